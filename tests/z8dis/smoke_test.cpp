@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "monitor.hpp"
+
+TEST(RelativeOffset, Placeholder) { SUCCEED(); }

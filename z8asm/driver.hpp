@@ -1,0 +1,66 @@
+// The assembler's run: command line, the two passes, the one context object and the fatal exit.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "encoder.hpp"
+#include "objwriter.hpp"
+#include "scanner.hpp"
+#include "symbols.hpp"
+
+namespace z8asm {
+
+enum OutputFormat : int { FORMAT_MOTOROLA = 1, FORMAT_INTEL = 2, FORMAT_PERCENT = 3 };
+
+// All state of one assembler run; made by run_assembler and passed by reference.
+struct AssemblerContext {
+    explicit AssemblerContext(std::ostream& console) : out(console) {}
+
+    int pass = 0;                         // 0 before pass 1, then 1 and 2
+    std::uint16_t location_counter = 0;   // wraps modulo 65536
+    long line_number = 0;                 // real source lines, 1-based within a pass
+    long bytes_generated = 0;             // bytes passed to emit_byte in the current pass
+    int output_format = FORMAT_MOTOROLA;
+    bool listing_enabled = false;
+    bool symbol_dump = false;
+    std::uint16_t stmt_length = 0;
+    std::uint8_t stmt_bytes[8] = {};
+    int stmt_byte_count = 0;
+    bool show_source = true;
+    int opcode_index = 0;
+    std::string last_label;
+
+    std::string line_buffer;              // current line without its line end
+    std::string line_copy;                // the line as read, with its "\n" when it had one
+    std::size_t line_cursor = 0;          // next character of line_buffer for the field readers
+    Statement stmt;
+
+    std::string input_path, output_path;
+
+    SymbolTable symbols;
+    DefineTable defines;
+    RecordBuffer record;
+    Operand dest_operand, source_operand;
+
+    std::ostream& out;                    // console: banner, listing, messages
+    std::ostream* output_file = nullptr;  // object stream, open in pass 2 only
+};
+
+// The single exception of the assembler; only run_assembler catches it.
+class FatalError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void fatal_error(AssemblerContext& ctx, const std::string& message);
+[[noreturn]] void fatal_syntax_error(AssemblerContext& ctx);
+
+// args[0] is the base name (the program name is not included). Returns the exit status.
+int run_assembler(const std::vector<std::string>& args, std::ostream& out);
+
+}  // namespace z8asm

@@ -1,0 +1,73 @@
+// Everything the assembler knows about the Z8 instruction set, as constant tables.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace z8asm {
+
+enum AddressMode : std::uint16_t {
+    AM_NONE = 0,
+    AM_WORK_REG = 1,
+    AM_REG = 2,
+    AM_IND_WORK_REG = 3,
+    AM_IND_REG = 4,
+    AM_IND_WORK_PAIR = 5,
+    AM_IND_PAIR = 6,
+    AM_PAIR = 9,
+    AM_IMMEDIATE = 10,
+    AM_DIRECT = 11,
+    AM_IMPLIED = 12,
+    AM_WORK_PAIR = 13,
+};
+
+enum EmitForm : std::uint16_t {
+    EF_NONE = 0,
+    EF_PACK_DS = 1,
+    EF_OP_DEST = 2,
+    EF_SOURCE = 3,
+    EF_DEST = 4,
+    EF_OP_SOURCE = 6,
+    EF_PACK_SD = 9,
+};
+
+enum InstructionClass : std::uint16_t {
+    CLASS_TWO_OPERAND = 1,
+    CLASS_ONE_OPERAND = 2,
+    CLASS_NO_OPERAND = 3,
+    CLASS_JR = 4,
+    CLASS_DJNZ = 5,
+    CLASS_JP = 6,
+};
+
+struct OperandPattern {
+    std::uint16_t dest_mode;
+    std::uint16_t source_mode;
+    std::uint16_t length;
+    std::uint16_t opcode_byte;
+    std::uint16_t form1;
+    std::uint16_t form2;
+};
+
+struct OpcodeEntry {
+    const char* mnemonic;
+    std::uint16_t instruction_class;
+    const OperandPattern* patterns;  // nullptr for classes 4 to 6
+};
+
+struct ConditionCode {
+    const char* name;
+    std::uint16_t code;
+};
+
+// Entry 0 is the placeholder "Invalid"; 1 to 43 are the mnemonics in alphabetical order.
+extern const OpcodeEntry OPCODES[44];
+
+// Index 1 to 43, or 0 when the name (compared ignoring case) is no mnemonic.
+int find_mnemonic(std::string_view name);
+
+// The condition's code (already in the high nibble), or nothing when the name is unknown.
+std::optional<std::uint16_t> find_condition_code(std::string_view name);
+
+}  // namespace z8asm

@@ -1,0 +1,33 @@
+// Cutting a source line into fields, labels by their colon, DEF substitution of operands.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace z8asm {
+
+struct AssemblerContext;
+
+struct Statement {
+    std::string opcode;
+    std::string operand1;
+    std::string operand2;
+};
+
+inline constexpr std::string_view FIELD_SEPARATORS = " ,\t\n";
+
+std::size_t read_field(AssemblerContext& ctx, std::string& buffer);
+std::size_t read_data_field(AssemblerContext& ctx, std::string& buffer);
+bool strip_label_colon(std::string& field);
+void substitute_define(AssemblerContext& ctx, std::string& operand);
+
+inline bool char_in_set(char c, std::string_view set) {
+    return c != '\0' && set.find(c) != std::string_view::npos;
+}
+inline bool has_char(std::string_view field, char c) {
+    return field.find(c) != std::string_view::npos;
+}
+inline bool is_empty(std::string_view field) { return field.empty(); }
+
+}  // namespace z8asm

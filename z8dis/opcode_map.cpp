@@ -1,0 +1,1 @@
+#include "opcode_map.hpp"
