@@ -1,13 +1,227 @@
+// The assembler's run: command line, the two passes, the one context object and the fatal exit.
 #include "driver.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <ostream>
+
+#include "statements.hpp"
 
 namespace z8asm {
 
-void fatal_error(AssemblerContext&, const std::string& message) { throw FatalError(message); }
+namespace {
+
+constexpr char USAGE[] =
+    "usage: z8asm name [-m | -i | -z] [-l] [-s]\n"
+    "       z8asm -h | --help | --version\n"
+    "Assembles name.asm into the object file name.hex.\n"
+    "  -m  write Motorola S-records (the default)\n"
+    "  -i  write Intel hex records\n"
+    "  -z  write the percent format\n"
+    "  -l  print a listing of pass 2\n"
+    "  -s  print the symbol table\n";
+
+constexpr char CTRL_Z = '\x1a';
+
+// Reads the next source line into line_buffer and line_copy; false at the end of the source.
+bool read_source_line(AssemblerContext& ctx) {
+    if (ctx.source_ended) return false;
+    std::string& line = ctx.line_buffer;
+    if (!std::getline(ctx.input_file, line)) return false;
+    bool had_line_end = !ctx.input_file.eof();
+    if (had_line_end && !line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t ctrl_z = line.find(CTRL_Z);
+    if (ctrl_z != std::string::npos) {
+        line.resize(ctrl_z);
+        had_line_end = false;
+        ctx.source_ended = true;
+        if (line.empty()) return false;
+    }
+    ctx.line_copy.assign(line);
+    if (had_line_end) ctx.line_copy.push_back('\n');
+    return true;
+}
+
+void open_source(AssemblerContext& ctx, const char* failure) {
+    ctx.input_file.close();
+    ctx.input_file.clear();
+    ctx.input_file.open(ctx.input_path, std::ios::in | std::ios::binary);
+    if (!ctx.input_file.is_open()) fatal_error(ctx, failure);
+    ctx.source_ended = false;
+}
+
+void run_pass(AssemblerContext& ctx) {
+    ctx.line_number = 1;
+    while (read_source_line(ctx)) {
+        ctx.line_cursor = 0;
+        ctx.stmt_byte_count = 0;
+        ctx.stmt_length = 0;
+        process_line(ctx);
+        ++ctx.line_number;
+    }
+    ctx.input_file.close();
+}
+
+// The object file is written under a temporary name beside its target and renamed into place
+// at the end, so a failed run leaves an older object file untouched.
+void create_object_file(AssemblerContext& ctx) {
+    ctx.temp_path = ctx.output_path + ".XXXXXX";
+    int fd = mkstemp(ctx.temp_path.data());
+    if (fd < 0) {
+        ctx.temp_path.clear();
+        fatal_error(ctx, "Can't open output file");
+    }
+    // mkstemp creates the file private; an object file gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    close(fd);
+    ctx.object_file.open(ctx.temp_path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!ctx.object_file.is_open()) fatal_error(ctx, "Can't open output file");
+    ctx.output_file = &ctx.object_file;
+}
+
+void commit_object_file(AssemblerContext& ctx) {
+    ctx.object_file.close();
+    ctx.output_file = nullptr;
+    if (ctx.object_file.fail()) fatal_error(ctx, "Error writing output file");
+    if (std::rename(ctx.temp_path.c_str(), ctx.output_path.c_str()) != 0) {
+        fatal_error(ctx, "Error writing output file");
+    }
+    ctx.temp_path.clear();
+}
+
+void discard_object_file(AssemblerContext& ctx) {
+    ctx.output_file = nullptr;
+    if (ctx.object_file.is_open()) ctx.object_file.close();
+    if (!ctx.temp_path.empty()) {
+        std::remove(ctx.temp_path.c_str());
+        ctx.temp_path.clear();
+    }
+}
+
+void assemble(AssemblerContext& ctx, const std::vector<std::string>& args) {
+    ctx.out << "\n\tz8 Cross Assembler Ver. 1.2\n";
+    ctx.input_path = args[0] + ".asm";
+    open_source(ctx, "Can't open input file");
+    ctx.output_path = args[0] + ".hex";
+    ctx.output_format = FORMAT_MOTOROLA;
+    ctx.listing_enabled = false;
+    for (std::size_t i = 1; i < args.size(); ++i) parse_option(ctx, args[i]);
+
+    ctx.bytes_generated = 0;
+    ctx.show_source = true;
+    ctx.pass = 1;
+    ctx.location_counter = 0;
+    ctx.out << "Pass 1:\n";
+    run_pass(ctx);
+
+    ctx.pass = 2;
+    ctx.line_number = 1;
+    ctx.location_counter = 0;
+    ctx.bytes_generated = 0;
+    ctx.out << "Pass 2:\n";
+    if (ctx.hooks.between_passes) ctx.hooks.between_passes(ctx);
+    open_source(ctx, "Can't re-open input file");
+    create_object_file(ctx);
+    run_pass(ctx);
+
+    switch (ctx.output_format) {
+        case FORMAT_PERCENT:
+            finish_percent(ctx);
+            break;
+        case FORMAT_MOTOROLA:
+            finish_srec(ctx);
+            break;
+        default:
+            finish_intel(ctx);
+            break;
+    }
+    commit_object_file(ctx);
+    ctx.out << "\n\tAssembly Complete..\n";
+    ctx.out << '\t' << ctx.bytes_generated << " Bytes Generated.\n";
+    dump_symbols(ctx);
+}
+
+void print_fatal_block(AssemblerContext& ctx, const char* message) {
+    ctx.out << "\n ** Fatal Error ** at line # " << ctx.line_number << '\n';
+    ctx.out << ctx.line_copy;
+    if (!ctx.line_copy.empty() && ctx.line_copy.back() != '\n') ctx.out << '\n';
+    ctx.out << message << '\n';
+    ctx.out << "Assembly Terminated\n";
+}
+
+}  // namespace
+
+void fatal_error(AssemblerContext&, const std::string& message) {
+    throw FatalError(message);
+}
 
 void fatal_syntax_error(AssemblerContext& ctx) {
     fatal_error(ctx, "Syntax Error .. Unable to evaluate..");
+}
+
+void parse_option(AssemblerContext& ctx, const std::string& argument) {
+    if (argument.empty() || argument[0] != '-') return;
+    char letter = argument.size() > 1 ? argument[1] : '\0';
+    switch (letter) {
+        case 'm':
+            ctx.output_format = FORMAT_MOTOROLA;
+            break;
+        case 'i':
+            ctx.output_format = FORMAT_INTEL;
+            break;
+        case 'z':
+            ctx.output_format = FORMAT_PERCENT;
+            break;
+        case 'l':
+            ctx.listing_enabled = true;
+            break;
+        case 's':
+            ctx.symbol_dump = true;
+            break;
+        default:
+            fatal_error(ctx, "Invalid assembler option");
+    }
+}
+
+int run_assembler(const std::vector<std::string>& args, std::ostream& out) {
+    return run_assembler(args, out, RunHooks{});
+}
+
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const RunHooks& hooks) {
+    if (args.empty()) {
+        out << USAGE;
+        return 2;
+    }
+    if (args[0] == "-h" || args[0] == "--help") {
+        out << USAGE;
+        return 0;
+    }
+    if (args[0] == "--version") {
+        out << "z8asm " << Z8_VERSION << '\n';
+        return 0;
+    }
+    AssemblerContext ctx(out);
+    ctx.hooks = hooks;
+    int status = 0;
+    try {
+        assemble(ctx, args);
+    } catch (const FatalError& error) {
+        print_fatal_block(ctx, error.what());
+        status = 1;
+    } catch (const std::bad_alloc&) {
+        print_fatal_block(ctx, "Out of memory");
+        status = 1;
+    }
+    ctx.input_file.close();
+    discard_object_file(ctx);
+    out.flush();
+    return status;
 }
 
 }  // namespace z8asm

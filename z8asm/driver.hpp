@@ -2,8 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <functional>
 #include <iosfwd>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,30 +18,46 @@ namespace z8asm {
 
 enum OutputFormat : int { FORMAT_MOTOROLA = 1, FORMAT_INTEL = 2, FORMAT_PERCENT = 3 };
 
+struct AssemblerContext;
+
+// Seams for tests: each is called, when set, at the point its name gives.
+struct RunHooks {
+    std::function<void(AssemblerContext&)> between_passes;
+    std::function<void()> before_table_allocation;  // may throw std::bad_alloc
+};
+
 // All state of one assembler run; made by run_assembler and passed by reference.
 struct AssemblerContext {
     explicit AssemblerContext(std::ostream& console) : out(console) {}
 
-    int pass = 0;                         // 0 before pass 1, then 1 and 2
-    std::uint16_t location_counter = 0;   // wraps modulo 65536
-    long line_number = 0;                 // real source lines, 1-based within a pass
-    long bytes_generated = 0;             // bytes passed to emit_byte in the current pass
+    int pass = 0;                        // 0 before pass 1, then 1 and 2
+    std::uint16_t location_counter = 0;  // wraps modulo 65536
+    long line_number = 0;                // real source lines, 1-based within a pass
+    long bytes_generated = 0;            // bytes passed to emit_byte in the current pass
     int output_format = FORMAT_MOTOROLA;
     bool listing_enabled = false;
     bool symbol_dump = false;
     std::uint16_t stmt_length = 0;
-    std::uint8_t stmt_bytes[8] = {};
+    std::uint8_t stmt_bytes[8] = {};  // emit_byte stores at most this many per listing line
     int stmt_byte_count = 0;
     bool show_source = true;
     int opcode_index = 0;
     std::string last_label;
 
-    std::string line_buffer;              // current line without its line end
-    std::string line_copy;                // the line as read, with its "\n" when it had one
-    std::size_t line_cursor = 0;          // next character of line_buffer for the field readers
+    std::string line_buffer;      // current line without its line end
+    std::string line_copy;        // the line as read, with its "\n" when it had one
+    std::size_t line_cursor = 0;  // next character of line_buffer for the field readers
+    bool source_ended = false;    // a Ctrl-Z ended the source in this pass
     Statement stmt;
+    std::string substitution_scratch;  // reused by substitute_define
+    std::string listing_scratch;       // reused by list_line
 
-    std::string input_path, output_path;
+    // Set by the evaluator when pass 1 meets a label that is not defined (yet).
+    bool undefined_label_seen = false;
+
+    std::string input_path, output_path, temp_path;
+    std::ifstream input_file;
+    std::ofstream object_file;
 
     SymbolTable symbols;
     DefineTable defines;
@@ -49,6 +66,7 @@ struct AssemblerContext {
 
     std::ostream& out;                    // console: banner, listing, messages
     std::ostream* output_file = nullptr;  // object stream, open in pass 2 only
+    RunHooks hooks;
 };
 
 // The single exception of the assembler; only run_assembler catches it.
@@ -59,8 +77,10 @@ public:
 
 [[noreturn]] void fatal_error(AssemblerContext& ctx, const std::string& message);
 [[noreturn]] void fatal_syntax_error(AssemblerContext& ctx);
+void parse_option(AssemblerContext& ctx, const std::string& argument);
 
 // args[0] is the base name (the program name is not included). Returns the exit status.
 int run_assembler(const std::vector<std::string>& args, std::ostream& out);
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const RunHooks& hooks);
 
 }  // namespace z8asm

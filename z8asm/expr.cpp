@@ -1,1 +1,154 @@
+// Operand expressions: constants, labels with !H / !L, six operators strictly left to right.
 #include "expr.hpp"
+
+#include <algorithm>
+
+#include "driver.hpp"
+#include "symbols.hpp"
+
+namespace z8asm {
+
+namespace {
+
+constexpr std::string_view OPERATOR_STOP = "+-*/!|&";
+constexpr std::string_view UNDEFINED_STOP = "+-*/|&";
+constexpr std::string_view CONSTANT_START = "%$'0123456789";
+
+// The evaluator's position in one expression; at_end stands for the cursor being "none".
+struct ExprCursor {
+    std::string_view text;
+    std::size_t pos = 0;
+    bool at_end = false;
+};
+
+void skip_until(ExprCursor& cur, std::string_view stop_set) {
+    while (cur.pos < cur.text.size()) {
+        char c = cur.text[cur.pos];
+        if (char_in_set(c, stop_set)) return;
+        if (c == ';') break;
+        ++cur.pos;
+    }
+    cur.at_end = true;
+}
+
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// The constant at the start of text; len receives how many characters it covers, so that a
+// character constant is passed over whole ('+' is a constant, not an operator).
+std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
+    char prefix = text[0];
+    if (prefix == '\'') {
+        if (text.size() < 2) {
+            len = 1;
+            return 0;
+        }
+        len = (text.size() > 2 && text[2] == '\'') ? 3 : 2;
+        return static_cast<std::uint16_t>(static_cast<signed char>(text[1]));
+    }
+    int radix = 10;
+    std::size_t i = 0;
+    if (prefix == '$') {
+        radix = 16;
+        i = 1;
+    } else if (prefix == '%') {
+        radix = 2;
+        i = 1;
+    }
+    std::uint16_t value = 0;
+    for (; i < text.size(); ++i) {
+        int digit = digit_value(text[i], radix);
+        if (digit < 0) break;
+        value = static_cast<std::uint16_t>(value * radix + digit);
+    }
+    len = i;
+    return value;
+}
+
+std::uint16_t eval_term(AssemblerContext& ctx, ExprCursor& cur) {
+    char c = cur.pos < cur.text.size() ? cur.text[cur.pos] : '\0';
+    std::string_view rest = cur.text.substr(std::min(cur.pos, cur.text.size()));
+    if (is_letter(c)) {
+        const std::uint16_t* label = find_label_prefix(ctx, rest);
+        if (label == nullptr) {
+            if (ctx.pass == 2) fatal_error(ctx, "Undefined Label");
+            ctx.undefined_label_seen = true;
+            skip_until(cur, UNDEFINED_STOP);
+            return 0;
+        }
+        std::uint16_t value = *label;
+        skip_until(cur, OPERATOR_STOP);
+        if (cur.at_end || cur.text[cur.pos] != '!') return value;
+        ++cur.pos;
+        char op = cur.pos < cur.text.size() ? cur.text[cur.pos] : '\0';
+        if (op == 'H' || op == 'h') {
+            skip_until(cur, OPERATOR_STOP);
+            return static_cast<std::uint16_t>((value >> 8) & 0xFF);
+        }
+        if (op == 'L' || op == 'l') {
+            skip_until(cur, OPERATOR_STOP);
+            return static_cast<std::uint16_t>(value & 0xFF);
+        }
+        fatal_error(ctx, "Invalid address operator");
+    }
+    if (!char_in_set(c, CONSTANT_START)) fatal_error(ctx, "Invalid constant");
+    std::size_t len = 0;
+    std::uint16_t value = parse_constant(rest, len);
+    cur.pos += len;
+    skip_until(cur, OPERATOR_STOP);
+    return value;
+}
+
+}  // namespace
+
+int digit_value(char c, int radix) {
+    int value = -1;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else {
+        char upper = static_cast<char>(c & 0x5F);
+        if (upper >= 'A' && upper <= 'F') value = upper - 'A' + 10;
+    }
+    return value < radix ? value : -1;
+}
+
+std::uint16_t eval_expression(AssemblerContext& ctx, std::string_view text) {
+    ExprCursor cur{text};
+    std::uint16_t result = eval_term(ctx, cur);
+    while (!cur.at_end) {
+        char op = cur.text[cur.pos++];
+        std::uint16_t term = eval_term(ctx, cur);
+        switch (op) {
+            case '+':
+                result = static_cast<std::uint16_t>(result + term);
+                break;
+            case '-':
+                result = static_cast<std::uint16_t>(result - term);
+                break;
+            case '*':
+                result = static_cast<std::uint16_t>(static_cast<std::uint32_t>(result) * term);
+                break;
+            case '|':
+                result = static_cast<std::uint16_t>(result | term);
+                break;
+            case '&':
+                result = static_cast<std::uint16_t>(result & term);
+                break;
+            case '/': {
+                // Signed division; a zero or negative divisor leaves the result as it is.
+                auto divisor = static_cast<std::int16_t>(term);
+                if (divisor > 0) {
+                    result =
+                        static_cast<std::uint16_t>(static_cast<std::int16_t>(result) / divisor);
+                }
+                break;
+            }
+            default:  // '!' after a term: the next term is read and dropped
+                break;
+        }
+    }
+    return result;
+}
+
+}  // namespace z8asm

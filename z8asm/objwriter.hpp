@@ -9,15 +9,19 @@ struct AssemblerContext;
 
 // The pending data record of the Motorola and Intel formats.
 struct RecordBuffer {
-    std::uint8_t record_data[32] = {};
+    static constexpr int CAPACITY = 32;
+    std::uint8_t record_data[CAPACITY] = {};
     int record_count = 0;
     std::uint16_t record_address = 0;
-    std::uint8_t record_checksum = 0;
 };
 
+// Only the low 8 bits of value are the byte; pass 1 counts and keeps it but writes nothing.
 void emit_byte(AssemblerContext& ctx, std::uint16_t value);
 void set_object_address(AssemblerContext& ctx, std::uint16_t address);
+void flush_srec_record(AssemblerContext& ctx);
+void flush_intel_record(AssemblerContext& ctx);
 void finish_srec(AssemblerContext& ctx);
 void finish_intel(AssemblerContext& ctx);
+void finish_percent(AssemblerContext& ctx);
 
 }  // namespace z8asm

@@ -17,8 +17,11 @@ struct Statement {
 
 inline constexpr std::string_view FIELD_SEPARATORS = " ,\t\n";
 
+// Each returns the number of characters copied into buffer, 0 when the line holds no more.
 std::size_t read_field(AssemblerContext& ctx, std::string& buffer);
+// For DB items: blanks do not end the field.
 std::size_t read_data_field(AssemblerContext& ctx, std::string& buffer);
+// True when the field ends in ":", which is then removed.
 bool strip_label_colon(std::string& field);
 void substitute_define(AssemblerContext& ctx, std::string& operand);
 
@@ -28,6 +31,8 @@ inline bool char_in_set(char c, std::string_view set) {
 inline bool has_char(std::string_view field, char c) {
     return field.find(c) != std::string_view::npos;
 }
-inline bool is_empty(std::string_view field) { return field.empty(); }
+inline bool is_empty(std::string_view field) {
+    return field.empty();
+}
 
 }  // namespace z8asm

@@ -1,1 +1,189 @@
+// Label and DEF tables and the sorted symbol dump.
 #include "symbols.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+#include <ostream>
+
+#include "driver.hpp"
+
+namespace z8asm {
+
+namespace {
+
+constexpr std::string_view LABEL_END = "!+-*/|&";
+constexpr std::string_view DEFINE_END = "!+-*/|&(";
+constexpr std::size_t SORT_KEY_LENGTH = 14;
+
+std::uint32_t hash_bytes(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+void probe_allocation(AssemblerContext& ctx) {
+    if (ctx.hooks.before_table_allocation) ctx.hooks.before_table_allocation();
+}
+
+// Grows by doubling, so that the push_back that follows cannot throw.
+template <typename Container>
+void make_room(Container& c, std::size_t extra) {
+    if (c.size() + extra > c.capacity()) c.reserve(std::max(c.size() + extra, c.capacity() * 2));
+}
+
+char fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string_view prefix_before(std::string_view text, std::string_view stop_set) {
+    std::size_t end = text.find_first_of(stop_set);
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+}  // namespace
+
+std::size_t NameIndex::find(std::string_view name) const {
+    if (slots_.empty()) return NOT_FOUND;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
+        std::uint32_t slot = slots_[i];
+        if (slot == 0) return NOT_FOUND;
+        if (this->name(slot - 1) == name) return slot - 1;
+    }
+}
+
+std::size_t NameIndex::insert(std::string_view name) {
+    constexpr std::size_t LIMIT = std::numeric_limits<std::uint32_t>::max();
+    if (arena_.size() + name.size() >= LIMIT || starts_.size() + 1 >= LIMIT / 2) {
+        throw std::bad_alloc();
+    }
+    // Keep the index at most half full, so that probe runs stay short.
+    if ((starts_.size() + 1) * 2 > slots_.size()) grow();
+    make_room(starts_, 1);
+    make_room(arena_, name.size());
+    std::size_t index = starts_.size();
+    starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
+    arena_.append(name);
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_bytes(name) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = static_cast<std::uint32_t>(index + 1);
+    return index;
+}
+
+std::string_view NameIndex::name(std::size_t index) const {
+    std::size_t begin = starts_[index];
+    std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : arena_.size();
+    return std::string_view(arena_).substr(begin, end - begin);
+}
+
+void NameIndex::grow() {
+    std::vector<std::uint32_t> bigger(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    std::size_t mask = bigger.size() - 1;
+    for (std::size_t index = 0; index < starts_.size(); ++index) {
+        std::size_t i = hash_bytes(name(index)) & mask;
+        while (bigger[i] != 0) i = (i + 1) & mask;
+        bigger[i] = static_cast<std::uint32_t>(index + 1);
+    }
+    slots_.swap(bigger);
+}
+
+std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name) {
+    std::size_t index = ctx.symbols.names.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &ctx.symbols.values[index];
+}
+
+std::uint16_t* find_label_prefix(AssemblerContext& ctx, std::string_view text) {
+    return find_label(ctx, prefix_before(text, LABEL_END));
+}
+
+void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value) {
+    if (find_label(ctx, name) != nullptr) fatal_error(ctx, "Duplicate define");
+    SymbolTable& table = ctx.symbols;
+    try {
+        probe_allocation(ctx);
+        // Room in both vectors first, so that a failure leaves no half-entered label.
+        make_room(table.values, 1);
+        table.names.insert(name);
+        table.values.push_back(value);
+    } catch (const std::bad_alloc&) {
+        fatal_error(ctx, "Unable to allocte symbol table mem.");
+    }
+}
+
+const std::string* find_define_exact(AssemblerContext& ctx, std::string_view name) {
+    std::size_t index = ctx.defines.names.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &ctx.defines.texts[index];
+}
+
+DefineMatch find_define(AssemblerContext& ctx, std::string_view operand) {
+    DefineMatch match;
+    std::size_t end = operand.find_first_of(DEFINE_END);
+    if (end == std::string_view::npos) {
+        match.text = find_define_exact(ctx, operand);
+        return match;
+    }
+    match.text = find_define_exact(ctx, operand.substr(0, end));
+    if (match.text != nullptr) {
+        match.tail = operand.substr(end);
+        match.tail_set = true;
+    }
+    return match;
+}
+
+void add_define(AssemblerContext& ctx, std::string_view name, std::string_view text) {
+    if (find_define(ctx, name).text != nullptr) fatal_error(ctx, "Duplicate def");
+    DefineTable& table = ctx.defines;
+    try {
+        probe_allocation(ctx);
+        std::string copy(text);
+        make_room(table.texts, 1);
+        table.names.insert(name);
+        table.texts.push_back(std::move(copy));
+    } catch (const std::bad_alloc&) {
+        fatal_error(ctx, "Unable to alloc symbol table mem.");
+    }
+}
+
+int compare_symbol_names(std::string_view a, std::string_view b) {
+    std::size_t n = std::min({a.size(), b.size(), SORT_KEY_LENGTH});
+    for (std::size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(fold(a[i]));
+        auto cb = static_cast<unsigned char>(fold(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    std::size_t la = std::min(a.size(), SORT_KEY_LENGTH);
+    std::size_t lb = std::min(b.size(), SORT_KEY_LENGTH);
+    return la == lb ? 0 : (la < lb ? -1 : 1);
+}
+
+void dump_symbols(AssemblerContext& ctx) {
+    const SymbolTable& table = ctx.symbols;
+    if (!ctx.symbol_dump || table.names.size() == 0) return;
+    std::vector<std::size_t> order(table.names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
+        std::string_view a = table.names.name(x);
+        std::string_view b = table.names.name(y);
+        int c = compare_symbol_names(a, b);
+        return c != 0 ? c < 0 : a < b;
+    });
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string line;
+    ctx.out << "\n\nSymbol Table:\n\n";
+    for (std::size_t i : order) {
+        std::uint16_t v = table.values[i];
+        line.assign(" ");
+        for (int shift = 12; shift >= 0; shift -= 4) line.push_back(DIGITS[(v >> shift) & 0xF]);
+        line.append(" -- ");
+        line.append(table.names.name(i));
+        line.push_back('\n');
+        ctx.out << line;
+    }
+}
+
+}  // namespace z8asm
