@@ -1,5 +1,15 @@
+// z8dis: the monitor on standard input and output.
+#include <csignal>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "monitor.hpp"
 
-int main() { return z8dis::run_monitor(std::cin, std::cout); }
+int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with its message instead of killing the monitor.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    z8dis::StreamLineSource input(std::cin, std::cout);
+    return z8dis::run_program(args, input, std::cout);
+}

@@ -1,9 +1,12 @@
 // The monitor: memory image, current address, prompt and dispatch, and the memory commands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
+#include <functional>
+#include <istream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,10 @@ private:
     std::ostream& out_;
     bool ended_ = false;
 };
+
+// One line of a text file or of the console: "\n" or "\r\n" ends it, a Ctrl-Z byte ends the
+// input (what stands before it on its line still counts). False when no line is left.
+bool read_text_line(std::istream& in, std::string& line);
 
 inline constexpr std::size_t IMAGE_SIZE = 0x10000;
 
@@ -71,8 +78,17 @@ void alter_memory(MonitorState& state);
 void write_binary(MonitorState& state, const std::string& name, std::uint16_t start,
                   std::uint16_t end);
 
+// Prints "\n<text>\n", closes the listing file and hands back status for the process to end with.
+int exit_with_message(MonitorState& state, std::string_view text, int status);
+
 // The whole program: banner, menu, command loop, "End Program". Returns the exit status.
-int run_monitor(LineSource& input, std::ostream& out);
+// before_image_allocation is a seam for tests: it may throw std::bad_alloc.
+int run_monitor(LineSource& input, std::ostream& out,
+                const std::function<void()>& before_image_allocation = {});
 int run_monitor(std::istream& in, std::ostream& out);
+
+// The command line: --help and --version answer and end; anything else is ignored and the
+// monitor runs.
+int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out);
 
 }  // namespace z8dis
