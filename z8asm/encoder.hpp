@@ -21,6 +21,10 @@ bool classify_operand(AssemblerContext& ctx, std::string_view text, Operand& res
 std::uint16_t widen_mode(std::uint16_t mode);
 std::uint8_t register_byte(const Operand& operand);
 
+// The row of a one-operand list that takes `dest`, widening its mode in place when only the
+// full-register row exists; -1 when no row does.
+int find_dest_pattern(const OperandPattern* patterns, Operand& dest);
+
 // Each returns 1 when encoded, 0 when the operands fit no form (the caller raises the error).
 int encode_two_operand(AssemblerContext& ctx);
 int encode_one_operand(AssemblerContext& ctx);

@@ -53,7 +53,8 @@ struct OperandPattern {
 struct OpcodeEntry {
     const char* mnemonic;
     std::uint16_t instruction_class;
-    const OperandPattern* patterns;  // nullptr for classes 4 to 6
+    const OperandPattern* patterns;  // nullptr for JR and DJNZ
+    bool indexed;                    // also has the indexed forms x(r2) (LD only)
 };
 
 struct ConditionCode {
@@ -63,6 +64,17 @@ struct ConditionCode {
 
 // Entry 0 is the placeholder "Invalid"; 1 to 43 are the mnemonics in alphabetical order.
 extern const OpcodeEntry OPCODES[44];
+
+// The 18 Z8 condition names, then "ALWAYS" and "NEVER" so that listed code assembles again.
+extern const ConditionCode CONDITION_CODES[20];
+
+// Opcodes of the special forms; a condition code is or-ed into the high nibble of the jumps.
+inline constexpr std::uint8_t OP_LD_INDEXED_SOURCE = 0xC7;  // LD r1, x(r2)
+inline constexpr std::uint8_t OP_LD_INDEXED_DEST = 0xD7;    // LD x(r2), r1
+inline constexpr std::uint8_t OP_DJNZ = 0x0A;               // the register in the high nibble
+inline constexpr std::uint8_t OP_JR = 0x0B;
+inline constexpr std::uint8_t OP_JP = 0x0D;
+inline constexpr std::uint16_t CONDITION_ALWAYS = 0x80;
 
 // Index 1 to 43, or 0 when the name (compared ignoring case) is no mnemonic.
 int find_mnemonic(std::string_view name);
