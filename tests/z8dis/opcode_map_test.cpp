@@ -1,0 +1,209 @@
+// The opcode map and the operand renderer: bytes to instruction text, and the table's invariants.
+#include "opcode_map.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "monitor.hpp"
+
+namespace z8dis {
+namespace {
+
+class NoInput : public LineSource {
+public:
+    bool read_line(const std::string&, std::string&) override { return false; }
+};
+
+// The mnemonic text and operand field of the instruction at address, as a listing prints them.
+std::string instruction_text(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
+    NoInput input;
+    std::ostringstream console;
+    MonitorState state(input, console);
+    state.image.assign(IMAGE_SIZE, 0);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        set_image_byte(state, static_cast<std::uint16_t>(address + i), bytes[i]);
+    const std::uint8_t op = image_byte(state, address);
+    std::ostringstream sink;
+    sink << opcode_map[op].mnemonic_text;
+    render_operands(state, op, address, sink);
+    EXPECT_EQ(console.str(), "") << "the renderer writes only to its sink";
+    EXPECT_EQ(state.current_address, 0);
+    return sink.str();
+}
+
+struct RenderCase {
+    std::uint16_t address;
+    std::vector<std::uint8_t> bytes;
+    const char* text;
+};
+
+// clang-format off
+const RenderCase RENDER_CASES[] = {
+    // the worked examples
+    {0x0000, {0x04, 0x20, 0xE3}, "add    r3,r:32"},
+    {0x0000, {0xE5, 0xE1, 0x30}, "ld     r:48,@r1"},
+    {0x1000, {0x8B, 0xFE},       "jr     always,$1000"},
+    {0x0000, {0x6D, 0x12, 0x34}, "jp     z,$1234"},
+    {0x0000, {0xC7, 0x12, 0x20}, "ld     r1,r:32(r2)"},
+    {0x0000, {0x0F},             "invalid???"},
+    // format 1 and the edges of the working-register test
+    {0x0000, {0x00, 0xE0},       "dec    r0"},
+    {0x0000, {0x00, 0xEF},       "dec    r15"},
+    {0x0000, {0x00, 0xDF},       "dec    r:223"},
+    {0x0000, {0x00, 0xF0},       "dec    r:240"},
+    {0x0000, {0xB0, 0xFF},       "clr    r:255"},
+    // the tab-padded texts
+    {0x0000, {0x01, 0xE7},       "dec\t@r7"},
+    {0x0000, {0x81, 0x40},       "decw\t@r:64"},
+    {0x0000, {0xA1, 0xE4},       "incw\t@r4"},
+    {0x0000, {0x02, 0x35},       "add    r3,r5"},
+    {0x0000, {0xE3, 0x35},       "ld     r3,@r5"},
+    {0x0000, {0x14, 0xE3, 0xE4}, "adc    r4,r3"},
+    {0x0000, {0x05, 0xE1, 0x30}, "add    r:48,@r1"},
+    {0x0000, {0x06, 0xE2, 0xFF}, "add    r2,#255"},
+    {0x0000, {0x76, 0x10, 0x00}, "tm     r:16,#0"},
+    // format 14: indirect destination B2, immediate B3
+    {0x0000, {0x07, 0xE3, 0x05}, "add    @r3,#5"},
+    {0x0000, {0xE7, 0x20, 0x80}, "ld     @r:32,#128"},
+    {0x0000, {0x38, 0xE5},       "ld     r3,r5"},
+    {0x0000, {0x38, 0x20},       "ld     r3,r:32"},
+    {0x0000, {0x39, 0x20},       "ld     r:32,r3"},
+    {0x0000, {0x5C, 0x2A},       "ld     r5,#42"},
+    {0x0000, {0xFD, 0xAB, 0xCD}, "jp     nc,$abcd"},
+    {0x0000, {0x8D, 0x00, 0x0C}, "jp     always,$000c"},
+    {0x0000, {0xFE},             "inc    r15"},
+    // relative targets, their sign and their wrap
+    {0x0100, {0x1A, 0xFE},       "djnz   r1,$0100"},
+    {0x0100, {0xEB, 0x7F},       "jr     nz,$0181"},
+    {0x0100, {0x7B, 0x80},       "jr     c,$0082"},
+    {0x0000, {0x0B, 0x80},       "jr     never,$ff82"},
+    {0xFFFE, {0x8B, 0x10},       "jr     always,$0010"},
+    // a three-byte instruction at 0xFFFF takes B2 and B3 from 0x0000 and 0x0001
+    {0xFFFF, {0xD6, 0x12, 0x34}, "call   $1234"},
+    {0x0000, {0x8F},             "di     "},
+    {0x0000, {0xFF},             "nop   "},
+    {0x0000, {0x30, 0xE4},       "jp     @rr4"},
+    {0x0000, {0xD4, 0x40},       "call   @rr:64"},
+    {0x0000, {0x31, 0x70},       "srp    #112"},
+    {0x0000, {0x80, 0xE2},       "decw   rr2"},
+    {0x0000, {0xA0, 0x10},       "incw   rr:16"},
+    {0x0000, {0x82, 0x34},       "lde    r3,@rr4"},
+    {0x0000, {0xC2, 0x34},       "ldc    r3,@rr4"},
+    {0x0000, {0x83, 0x34},       "ldei   @r3,@rr4"},
+    {0x0000, {0x92, 0x34},       "lde    @rr4,r3"},
+    {0x0000, {0xD3, 0x34},       "ldci   @rr4,@r3"},
+    // the indexed base is never a working register
+    {0x0000, {0xC7, 0x12, 0xE5}, "ld     r1,r:229(r2)"},
+    {0x0000, {0xD7, 0x12, 0x20}, "ld     r:32(r2),r1"},
+    {0x0000, {0xF3, 0x12},       "ld     @r1,r2"},
+    {0x0000, {0xF5, 0xE1, 0x30}, "ld     @r:48,r1"},
+    {0x0000, {0xF5, 0x20, 0xE3}, "ld     @r3,r:32"},
+};
+// clang-format on
+
+TEST(RenderOperands, BytesToInstructionText) {
+    for (const RenderCase& c : RENDER_CASES) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(instruction_text(c.address, c.bytes), c.text);
+    }
+}
+
+TEST(ConditionName, FirstMatchingRowOfEveryNibble) {
+    const char* const names[16] = {"never",  "lt", "le", "ule", "ov",  "mi", "z",  "c",
+                                   "always", "ge", "gt", "ugt", "nov", "pl", "nz", "nc"};
+    for (int nibble = 0; nibble < 16; ++nibble) {
+        SCOPED_TRACE(nibble);
+        EXPECT_STREQ(condition_name(static_cast<std::uint8_t>(nibble << 4)), names[nibble]);
+        // Conditional jumps print the same name through the renderer.
+        const auto jp = static_cast<std::uint8_t>(nibble << 4 | 0x0D);
+        EXPECT_EQ(instruction_text(0, {jp, 0x12, 0x34}),
+                  std::string("jp     ") + names[nibble] + ",$1234");
+    }
+}
+
+// Which bytes a format reads decides the instruction length.
+int length_of_format(std::uint16_t format) {
+    switch (format) {
+        case 0:
+        case 13:
+        case 16:
+            return 1;
+        case 5:
+        case 6:
+        case 7:
+        case 12:
+        case 14:
+        case 24:
+        case 25:
+        case 26:
+        case 28:
+            return 3;
+        default:
+            return 2;
+    }
+}
+
+TEST(OpcodeMap, EveryRowIsWellFormed) {
+    for (unsigned op = 0; op < OPCODE_MAP_SIZE; ++op) {
+        SCOPED_TRACE(op);
+        const OpcodeMapEntry& entry = opcode_map[op];
+        ASSERT_NE(entry.mnemonic_text, nullptr);
+        const std::string text = entry.mnemonic_text;
+        EXPECT_GE(entry.length, 1);
+        EXPECT_LE(entry.length, 3);
+        EXPECT_LE(entry.operand_format, 28);
+        EXPECT_EQ(entry.length, length_of_format(entry.operand_format));
+
+        const std::string mnemonic = text.substr(0, text.find_first_of(" \t"));
+        ASSERT_FALSE(mnemonic.empty());
+        for (char ch : mnemonic) EXPECT_TRUE(ch >= 'a' && ch <= 'z') << text;
+        if (op == 0x01 || op == 0x81 || op == 0xA1) {
+            EXPECT_EQ(text, mnemonic + "\t");
+        } else if (op == 0xFF) {
+            EXPECT_EQ(text, "nop   ");
+        } else {
+            EXPECT_EQ(text, mnemonic + std::string(7 - mnemonic.size(), ' '));
+        }
+        EXPECT_EQ(mnemonic == "invalid", entry.operand_format == 0);
+    }
+}
+
+TEST(OpcodeMap, TheTwentyFiveUnassignedOpcodes) {
+    const std::set<unsigned> unassigned = {0x0F, 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x84,
+                                           0x85, 0x86, 0x87, 0x94, 0x95, 0x96, 0x97, 0xC4, 0xC5,
+                                           0xC6, 0xD5, 0xE2, 0xF2, 0xF4, 0xF6, 0xF7};
+    ASSERT_EQ(unassigned.size(), 25u);
+    for (unsigned op = 0; op < OPCODE_MAP_SIZE; ++op) {
+        SCOPED_TRACE(op);
+        const bool invalid = std::string(opcode_map[op].mnemonic_text) == "invalid";
+        EXPECT_EQ(invalid, unassigned.count(op) == 1);
+        if (invalid) {
+            EXPECT_EQ(instruction_text(0, {static_cast<std::uint8_t>(op)}), "invalid???");
+        }
+    }
+}
+
+TEST(OpcodeMap, ColumnsEightToEAreTheSameInEveryRow) {
+    struct Column {
+        const char* text;
+        std::uint16_t format;
+    };
+    const Column columns[7] = {{"ld     ", 8},  {"ld     ", 9},  {"djnz   ", 15}, {"jr     ", 10},
+                               {"ld     ", 11}, {"jp     ", 12}, {"inc    ", 13}};
+    for (unsigned row = 0; row < 16; ++row) {
+        for (unsigned column = 8; column <= 0xE; ++column) {
+            const unsigned op = row << 4 | column;
+            SCOPED_TRACE(op);
+            EXPECT_STREQ(opcode_map[op].mnemonic_text, columns[column - 8].text);
+            EXPECT_EQ(opcode_map[op].operand_format, columns[column - 8].format);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace z8dis

@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "monitor.hpp"
-
-TEST(RelativeOffset, Placeholder) { SUCCEED(); }
