@@ -1,7 +1,7 @@
 ; table.asm: a decimal counter on a seven-segment display at port 2. Two switches on
-; port 0 pick a command (0 up, 1 down, 2 clear) through a jump table of DW words;
-; the digit's segment pattern comes from a DB table, and the last four patterns
-; are kept in the register file.
+; port 0 pick a command (0 up, 1 down, 2 clear), run once per change of the switches
+; through a jump table of DW words; the digit's segment pattern comes from a DB table,
+; and the last four patterns are kept in the register file.
 
         DEF     P0 R:$00        ; port 0: the command switches on P00 and P01
         DEF     P2 R:$02        ; port 2: segments a to g on P20 to P26
@@ -10,6 +10,7 @@
         DEF     SPL R:$FF
         DEF     DIGITS R:$20    ; four segment patterns, $20 the newest
         DEF     COUNT R4        ; the count, 0 to 9
+        DEF     LAST R8         ; the switches as last read
 
 NCMDS:  EQU     3
 
@@ -23,6 +24,7 @@ START:  DI
         SRP     #$10
         LD      P2M,#0
         CLR     COUNT
+        LD      LAST,#NCMDS     ; as if no command had been set
         CLR     R0              ; blank the four kept digits
         LD      R1,#4
 BLANK:  LD      DIGITS-1(R1),R0
@@ -30,6 +32,9 @@ BLANK:  LD      DIGITS-1(R1),R0
 
 MAIN:   LD      R0,P0           ; read the switches
         AND     R0,#%00000011
+        CP      R0,LAST
+        JR      Z,MAIN          ; wait for a change
+        LD      LAST,R0
         CP      R0,#NCMDS
         JR      UGE,MAIN        ; 3 is no command
         ADD     R0,R0           ; the table holds words

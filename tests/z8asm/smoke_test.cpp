@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "special_forms.hpp"
-
-TEST(RelativeOffset, Placeholder) { SUCCEED(); }
