@@ -289,6 +289,66 @@ TEST_F(ListingFile, EndOfInputAtTheQuestions) {
     EXPECT_EQ(read_file(file), zero_page(0, false));
 }
 
+// Whole sessions through the command loop: typed lines in, console after the menu and the file
+// out. @ stands for the test's directory.
+struct SessionCase {
+    const char* name;
+    const char* input;
+    std::string console;
+    std::string file;  // "-" when no file may exist
+};
+
+std::string replace_dir(const std::string& text, const std::string& dir) {
+    std::string result;
+    for (char ch : text) {
+        if (ch == '@') {
+            result += dir;
+        } else {
+            result += ch;
+        }
+    }
+    return result;
+}
+
+const char* const COMMAND_PROMPT = "\nEnter Command:";
+const char* const END = "\nEnter Command:\nEnd Program\n";
+
+TEST_F(ListingFile, SessionsThroughTheCommandLoop) {
+    const SessionCase cases[] = {
+        {"uf 100 after u 200 lists from 0100 to both, then u goes on",
+         "u 200\nuf 100\n@/a.lst\nn\nu\nx\n",
+         COMMAND_PROMPT + zero_page(0x200, true) + COMMAND_PROMPT + NAME_PROMPT + HEX_PROMPT +
+             zero_page(0x100, true) + COMMAND_PROMPT + zero_page(0x128, true) + END,
+         zero_page(0x100, false)},
+        {"end of input at the file name", "uf\n",
+         COMMAND_PROMPT + std::string(NAME_PROMPT) + zero_page(0, true) + END, "-"},
+        {"end of input at the hex question", "uf 10\n@/a.lst\n",
+         COMMAND_PROMPT + std::string(NAME_PROMPT) + HEX_PROMPT + zero_page(0x10, true) + END,
+         zero_page(0x10, false)},
+        {"CR LF line ends", "uf\r\n@/a.lst\r\ny\r\nuf\r\nx\r\n",
+         COMMAND_PROMPT + std::string(NAME_PROMPT) + HEX_PROMPT + zero_page(0, true) +
+             COMMAND_PROMPT + zero_page(0x28, true) + END,
+         zero_page(0, true) + zero_page(0x28, true)},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        std::istringstream in(replace_dir(c.input, dir.string()));
+        std::ostringstream out;
+        EXPECT_EQ(run_monitor(in, out), 0);
+        const std::string console = out.str();
+        const std::size_t menu_end = console.find(COMMAND_PROMPT);
+        ASSERT_NE(menu_end, std::string::npos);
+        EXPECT_EQ(console.substr(menu_end), c.console);
+        if (c.file == "-") {
+            EXPECT_TRUE(fs::is_empty(dir));
+        } else {
+            EXPECT_EQ(read_file(dir / "a.lst"), c.file);
+        }
+    }
+}
+
 TEST(ListingFileErrors, WriteErrorIsReportedOnce) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     Monitor m({"/dev/full", "y"});
