@@ -1,0 +1,102 @@
+// Helpers of the z8asm tests: a temporary directory, files, and one in-process run.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver.hpp"
+
+namespace z8asm_test {
+
+namespace fs = std::filesystem;
+
+inline std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void write_file(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "z8asm-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    std::string base(const std::string& name = "prog") const { return (path_ / name).string(); }
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+struct RunResult {
+    int status = -1;
+    std::string console;
+    std::string object;  // empty when no object file was written
+    bool object_exists = false;
+};
+
+// Assembles source as prog.asm in its own directory with the given options.
+inline RunResult assemble(const std::string& source, const std::vector<std::string>& options = {},
+                          const z8asm::RunHooks& hooks = {}) {
+    TempDir dir;
+    write_file(dir.path() / "prog.asm", source);
+    std::vector<std::string> args{dir.base()};
+    args.insert(args.end(), options.begin(), options.end());
+    std::ostringstream console;
+    RunResult result;
+    result.status = z8asm::run_assembler(args, console, hooks);
+    result.console = console.str();
+    fs::path object = dir.path() / "prog.hex";
+    result.object_exists = fs::exists(object);
+    if (result.object_exists) result.object = read_file(object);
+    return result;
+}
+
+// The listing lines of a run with -l: what stands between "Pass 2:" and the completion text.
+inline std::string listing_of(const std::string& console) {
+    std::size_t begin = console.find("Pass 2:\n");
+    std::size_t end = console.find("\n\tAssembly Complete..\n");
+    if (begin == std::string::npos || end == std::string::npos) return console;
+    begin += 8;
+    return console.substr(begin, end - begin);
+}
+
+inline std::string fatal_block(long line, const std::string& source_line,
+                               const std::string& message) {
+    return "\n ** Fatal Error ** at line # " + std::to_string(line) + "\n" + source_line + message +
+           "\nAssembly Terminated\n";
+}
+
+inline const char* const BANNER = "\n\tz8 Cross Assembler Ver. 1.2\n";
+
+}  // namespace z8asm_test

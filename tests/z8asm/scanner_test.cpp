@@ -1,0 +1,131 @@
+// Cutting lines into fields, labels by their colon, and DEF substitution of operands.
+#include "scanner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "driver.hpp"
+
+namespace {
+
+using z8asm::AssemblerContext;
+using Fields = std::vector<std::string>;
+
+enum Reader { PLAIN, DATA };
+
+// The fields of a line as a sequence of reads of one kind returns them, up to the first 0.
+Fields fields_of(const std::string& line, Reader reader) {
+    std::ostringstream out;
+    AssemblerContext ctx(out);
+    ctx.line_buffer = line;
+    ctx.line_cursor = 0;
+    Fields fields;
+    std::string field;
+    for (;;) {
+        std::size_t n =
+            reader == PLAIN ? z8asm::read_field(ctx, field) : z8asm::read_data_field(ctx, field);
+        EXPECT_EQ(n, field.size());
+        if (n == 0) break;
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+TEST(ReadField, CutsLinesIntoFields) {
+    const struct {
+        const char* line;
+        Fields fields;
+    } cases[] = {
+        {"LOOP:   LD R1,#10 ; count", {"LOOP:", "LD", "R1", "#10"}},
+        {"LD R1, R2", {"LD", "R1", "R2"}},
+        {"LD R1,R2", {"LD", "R1", "R2"}},
+        {"LD R1 R2", {"LD", "R1", "R2"}},
+        {"\tLD\t,, R1 ,\tR2", {"LD", "R1", "R2"}},
+        {"LD R1,#1 + 2", {"LD", "R1", "#1", "+", "2"}},
+        {"", {}},
+        {"  \t  ", {}},
+        {"; only a comment", {}},
+        {"NOP;x", {"NOP"}},
+        {"START:NOP", {"START:NOP"}},
+        {"DB 'HI THERE',0", {"DB", "'HI", "THERE'", "0"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(fields_of(c.line, PLAIN), c.fields);
+    }
+}
+
+TEST(ReadDataField, KeepsBlanks) {
+    const struct {
+        const char* line;
+        Fields fields;
+    } cases[] = {
+        {"'HI THERE',0", {"'HI THERE'", "0"}},
+        {"  1 ,2\t3;4", {"1 ", "2", "3"}},  // trailing blanks before a comma stay
+        {"'A;B'", {"'A"}},                  // the quote gives no protection
+        {"'A,B'", {"'A", "B'"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(fields_of(c.line, DATA), c.fields);
+    }
+}
+
+TEST(ReadField, LongFieldsWhole) {
+    std::string name(5000, 'x');
+    EXPECT_EQ(fields_of(name + ": NOP", PLAIN), (Fields{name + ":", "NOP"}));
+}
+
+TEST(StripLabelColon, OnlyATrailingColon) {
+    const struct {
+        const char* field;
+        bool label;
+        const char* rest;
+    } cases[] = {
+        {"LOOP:", true, "LOOP"}, {":", true, ""},     {"LOOP", false, "LOOP"},
+        {"A:B", false, "A:B"},   {"A::", true, "A:"}, {"R:5", false, "R:5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        std::string field = c.field;
+        EXPECT_EQ(z8asm::strip_label_colon(field), c.label);
+        EXPECT_EQ(field, c.rest);
+    }
+}
+
+TEST(SubstituteDefine, ReplacesANameAtTheStart) {
+    std::ostringstream out;
+    AssemblerContext ctx(out);
+    z8asm::add_define(ctx, "PORT", "R5");
+    z8asm::add_define(ctx, "SIZE", "$10");
+    z8asm::add_define(ctx, "TABLE", "R:$20");
+    const struct {
+        const char* operand;
+        const char* result;
+    } cases[] = {
+        {"PORT", "R5"},      {"PORT+1", "R5+1"},         {"port", "port"},  // case-sensitive
+        {"#SIZE", "#SIZE"},  // a prefix is part of the name looked up
+        {"SIZE!L", "$10!L"}, {"TABLE(R4)", "R:$20(R4)"}, {"PORTS", "PORTS"}, {"", ""}, {"R5", "R5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operand);
+        std::string operand = c.operand;
+        z8asm::substitute_define(ctx, operand);
+        EXPECT_EQ(operand, c.result);
+    }
+}
+
+TEST(SubstituteDefine, OnceOnly) {
+    std::ostringstream out;
+    AssemblerContext ctx(out);
+    z8asm::add_define(ctx, "A", "B");
+    z8asm::add_define(ctx, "B", "C");
+    std::string operand = "A";
+    z8asm::substitute_define(ctx, operand);
+    EXPECT_EQ(operand, "B");
+}
+
+}  // namespace
