@@ -1,0 +1,511 @@
+// Writes large, realistic benchmark programs: Z8 source for z8asm and an x86-64 program for
+// GNU as with the same number of lines and labels, line for line.
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Deterministic on every platform, unlike the distributions of <random>.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ULL + 1) {}
+    std::uint32_t next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 11);
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+    bool percent(int p) { return below(100) < p; }
+
+private:
+    std::uint64_t state_;
+};
+
+struct Options {
+    long lines = 10000;
+    int label_every = 10;
+    std::uint64_t seed = 1;
+    long image_bytes = 0;  // when set: one block of exactly this many object bytes from 0
+    std::string z8_path;
+    std::string x86_path;
+};
+
+// One generated source line in both languages; z8_bytes is what z8asm emits for it.
+struct Line {
+    std::string z8;
+    std::string x86;
+    int z8_bytes = 0;
+};
+
+const char* const LABEL_PREFIXES[] = {"L", "loop", "Sub", "tbl", "msg", "next", "Wait", "pt"};
+const char* const ARITHMETIC[] = {"ADD", "ADC", "SUB", "SBC", "OR",
+                                  "AND", "TCM", "TM",  "CP",  "XOR"};
+const char* const X86_ARITHMETIC[] = {"addl", "adcl",  "subl",  "sbbl", "orl",
+                                      "andl", "testl", "testl", "cmpl", "xorl"};
+const char* const UNARY[] = {"CLR", "COM", "DA", "DEC", "POP", "PUSH",
+                             "RL",  "RLC", "RR", "RRC", "SRA", "SWAP"};
+const char* const X86_UNARY[] = {"notl", "notl", "negl", "decl", "popq", "pushq",
+                                 "roll", "rcll", "rorl", "rcrl", "sarl", "bswap"};
+const char* const IMPLIED[] = {"NOP", "DI", "EI", "RCF", "SCF", "CCF"};
+const char* const X86_IMPLIED[] = {"nop", "cli", "sti", "clc", "stc", "cmc"};
+const char* const CONDITIONS[] = {"Z",  "NZ", "C",  "NC", "PL", "MI",  "OV",  "NOV", "EQ",
+                                  "NE", "GE", "LT", "GT", "LE", "UGE", "ULT", "UGT", "ULE"};
+const char* const X86_CONDITIONS[] = {"je",  "jne", "jc", "jnc", "jns", "js",  "jo", "jno", "je",
+                                      "jne", "jge", "jl", "jg",  "jle", "jae", "jb", "ja",  "jbe"};
+const char* const X86_REGISTERS[] = {"%eax", "%ebx", "%ecx", "%edx",  "%esi",
+                                     "%edi", "%r8d", "%r9d", "%r10d", "%r11d"};
+const char* const X86_QREGISTERS[] = {"%rax", "%rbx", "%rcx", "%rdx", "%rsi",
+                                      "%rdi", "%r8",  "%r9",  "%r10", "%r11"};
+const char* const DEFINES[][3] = {
+    // name     z8 text     x86 value
+    {"IOPORT", "R:$F0", "0xf0"}, {"TIMER", "R:$F1", "0xf1"}, {"COUNT", "R7", "7"},
+    {"PTR", "@R:$20", "0x20"},   {"BASE", "R:$30", "0x30"},  {"FLAGS", "R:$FC", "0xfc"},
+    {"IMASK", "R:$FB", "0xfb"},  {"SPL", "R:$FF", "0xff"},
+};
+const char* const WORDS[] = {"HELLO", "ERR", "OK", "READY", "Z8", "GO", "TEMP", "A1"};
+
+std::string hex(unsigned value, int digits) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text(static_cast<std::size_t>(digits), '0');
+    for (int i = digits - 1; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = DIGITS[value & 0xF];
+        value >>= 4;
+    }
+    return text;
+}
+
+class Generator {
+public:
+    Generator(const Options& options, std::ostream* z8, std::ostream* x86)
+        : opt_(options), rng_(options.seed), z8_(z8), x86_(x86) {}
+
+    void run();
+
+private:
+    struct RecentLabel {
+        long index;
+        long address;
+    };
+
+    std::string label_name(long index) const {
+        return LABEL_PREFIXES[index % 8] + std::to_string(index);
+    }
+    int reg() { return rng_.below(16); }
+    std::string work() { return "R" + std::to_string(reg()); }
+    // Full register addresses stay below the working-register block $E0-$EF.
+    std::string full_plain() {
+        const int r = rng_.below(0xE0);
+        if (rng_.below(2)) return "R:$" + hex(static_cast<unsigned>(r), 2);
+        return "R:" + std::to_string(r);
+    }
+    // A DEF name stands only at the start of an operand, never after "@".
+    std::string full() {
+        if (rng_.below(3) == 0) return DEFINES[rng_.below(2) == 0 ? 0 : 4][0];
+        return full_plain();
+    }
+    std::string immediate();
+    std::string x86_reg() { return X86_REGISTERS[rng_.below(10)]; }
+    std::string x86_mem() { return std::to_string(rng_.below(0xE0)) + "(%rsp)"; }
+
+    Line instruction();
+    Line data();
+    Line branch();
+    void emit(std::string label, Line line);
+    void emit_text(const std::string& z8, const std::string& x86);
+    // The next label comes within label_every lines of at most 6 bytes, and before any ORG.
+    bool forward_jump_allowed() const {
+        return opt_.label_every <= 20 && lc_ < segment_limit_ - 0x100;
+    }
+    const RecentLabel* backward_target();
+
+    const Options& opt_;
+    Rng rng_;
+    std::ostream* z8_;
+    std::ostream* x86_;
+    long line_ = 0;
+    long lc_ = 0;
+    long labels_defined_ = 0;
+    long labels_total_ = 0;
+    long equates_ = 0;
+    long segment_limit_ = 0xF000;
+    std::vector<RecentLabel> recent_;
+};
+
+std::string Generator::immediate() {
+    switch (rng_.below(8)) {
+        case 0:
+            return "#$" + hex(static_cast<unsigned>(rng_.below(256)), 2);
+        case 1:
+            return "#%" + std::string(1, static_cast<char>('0' + rng_.below(2))) + "0101" +
+                   std::string(1, static_cast<char>('0' + rng_.below(2)));
+        case 2:
+            return "#'" + std::string(1, static_cast<char>('A' + rng_.below(26))) + "'";
+        case 3:
+            return "#K" + std::to_string(rng_.below(16)) + "+1";
+        case 4:
+            if (labels_defined_ > 0)
+                return "#" + label_name(rng_.below(static_cast<int>(labels_defined_))) +
+                       (rng_.below(2) ? "!H" : "!L");
+            return "#0";
+        default:
+            return "#" + std::to_string(rng_.below(256));
+    }
+}
+
+// Relative jumps reach 128 bytes back from the following instruction.
+const Generator::RecentLabel* Generator::backward_target() {
+    for (int tries = 0; tries < 4 && !recent_.empty(); ++tries) {
+        const RecentLabel& candidate =
+            recent_[recent_.size() - 1 -
+                    static_cast<std::size_t>(
+                        rng_.below(static_cast<int>(std::min<std::size_t>(recent_.size(), 4))))];
+        if (lc_ + 2 - candidate.address <= 128) return &candidate;
+    }
+    return nullptr;
+}
+
+Line Generator::instruction() {
+    Line l;
+    const int a = rng_.below(10);
+    const std::string op = ARITHMETIC[a];
+    const std::string xop = X86_ARITHMETIC[a];
+    switch (rng_.below(24)) {
+        case 0:
+        case 1:
+            l = {"LD\t" + work() + "," + immediate(),
+                 "movl\t$" + std::to_string(rng_.below(256)) + ", " + x86_reg(), 2};
+            break;
+        case 2:
+            l = {"LD\t" + work() + "," + work(), "movl\t" + x86_reg() + ", " + x86_reg(), 2};
+            break;
+        case 3:
+            l = {"LD\t" + full() + "," + full(), "movl\t" + x86_mem() + ", " + x86_reg(), 3};
+            break;
+        case 4:
+            l = {"LD\t" + work() + ",@" + work(), "movl\t(%rsi), " + x86_reg(), 2};
+            break;
+        case 5:
+            l = {"LD\t@" + work() + "," + work(), "movl\t" + x86_reg() + ", (%rdi)", 2};
+            break;
+        case 6:
+            l = {"LD\t" + full() + "," + immediate(), "movl\t$5, " + x86_mem(), 3};
+            break;
+        case 7:
+            l = {"LD\t" + work() + "," + full(), "movl\t" + x86_mem() + ", " + x86_reg(), 2};
+            break;
+        case 8:
+            l = {"LD\t" + full() + "," + work(), "movl\t" + x86_reg() + ", " + x86_mem(), 2};
+            break;
+        case 9:
+            if (rng_.below(2))
+                l = {"LD\t" + work() + ",R:$" + hex(static_cast<unsigned>(rng_.below(0xE0)), 2) +
+                         "(" + work() + ")",
+                     "movl\t16(%rbx,%rcx,4), " + x86_reg(), 3};
+            else
+                l = {"LD\tR:" + std::to_string(rng_.below(0xE0)) + "(" + work() + ")," + work(),
+                     "movl\t" + x86_reg() + ", 16(%rbx,%rcx,4)", 3};
+            break;
+        case 10:
+        case 11:
+            l = {op + "\t" + work() + "," + work(), xop + "\t" + x86_reg() + ", " + x86_reg(), 2};
+            break;
+        case 12:
+            l = {op + "\t" + work() + ",@" + work(), xop + "\t(%rsi), " + x86_reg(), 2};
+            break;
+        case 13:
+            l = {op + "\t" + full() + "," + full(), xop + "\t" + x86_reg() + ", " + x86_mem(), 3};
+            break;
+        case 14:
+            l = {op + "\t" + full() + ",@" + full_plain(),
+                 xop + "\t" + x86_mem() + ", " + x86_reg(), 3};
+            break;
+        case 15:
+            l = {op + "\t" + (rng_.below(2) ? full() : work()) + "," + immediate(),
+                 xop + "\t$" + std::to_string(rng_.below(128)) + ", " + x86_reg(), 3};
+            break;
+        case 16:
+            l = {op + "\t@" + full_plain() + "," + immediate(), xop + "\t$3, " + x86_mem(), 3};
+            break;
+        case 17: {
+            const int u = rng_.below(12);
+            const std::string xr =
+                UNARY[u][0] == 'P' ? std::string(X86_QREGISTERS[rng_.below(10)]) : x86_reg();
+            switch (rng_.below(3)) {
+                case 0:
+                    l = {std::string(UNARY[u]) + "\t" + full(),
+                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+                    break;
+                case 1:
+                    l = {std::string(UNARY[u]) + "\t" + work(),
+                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+                    break;
+                default:
+                    l = {std::string(UNARY[u]) + "\t@" + work(),
+                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+            }
+            break;
+        }
+        case 18:
+            if (rng_.below(2))
+                l = {"INC\t" + work(), "incl\t" + x86_reg(), 1};
+            else
+                l = {"INC\t" + full(), "incl\t" + x86_mem(), 2};
+            break;
+        case 19:
+            l = {std::string(rng_.below(2) ? "INCW" : "DECW") + "\t" + (rng_.below(3) ? "" : "@") +
+                     "RR" + std::to_string(2 * rng_.below(8)),
+                 "incq\t" + std::string(X86_QREGISTERS[rng_.below(10)]), 2};
+            break;
+        case 20:
+            if (rng_.below(3))
+                l = {"SRP\t#$" + hex(static_cast<unsigned>(16 * rng_.below(16)), 2),
+                     "movq\t%rsp, %rbp", 2};
+            else
+                l = {"CALL\t@RR" + std::to_string(2 * rng_.below(8)), "call\t*%rax", 2};
+            break;
+        case 21: {
+            const int form = rng_.below(4);
+            const std::string ext = rng_.below(2) ? "LDC" : "LDE";
+            const std::string pair = "@RR" + std::to_string(2 * rng_.below(8));
+            if (form == 0)
+                l = {ext + "\t" + work() + "," + pair, "movzbl\t(%rsi), " + x86_reg(), 2};
+            else if (form == 1)
+                l = {ext + "\t" + pair + "," + work(), "movb\t%al, (%rdi)", 2};
+            else if (form == 2)
+                l = {ext + "I\t@" + work() + "," + pair, "lodsb", 2};
+            else
+                l = {ext + "I\t" + pair + ",@" + work(), "stosb", 2};
+            break;
+        }
+        default: {
+            const int i = rng_.below(6);
+            l = {IMPLIED[i], X86_IMPLIED[i], 1};
+        }
+    }
+    return l;
+}
+
+Line Generator::data() {
+    Line l;
+    switch (rng_.below(4)) {
+        case 0: {
+            const std::string word = WORDS[rng_.below(8)];
+            const int bytes = static_cast<int>(word.size()) + 1;
+            if (bytes <= 6) {
+                l = {"DB\t'" + word + "',0", ".asciz\t\"" + word + "\"", bytes};
+                break;
+            }
+        }
+            [[fallthrough]];
+        case 1: {
+            const int count = 1 + rng_.below(4);
+            std::string z8 = "DB\t";
+            std::string x86 = ".byte\t";
+            for (int i = 0; i < count; ++i) {
+                const int v = rng_.below(256);
+                z8 += (i ? "," : "") +
+                      (rng_.below(2) ? "$" + hex(static_cast<unsigned>(v), 2) : std::to_string(v));
+                x86 += (i ? ", " : "") + std::to_string(v);
+            }
+            l = {z8, x86, count};
+            break;
+        }
+        default: {
+            const int count = 1 + rng_.below(2);
+            std::string z8 = "DW\t";
+            std::string x86 = ".quad\t";
+            for (int i = 0; i < count; ++i) {
+                std::string item;
+                if (labels_total_ > 0 && rng_.below(3)) {
+                    item = label_name(rng_.below(static_cast<int>(labels_total_)));
+                    x86 += (i ? ", " : "") + item;
+                    if (rng_.below(3) == 0) item += "+" + std::to_string(rng_.below(8));
+                } else {
+                    item = "$" + hex(static_cast<unsigned>(rng_.below(0x10000)), 4);
+                    x86 += (i ? ", " : "") + std::string("0x") + item.substr(1);
+                }
+                z8 += (i ? "," : "") + item;
+            }
+            l = {z8, x86, 2 * count};
+        }
+    }
+    return l;
+}
+
+Line Generator::branch() {
+    const long next_label = labels_defined_;
+    const int c = rng_.below(18);
+    const std::string cond = CONDITIONS[c];
+    const std::string xcond = X86_CONDITIONS[c];
+    switch (rng_.below(6)) {
+        case 0:
+            if (next_label < labels_total_ && forward_jump_allowed())
+                return {"JR\t" + cond + "," + label_name(next_label),
+                        xcond + "\t" + label_name(next_label), 2};
+            [[fallthrough]];
+        case 1:
+            if (const RecentLabel* back = backward_target()) {
+                const std::string name = label_name(back->index);
+                if (rng_.below(2))
+                    return {"DJNZ\t" + (rng_.below(4) ? work() : std::string("COUNT")) + "," + name,
+                            "jnz\t" + name, 2};
+                if (rng_.below(2)) return {"JR\t" + name, "jmp\t" + name, 2};
+                return {"JR\t" + cond + "," + name, xcond + "\t" + name, 2};
+            }
+            [[fallthrough]];
+        case 2:
+        case 3:
+            if (labels_total_ > 0) {
+                const std::string name = label_name(rng_.below(static_cast<int>(labels_total_)));
+                if (rng_.below(2)) return {"JP\t" + cond + "," + name, xcond + "\t" + name, 3};
+                return {"JP\t" + name, "jmp\t" + name, 3};
+            }
+            [[fallthrough]];
+        case 4:
+            if (labels_total_ > 0) {
+                const std::string name = label_name(rng_.below(static_cast<int>(labels_total_)));
+                return {"CALL\t" + name, "call\t" + name, 3};
+            }
+            [[fallthrough]];
+        default:
+            return {"JP\t@R" + std::to_string(2 * rng_.below(8)), "jmp\t*%rax", 2};
+    }
+}
+
+void Generator::emit_text(const std::string& z8, const std::string& x86) {
+    if (z8_) *z8_ << z8 << '\n';
+    if (x86_) *x86_ << x86 << '\n';
+    ++line_;
+}
+
+void Generator::emit(std::string label, Line line) {
+    std::string z8 = label.empty() ? "" : label + ":";
+    std::string x86 = z8;
+    if (!line.z8.empty()) {
+        z8 += "\t" + line.z8;
+        x86 += "\t" + line.x86;
+    }
+    if (rng_.percent(10)) {
+        z8 += "\t; " + std::string(WORDS[rng_.below(8)]) + " step";
+        x86 += "\t# " + std::string(WORDS[rng_.below(8)]) + " step";
+    }
+    emit_text(z8, x86);
+    lc_ += line.z8_bytes;
+}
+
+void Generator::run() {
+    const bool image = opt_.image_bytes > 0;
+    const long header = 1 + 16 + 8 + 1;  // title, constants, defines, ORG
+    const long end_line = std::max(opt_.lines, header);
+    const long body = end_line - header;
+    labels_total_ =
+        image ? opt_.image_bytes / 20 : (body + opt_.label_every - 1) / opt_.label_every;
+    if (image) segment_limit_ = opt_.image_bytes;
+
+    emit_text("; generated benchmark program", "\t.text\t# generated benchmark program");
+    for (int k = 0; k < 16; ++k)
+        emit_text("K" + std::to_string(k) + ":\tEQU\t" + std::to_string(k * 13 % 200),
+                  "\t.set\tK" + std::to_string(k) + ", " + std::to_string(k * 13 % 200));
+    for (const auto& define : DEFINES)
+        emit_text("\tDEF\t" + std::string(define[0]) + " " + define[1],
+                  "\t.set\t" + std::string(define[0]) + ", " + define[2]);
+    emit_text("\tORG\t$0000", "\t.p2align 4");
+
+    while (image ? lc_ < opt_.image_bytes : line_ < end_line) {
+        const long remaining_lines = end_line - line_;
+        const long remaining_labels = labels_total_ - labels_defined_;
+        const bool labelled =
+            remaining_labels > 0 && (labels_defined_ * opt_.label_every <= line_ - header ||
+                                     (!image && remaining_lines <= remaining_labels));
+        std::string label;
+        if (labelled) {
+            if (!image && lc_ >= segment_limit_ && remaining_lines > remaining_labels) {
+                emit_text("\tORG\t$0100", "\t.p2align 4");
+                lc_ = 0x100;
+                recent_.clear();
+                continue;
+            }
+            label = label_name(labels_defined_);
+            recent_.push_back({labels_defined_, lc_});
+            if (recent_.size() > 16) recent_.erase(recent_.begin());
+            ++labels_defined_;
+        }
+        if (image && opt_.image_bytes - lc_ <= 8) {
+            emit(label, {"NOP", "nop", 1});
+            continue;
+        }
+        const int kind = rng_.below(100);
+        if (kind < 6) {
+            if (!label.empty())
+                emit(label, {});
+            else
+                emit_text("; " + std::string(WORDS[rng_.below(8)]) + " section",
+                          "# " + std::string(WORDS[rng_.below(8)]) + " section");
+        } else if (kind < 8 && label.empty()) {
+            const std::string name = "E" + std::to_string(equates_++);
+            const std::string value =
+                labels_defined_ > 1 ? label_name(labels_defined_ - 1) + "-" + label_name(0) : "$10";
+            emit_text(name + ":\tEQU\t" + value, "\t.set\t" + name + ", 16");
+        } else if (kind < 20) {
+            emit(label, data());
+        } else if (kind < 38) {
+            emit(label, branch());
+        } else {
+            emit(label, instruction());
+        }
+    }
+    // An image ends at its byte count; labels promised to forward references come last.
+    while (labels_defined_ < labels_total_) emit(label_name(labels_defined_++), {});
+}
+
+bool parse(int argc, char** argv, Options& opt) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const std::string value = argv[++i];
+        if (arg == "--lines")
+            opt.lines = std::strtol(value.c_str(), nullptr, 10);
+        else if (arg == "--label-every")
+            opt.label_every = std::max(1, std::atoi(value.c_str()));
+        else if (arg == "--seed")
+            opt.seed = std::strtoull(value.c_str(), nullptr, 10);
+        else if (arg == "--image-bytes")
+            opt.image_bytes = std::strtol(value.c_str(), nullptr, 10);
+        else if (arg == "--z8")
+            opt.z8_path = value;
+        else if (arg == "--x86")
+            opt.x86_path = value;
+        else
+            return false;
+    }
+    return !opt.z8_path.empty() || !opt.x86_path.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) {
+        std::cout << "usage: z8bench_gen [--lines N] [--label-every K] [--seed S]\n"
+                     "                   [--image-bytes B] [--z8 FILE.asm] [--x86 FILE.s]\n";
+        return 2;
+    }
+    std::ofstream z8;
+    std::ofstream x86;
+    if (!opt.z8_path.empty()) z8.open(opt.z8_path);
+    if (!opt.x86_path.empty() && opt.image_bytes == 0) x86.open(opt.x86_path);
+    Generator gen(opt, z8.is_open() ? &z8 : nullptr, x86.is_open() ? &x86 : nullptr);
+    gen.run();
+    z8.close();
+    x86.close();
+    if ((!opt.z8_path.empty() && !z8) || (!opt.x86_path.empty() && !x86)) {
+        std::cout << "z8bench_gen: cannot write the output files\n";
+        return 1;
+    }
+    return 0;
+}

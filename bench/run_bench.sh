@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# Times a Release z8asm and z8dis on generated programs, beside GNU as and cat in the same run,
+# and prints seconds, lines per second and peak memory. Figures only: it judges nothing.
+#
+#   bash bench/run_bench.sh            the whole run (a few minutes)
+#   Z8_BENCH_SIZES="10000" bash bench/run_bench.sh    a quick look
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${Z8_BENCH_BUILD:-$root/build-bench}
+data=${Z8_BENCH_DATA:-$build/bench-data}
+sizes=${Z8_BENCH_SIZES:-"10000 100000 1000000"}
+dense_sizes=${Z8_BENCH_DENSE_SIZES:-"10000 1000000"}
+
+for tool in cmake as /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "run_bench.sh: $tool is missing" >&2; exit 1; }
+done
+
+echo "building Release z8asm, z8dis and the generator in $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ8_TESTS=OFF -DZ8_BENCH=ON >/dev/null
+cmake --build "$build" -j"$(nproc)" --target z8asm z8dis z8bench_gen >/dev/null
+z8asm=$build/bin/z8asm
+z8dis=$build/bin/z8dis
+gen=$build/bin/z8bench_gen
+mkdir -p "$data"
+
+# best_time CMD...: the fastest of several runs, in seconds, so that start-up noise and a busy
+# neighbour count as little as possible. Short commands get more runs.
+best_time() {
+    local best=0 runs=0 total=0 start end elapsed
+    while :; do
+        start=$(date +%s%N)
+        "$@" || { echo "run_bench.sh: failed: $*" >&2; return 1; }
+        end=$(date +%s%N)
+        elapsed=$((end - start))
+        if [ "$runs" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
+        runs=$((runs + 1))
+        total=$((total + elapsed))
+        if [ "$runs" -ge 3 ] && { [ "$total" -ge 2000000000 ] || [ "$runs" -ge 15 ]; }; then
+            break
+        fi
+    done
+    awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
+}
+
+# peak_mb CMD...: maximum resident set size of one run, in MB.
+peak_mb() {
+    /usr/bin/time -f '%M' -o "$data/time.txt" "$@" >/dev/null 2>&1
+    awk '{ kb = $1 } END { printf "%.1f", kb / 1024 }' "$data/time.txt"
+}
+
+printf '\n%-44s %9s %9s %12s %8s %12s\n' case lines seconds lines/s peak_MB output_bytes
+row() {  # row NAME LINES SECONDS PEAK OUTPUT_FILE
+    local bytes=-
+    [ -n "${5:-}" ] && [ -f "$5" ] && bytes=$(stat -c %s "$5")
+    awk -v n="$1" -v l="$2" -v s="$3" -v m="$4" -v b="$bytes" 'BEGIN {
+        rate = (s > 0 && l != "-") ? sprintf("%.3g", l / s) : "-"
+        printf "%-44s %9s %9s %12s %8s %12s\n", n, l, s, rate, m, b }'
+}
+declare -A secs
+
+# assemble NAME BASE OPTIONS...: stdout (the listing, if any) goes to a file, as a makefile would.
+assemble() {
+    "$z8asm" "$@" >"$data/stdout.txt"
+}
+
+for n in $sizes; do
+    base=$data/prog$n
+    [ -f "$base.asm" ] || "$gen" --lines "$n" --z8 "$base.asm" --x86 "$base.s"
+    for fmt in m i z; do
+        for listing in "" l; do
+            opts=(-"$fmt")
+            [ -n "$listing" ] && opts+=(-l)
+            name="z8asm ${opts[*]}"
+            t=$(best_time assemble "$base" "${opts[@]}")
+            m=$(peak_mb "$z8asm" "$base" "${opts[@]}")
+            secs["$name $n"]=$t
+            row "$name ($n lines)" "$n" "$t" "$m" "$data/stdout.txt"
+            if [ -n "$listing" ]; then
+                cp "$data/stdout.txt" "$data/listing$n.txt"
+                cp "$base.hex" "$data/prog$n.$fmt.hex"
+            fi
+        done
+    done
+    t=$(best_time as --64 -o "$base.o" "$base.s")
+    m=$(peak_mb as --64 -o "$base.o" "$base.s")
+    secs["as $n"]=$t
+    row "GNU as, x86-64 ($n lines)" "$n" "$t" "$m" "$base.o"
+    t=$(best_time sh -c 'cat "$1" "$1" >/dev/null' sh "$base.asm")
+    secs["cat $n"]=$t
+    row "cat source twice ($n lines)" "$n" "$t" - ""
+    bytes=$(stat -c %s "$data/listing$n.txt")
+    t=$(best_time sh -c 'head -c "$1" /dev/zero >"$2"' sh "$bytes" "$data/zero.txt")
+    secs["write $n"]=$t
+    row "write listing-sized file ($n)" - "$t" - "$data/zero.txt"
+    t=$(best_time sh -c 'cat "$1" >"$2"' sh "$data/listing$n.txt" "$data/copy.txt")
+    secs["copy $n"]=$t
+    row "cat listing to file ($n)" - "$t" - "$data/copy.txt"
+done
+
+for n in $dense_sizes; do
+    base=$data/labels$n
+    [ -f "$base.asm" ] || "$gen" --lines "$n" --label-every 1 --z8 "$base.asm" --x86 "$base.s"
+    t=$(best_time assemble "$base" -m)
+    m=$(peak_mb "$z8asm" "$base" -m)
+    secs["labels $n"]=$t
+    row "z8asm -m, a label on every line ($n)" "$n" "$t" "$m" "$base.hex"
+    t=$(best_time as --64 -o "$base.o" "$base.s")
+    row "GNU as, a label on every line ($n)" "$n" "$t" - "$base.o"
+done
+
+# z8dis: a full 64 KiB image that z8asm wrote, loaded and listed whole.
+image=$data/image
+[ -f "$image.asm" ] || "$gen" --image-bytes 65536 --z8 "$image.asm"
+"$z8asm" "$image" -m >/dev/null && cp "$image.hex" "$data/image.srec"
+"$z8asm" "$image" -i >/dev/null && cp "$image.hex" "$data/image.ihex"
+{ echo "rm $data/image.srec"; echo "x"; } >"$data/load-srec.txt"
+{ echo "ri $data/image.ihex"; echo "x"; } >"$data/load-ihex.txt"
+for kind in srec ihex; do
+    cmd=rm
+    [ "$kind" = ihex ] && cmd=ri
+    { echo "$cmd $data/image.$kind"; echo "u 0"; for _ in $(seq 3299); do echo u; done; echo x; } \
+        >"$data/list-$kind.txt"
+done
+echo x >"$data/start.txt"
+monitor() { "$z8dis" <"$1" >"$data/monitor.txt"; }
+for session in start load-srec load-ihex list-srec list-ihex; do
+    t=$(best_time monitor "$data/$session.txt")
+    m=$(peak_mb sh -c '"$1" <"$2"' sh "$z8dis" "$data/$session.txt")
+    row "z8dis $session" - "$t" "$m" "$data/monitor.txt"
+done
+
+# Hostile input: 1 MB of each, so that its time is the time per megabyte.
+hostile=$data/hostile
+mkdir -p "$hostile"
+awk 'BEGIN { printf "\tNOP\t;"; for (i = 0; i < 1048576; i++) printf "x"; printf "\n" }' \
+    >"$hostile/longline.asm"
+awk 'BEGIN { printf "\tDB\t'"'"'"; for (i = 0; i < 1048576; i++) printf "A"; printf "\n" }' \
+    >"$hostile/longdb.asm"
+awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "Q%09d:\tNOP\n", i }' >"$hostile/labels.asm"
+for src in longline longdb labels; do
+    t=$(best_time assemble "$hostile/$src" -l -s)
+    m=$(peak_mb "$z8asm" "$hostile/$src" -l -s)
+    row "z8asm -l -s, 1 MB $src" - "$t" "$m" "$data/stdout.txt"
+done
+awk 'BEGIN { printf "rb "; for (i = 0; i < 1048576; i++) printf "n"; printf "\nx\n" }' \
+    >"$hostile/longname.txt"
+awk 'BEGIN { for (i = 0; i < 1048576 / 2; i++) print "u"; print "x" }' >"$hostile/u-flood.txt"
+awk 'BEGIN { for (i = 0; i < 1048576 / 2; i++) print "d"; print "x" }' >"$hostile/d-flood.txt"
+awk 'BEGIN { print "a 0"; for (i = 0; i < 1048576 / 3; i++) print "5a"; print "."; print "x" }' \
+    >"$hostile/alter.txt"
+awk 'BEGIN { for (i = 0; i < 1048576 / 44; i++) print ":20000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0" }' \
+    >"$hostile/big.ihex"
+awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "%d PRINT I\n", i % 65000 }' >"$hostile/big.bas"
+{ echo "ri $hostile/big.ihex"; echo "bf $hostile/big.bas 0"; echo x; } >"$hostile/loads.txt"
+for session in longname u-flood d-flood alter loads; do
+    t=$(best_time monitor "$hostile/$session.txt")
+    m=$(peak_mb sh -c '"$1" <"$2"' sh "$z8dis" "$hostile/$session.txt")
+    row "z8dis, 1 MB session $session" - "$t" "$m" "$data/monitor.txt"
+done
+
+echo
+echo "ratios (from the rows above)"
+ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { if (b > 0) printf "  %-60s %.2f\n", n, a / b }'; }
+big=$(echo "$sizes" | tr ' ' '\n' | sort -n | tail -n 1)
+small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
+ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
+ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
+ratio "z8asm -m time per line, $big / $small lines" \
+    "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \
+    "$(awk -v t="${secs[z8asm -m $small]}" -v n="$small" 'BEGIN { print t / n }')"
+dbig=$(echo "$dense_sizes" | tr ' ' '\n' | sort -n | tail -n 1)
+dsmall=$(echo "$dense_sizes" | tr ' ' '\n' | sort -n | head -n 1)
+ratio "labelled lines, time per line, $dbig / $dsmall" \
+    "$(awk -v t="${secs[labels $dbig]}" -v n="$dbig" 'BEGIN { print t / n }')" \
+    "$(awk -v t="${secs[labels $dsmall]}" -v n="$dsmall" 'BEGIN { print t / n }')"
+for n in $sizes; do
+    extra=$(awk -v a="${secs[z8asm -m -l $n]}" -v b="${secs[z8asm -m $n]}" 'BEGIN { print a - b }')
+    ratio "listing cost (-m -l minus -m) / writing its bytes, $n lines" "$extra" \
+        "${secs[write $n]}"
+done
