@@ -1,0 +1,353 @@
+// The command loop, its tokens and numbers, the end of input, and the memory commands d, a, wb.
+#include "monitor.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <new>
+#include <thread>
+
+#include "opcode_map.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+const std::string MENU =
+    "rb <filename> (addr) Read binary file into buffer starting at addr\n"
+    "ri <filename> Read Intel File into buffer\n"
+    "rm <filename> Read Motorola File into buffer\n"
+    "u  (pcvalue)  disasm @ pcvalue for 20 lines\n"
+    "uf (pcvalue)  disasm @ pcvalue for 20 lines, also output to file\n"
+    "d  (hexval)   dumpmem @ hexval for 256 bytes\n"
+    "a  (hexval)   Alter memory starting at hexval\n"
+    "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"
+    "wb <filename> <start addr> <end addr> Write binary file from buffer\n"
+    "?  Display this menu\n"
+    "x  Exit program\n";
+const std::string START = "\nZ8 Disassembler Ver 1.0\n\n" + MENU;
+const std::string END = "\nEnd Program\n";
+const std::string P = "\nEnter Command:";
+const std::string ALTER = "\nAlter memory -- Enter '.' to exit\n";
+const std::string MISSING = "\nMissing required parameters\n";
+
+struct SessionCase {
+    const char* what;
+    std::string input;
+    std::string output;  // between the menu and "End Program"
+};
+
+// clang-format off
+const SessionCase SESSION_CASES[] = {
+    {"end of input at the first prompt",             "",                     P},
+    {"x ends; later lines are never read",           "x\na 0\n",             P},
+    {"x with further tokens",                        "x 1 2 3 4 5\n",        P},
+    {"a last line without line end runs",            "?",                    P + MENU + P},
+    {"empty lines and separators only",              "\n , ,,\n\nx\n",       P + P + P + P},
+    {"command words are lower case, tokens of their own",
+     "RB f\nX\nd100\nA\n?x\nx\n",                                            P + P + P + P + P + P},
+    {"? prints the menu",                            "?\nx\n",               P + MENU + P},
+    {"comma and blank separate alike",               "a,,12 ,\n.\na , 13\n.\n",
+     P + ALTER + "0012: 00 " + P + ALTER + "0013: 00 " + P},
+    {"CR LF command lines",                          "a 20\r\n7\r\n.\r\na 20\r\n.\r\n",
+     P + ALTER + "0020: 00 0021: 00 " + P + ALTER + "0020: 07 " + P},
+    {"a Ctrl-Z ends the input",                      "a 1\n\x1a.\nx\n",      P + ALTER + "0001: 00 " + P},
+    {"alter answers: last two digits, leading blank, empty, full stop",
+     "a fffe\n123\n 5\n\n.5\na fffe\n\n.\n",
+     P + ALTER + "fffe: 00 ffff: 00 0000: 00 0001: 00 " + P + ALTER + "fffe: 23 ffff: 05 " + P},
+    {"an answer without digits stores 0", "a 5\n41\n.\na 5\nzz\n.\na 5\n.\n",
+     P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 0006: 00 " + P + ALTER + "0005: 00 " + P},
+    {"a without address goes on where the last command stopped",
+     "a 30\n1\n2\n.\na\n.\n",                          P + ALTER + "0030: 00 0031: 00 0032: 00 " + P + ALTER + "0032: 00 " + P},
+    {"end of input at the alter prompt ends the command, then the program",
+     "a 10\n1\n2",                                     P + ALTER + "0010: 00 0011: 00 0012: 00 " + P},
+    {"hex arguments: prefixes skipped, last four digits count",
+     "a $1F\n.\na 12345\n.\na 0x1F\n.\na -5\n.\na zz\n.\na 1fH\n.\n",
+     P + ALTER + "001f: 00 " + P + ALTER + "2345: 00 " + P + ALTER + "0000: 00 " + P + ALTER +
+         "0005: 00 " + P + ALTER + "0000: 00 " + P + ALTER + "001f: 00 " + P},
+    {"a fifth token is ignored",                     "a 40 1 2 3 4\n.\n",    P + ALTER + "0040: 00 " + P},
+    {"file commands without a file name",            "rb\nbf\nri\nrm\nwb f 0\nwb\n",
+     P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P},
+    {"a file name from an earlier line is never used",
+     "rb /nonexistent/a 100\nrb\nri /nonexistent/b\nri\n",
+     P + "\n Unable to open input file\n" + P + MISSING + P + "Can't open input file\n" + P + MISSING + P},
+    {"default-address messages only after a load that succeeded",
+     "rb /nonexistent/a\nbf /nonexistent/b\n",
+     P + "\n Unable to open input file\n" + P + "Can't open input file\n" + P},
+    {"wb: end below start",                          "wb /nonexistent/f 10 5\n",
+     P + "\nEnd address below start address\n" + P},
+    {"wb: a file that cannot be created",            "wb /nonexistent/f 0 5\n",
+     P + "\n Unable to open output file\n" + P},
+};
+// clang-format on
+
+TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
+    for (const SessionCase& test : SESSION_CASES) {
+        SCOPED_TRACE(test.what);
+        int status = -1;
+        EXPECT_EQ(z8dis_test::run_session(test.input, &status), START + test.output + END);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+struct ParseHexCase {
+    const char* text;
+    std::uint16_t value;
+};
+
+// clang-format off
+const ParseHexCase PARSE_HEX_CASES[] = {
+    {"100", 0x0100}, {"$1F", 0x001F}, {"#1F", 0x001F}, {"h1F", 0x001F}, {"0x1F", 0x0000},
+    {"1FH", 0x001F}, {"12345", 0x2345}, {"zz", 0x0000}, {"-5", 0x0005}, {"", 0x0000},
+    {"aBcD", 0xABCD}, {"FFFF", 0xFFFF}, {"10000", 0x0000}, {"g12g3", 0x0012},
+};
+// clang-format on
+
+TEST(ParseHex, TextToValue) {
+    for (const ParseHexCase& test : PARSE_HEX_CASES) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(z8dis::parse_hex(test.text), test.value);
+    }
+}
+
+struct TextLineCase {
+    const char* what;
+    std::string text;
+    std::vector<std::string> lines;
+};
+
+// clang-format off
+const TextLineCase TEXT_LINE_CASES[] = {
+    {"nothing",                         "",                 {}},
+    {"LF",                              "a\nb\n",           {"a", "b"}},
+    {"CR LF",                           "a\r\nb\r\n",       {"a", "b"}},
+    {"last line without line end",      "a\nb",             {"a", "b"}},
+    {"empty lines count",               "\n\n",             {"", ""}},
+    {"a CR inside a line stays",        "a\rb\n",           {"a\rb"}},
+    {"Ctrl-Z ends, text before it counts", "a\nb\x1a" "c\nd\n", {"a", "b"}},
+    {"Ctrl-Z at a line start",          "a\n\x1a\nb\n",     {"a"}},
+};
+// clang-format on
+
+TEST(ReadTextLine, TextToLines) {
+    for (const TextLineCase& test : TEXT_LINE_CASES) {
+        SCOPED_TRACE(test.what);
+        std::istringstream in(test.text);
+        std::vector<std::string> lines;
+        std::string line;
+        while (z8dis::read_text_line(in, line)) lines.push_back(line);
+        EXPECT_EQ(lines, test.lines);
+        EXPECT_FALSE(z8dis::read_text_line(in, line));
+    }
+}
+
+TEST(StreamLineSource, PromptFlushedAndEndOfInputStays) {
+    std::istringstream in("one\n");
+    std::ostringstream out;
+    z8dis::StreamLineSource source(in, out);
+    std::string line;
+    EXPECT_TRUE(source.read_line("first:", line));
+    EXPECT_EQ(line, "one");
+    EXPECT_FALSE(source.read_line("second:", line));
+    EXPECT_FALSE(source.read_line("third:", line));
+    EXPECT_EQ(out.str(), "first:second:third:");
+}
+
+// The rows of every dump in a session's output: lines of 72 characters after an address.
+std::vector<std::string> dump_rows(const std::string& output) {
+    std::vector<std::string> rows;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() == 72 && line.compare(4, 2, "  ") == 0 &&
+            line.find_first_not_of("0123456789abcdef") == 4) {
+            rows.push_back(line);
+        }
+    }
+    return rows;
+}
+
+struct DumpCase {
+    const char* what;
+    std::string input;
+    std::vector<std::string> row_starts;  // the first row of each dump of 16 rows
+    std::string after;                    // the alter prompt that follows the dumps
+};
+
+// clang-format off
+const DumpCase DUMP_CASES[] = {
+    {"an address is rounded down, a plain d pages on",
+     "d 1234\nd\n",                           {"1200", "1300"}, "1400: 00 "},
+    {"after a, d starts where a stopped, unrounded",
+     "a 1234\n1\n2\n3\n.\nd\n",               {"1237"},         "1337: 00 "},
+    {"a dump across 0xFFFF continues at 0x0000",
+     "a ff80\n.\nd\n",                        {"ff80"},         "0080: 00 "},
+};
+// clang-format on
+
+TEST(DumpMemory, RowsAndCurrentAddress) {
+    for (const DumpCase& test : DUMP_CASES) {
+        SCOPED_TRACE(test.what);
+        const std::string output = z8dis_test::run_session(test.input + "a\n.\n");
+        const std::vector<std::string> rows = dump_rows(output);
+        ASSERT_EQ(rows.size(), 16 * test.row_starts.size());
+        for (std::size_t dump = 0; dump < test.row_starts.size(); ++dump) {
+            const unsigned start = std::stoul(test.row_starts[dump], nullptr, 16);
+            for (unsigned row = 0; row < 16; ++row) {
+                const std::string address = z8dis::hex_text((start + 16 * row) & 0xFFFF, 4);
+                EXPECT_EQ(rows[16 * dump + row].substr(0, 4), address);
+            }
+        }
+        const std::string last_alter = ALTER + test.after + P + END;
+        EXPECT_EQ(output.substr(output.size() - last_alter.size()), last_alter);
+    }
+}
+
+TEST(DumpMemory, WholeLayoutAndCharacterColumn) {
+    const std::string output =
+        z8dis_test::run_session("a 1ff0\n20\n7f\n1f\n80\nff\n41\n7e\n.\nd 1f00\nx\n");
+    std::string expected =
+        "\n       0  1  2  3  4  5  6  7  8  9  A  B  C  D  E  F   0123456789ABCDEF\n";
+    const std::string zeros = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00   ................";
+    for (int row = 0; row < 15; ++row) expected += "\n1f" + z8dis::hex_text(row, 1) + "0  " + zeros;
+    expected += "\n1ff0  20 7f 1f 80 ff 41 7e 00 00 00 00 00 00 00 00 00    \x7f...A~.........";
+    expected += "\n";
+    const std::string prompt_before = "1ff7: 00 " + P;
+    const std::size_t begin = output.find(prompt_before);
+    ASSERT_NE(begin, std::string::npos);
+    EXPECT_EQ(output.substr(begin + prompt_before.size()), expected + P + END);
+}
+
+TEST(Startup, FailedImageAllocationEndsWithStatusOne) {
+    std::istringstream in("?\n");
+    std::ostringstream out;
+    z8dis::StreamLineSource source(in, out);
+    const int status = z8dis::run_monitor(source, out, [] { throw std::bad_alloc(); });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out.str(), "\nZ8 Disassembler Ver 1.0\n\n\nCouldn't allocate required memory\n");
+}
+
+TEST(Startup, NewImageIsZeroEverywhere) {
+    std::string input;
+    for (unsigned page = 0; page < 256; ++page) input += "d\n";
+    const std::vector<std::string> rows = dump_rows(z8dis_test::run_session(input));
+    ASSERT_EQ(rows.size(), 4096u);
+    std::string zero_row;
+    for (int k = 0; k < 16; ++k) zero_row += "00 ";
+    zero_row += "  ................";
+    for (const std::string& row : rows) {
+        ASSERT_EQ(row.substr(6), zero_row);
+    }
+}
+
+struct ProgramCase {
+    std::vector<std::string> args;
+    std::string output;
+};
+
+TEST(CommandLine, HelpVersionAndIgnoredArguments) {
+    const std::string usage =
+        "Usage: z8dis [--help | --version]\n"
+        "Interactive monitor over a 64 KiB Z8 memory image. Commands are read from standard\n"
+        "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n";
+    const ProgramCase cases[] = {
+        {{"--help"}, usage},
+        {{"--version"}, std::string("z8dis ") + Z8_VERSION + "\n"},
+        {{"--version", "--help"}, std::string("z8dis ") + Z8_VERSION + "\n"},
+        {{"image.bin"}, START + P + END},
+        {{"-x", "--help"}, START + P + END},
+    };
+    for (const ProgramCase& test : cases) {
+        SCOPED_TRACE(test.args.front());
+        std::istringstream in("x\n");
+        std::ostringstream out;
+        z8dis::StreamLineSource source(in, out);
+        EXPECT_EQ(z8dis::run_program(test.args, source, out), 0);
+        EXPECT_EQ(out.str(), test.output);
+    }
+}
+
+// Every byte tells its address apart from its neighbours'.
+void fill_pattern(z8dis::MonitorState& state) {
+    for (std::size_t a = 0; a < z8dis::IMAGE_SIZE; ++a) {
+        state.image[a] = static_cast<std::uint8_t>(a ^ (a >> 8) ^ 0x5A);
+    }
+}
+
+struct WriteCase {
+    std::uint16_t start;
+    std::uint16_t end;
+};
+
+TEST(WriteBinary, RangeToFileReplacingOlderFile) {
+    z8dis_test::TempDir dir;
+    const std::string name = dir.file("out.bin");
+    const WriteCase cases[] = {
+        {0x1234, 0x1234}, {0x0000, 0xFFFF}, {0x8000, 0x80FF}, {0xFFF0, 0xFFFF}};
+    for (const WriteCase& test : cases) {
+        SCOPED_TRACE(z8dis::hex_text(test.start, 4) + "-" + z8dis::hex_text(test.end, 4));
+        z8dis_test::write_file(name, std::string(70000, 'x'));  // longer than any range
+        ::chmod(name.c_str(), 0444);
+        z8dis_test::Bench bench;
+        fill_pattern(bench.state);
+        z8dis::write_binary(bench.state, name, test.start, test.end);
+        EXPECT_EQ(bench.out.str(), "");
+        const auto first = bench.state.image.begin() + test.start;
+        EXPECT_EQ(z8dis_test::read_file(name),
+                  std::string(first, bench.state.image.begin() + test.end + 1));
+        struct stat info {};
+        ASSERT_EQ(::stat(name.c_str(), &info), 0);
+        EXPECT_NE(info.st_mode & S_IWUSR, 0u) << "the new file is writable";
+        EXPECT_EQ(bench.state.current_address, 0);
+    }
+    // Nothing but the target stays behind in the directory.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(WriteBinary, FailuresLeaveOlderFileAsItWas) {
+    z8dis_test::TempDir dir;
+    const std::string older = dir.file("older.bin");
+    z8dis_test::write_file(older, "older contents");
+    std::filesystem::create_directory(dir.file("subdir"));
+    struct FailureCase {
+        std::string name;
+        std::uint16_t start;
+        std::uint16_t end;
+        std::string output;
+    };
+    const FailureCase cases[] = {
+        {older, 0x0010, 0x000F, "\nEnd address below start address\n"},
+        {dir.file("subdir"), 0x0000, 0x000F, "\n Unable to open output file\n"},
+        {dir.file("absent/out.bin"), 0x0000, 0x000F, "\n Unable to open output file\n"},
+    };
+    for (const FailureCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        z8dis_test::Bench bench;
+        fill_pattern(bench.state);
+        z8dis::write_binary(bench.state, test.name, test.start, test.end);
+        EXPECT_EQ(bench.out.str(), test.output);
+    }
+    EXPECT_EQ(z8dis_test::read_file(older), "older contents");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.file("subdir")));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("subdir")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// A pipe or a device is written through, never replaced by a regular file.
+TEST(WriteBinary, PipeIsWrittenThrough) {
+    z8dis_test::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] { received = z8dis_test::read_file(fifo); });
+    z8dis_test::Bench bench;
+    fill_pattern(bench.state);
+    z8dis::write_binary(bench.state, fifo, 0x0100, 0x01FF);
+    reader.join();
+    EXPECT_EQ(bench.out.str(), "");
+    EXPECT_EQ(received,
+              std::string(bench.state.image.begin() + 0x100, bench.state.image.begin() + 0x200));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
+}  // namespace
