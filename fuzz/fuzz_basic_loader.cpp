@@ -1,0 +1,43 @@
+// libFuzzer target: arbitrary file bytes through the BASIC-text and binary loaders. The first two
+// bytes of an input choose the load address, so that records running past 0xFFFF are reached.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.hpp"
+#include "loaders.hpp"
+#include "monitor.hpp"
+
+namespace {
+
+class NoInput : public z8dis::LineSource {
+public:
+    bool read_line(const std::string&, std::string&) override { return false; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const z8fuzz::ScratchDir dir;
+    if (size < 2) return 0;
+    const auto address = static_cast<std::uint16_t>(data[0] << 8 | data[1]);
+    const std::string path = dir.path() + "/program.bas";
+    z8fuzz::write_file(path, data + 2, size - 2);
+
+    NoInput input;
+    z8fuzz::NullStream out;
+    z8dis::MonitorState state(input, out);
+    state.image.resize(z8dis::IMAGE_SIZE);
+    for (std::size_t i = 0; i < z8dis::IMAGE_SIZE; ++i)
+        state.image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    const std::vector<std::uint8_t> before = state.image;
+
+    // Both loaders refuse a file as a whole: a refusal leaves the image as it was.
+    if (!z8dis::load_basic_text(state, path, address) && state.image != before)
+        z8fuzz::fail("bf changed the image and reported failure");
+    const std::vector<std::uint8_t> after_basic = state.image;
+    if (!z8dis::load_binary(state, path, address) && state.image != after_basic)
+        z8fuzz::fail("rb changed the image and reported failure");
+    if (state.image.size() != z8dis::IMAGE_SIZE) z8fuzz::fail("the image changed its size");
+    return 0;
+}

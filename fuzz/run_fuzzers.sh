@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (address and undefined-behaviour sanitizers on) and runs
+# each for SECONDS, all at once; fails when any target reports a crash, hang, leak or growth.
+#
+#   bash fuzz/run_fuzzers.sh 60               every target for a minute
+#   bash fuzz/run_fuzzers.sh 3600 fuzz_monitor   one target for an hour
+#
+# The corpora grow in fuzz/corpus-<target>/ and findings land in fuzz/artifacts/; a finding is
+# replayed with: build-fuzz/bin/<target> fuzz/artifacts/<target>-crash-...
+set -euo pipefail
+
+seconds=${1:-60}
+shift || true
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${Z8_FUZZ_BUILD:-$root/build-fuzz}
+artifacts=$root/fuzz/artifacts
+all_targets=(fuzz_assembler fuzz_hex_loaders fuzz_basic_loader fuzz_monitor)
+if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DZ8_FUZZ=ON -DZ8_TESTS=OFF -DZ8_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target "${all_targets[@]}" z8asm >/dev/null
+
+# Seeds: the bundled examples, every test fixture, the examples assembled in both hex formats,
+# and the hand-made inputs in fuzz/seeds/. They are rebuilt on every run.
+seeds=$build/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{fuzz_assembler,fuzz_hex_loaders,fuzz_basic_loader,fuzz_monitor} "$artifacts"
+add_seeds() {  # add_seeds TARGET FILES...
+    local target=$1 file sum
+    shift
+    for file in "$@"; do
+        case $file in *.cpp | *.hpp | *.txt.cmake) continue ;; esac
+        [ -f "$file" ] && [ "$(stat -c %s "$file")" -le 65536 ] || continue
+        sum=$(sha1sum "$file" | cut -c1-16)
+        cp "$file" "$seeds/$target/$sum"
+    done
+}
+shopt -s nullglob globstar
+add_seeds fuzz_assembler "$root"/examples/*.asm "$root"/tests/z8asm/**/* \
+    "$root"/fuzz/seeds/fuzz_assembler/*
+add_seeds fuzz_hex_loaders "$root"/tests/z8dis/**/* "$root"/fuzz/seeds/fuzz_hex_loaders/*
+add_seeds fuzz_basic_loader "$root"/fuzz/seeds/fuzz_basic_loader/*
+add_seeds fuzz_monitor "$root"/tests/z8dis/**/* "$root"/fuzz/seeds/fuzz_monitor/*
+# BASIC seeds carry their load address in two leading bytes.
+for file in "$root"/tests/z8dis/**/*.bas "$root"/tests/z8dis/**/*.txt; do
+    [ -f "$file" ] || continue
+    sum=$(sha1sum "$file" | cut -c1-16)
+    { printf '\x10\x20'; cat "$file"; } >"$seeds/fuzz_basic_loader/$sum"
+done
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for example in "$root"/examples/*.asm; do
+    name=$(basename "$example" .asm)
+    cp "$example" "$scratch/$name.asm"
+    for format in m i; do
+        if "$build/bin/z8asm" "$scratch/$name" "-$format" >/dev/null 2>&1; then
+            cp "$scratch/$name.hex" "$seeds/fuzz_hex_loaders/$name.$format"
+            command=rm
+            [ "$format" = i ] && command=ri
+            printf '%s f1\nu\nu\nd\nwb f2 0 ff\nrb f2 100\nd 100\nx\n==file==\n' "$command" \
+                >"$seeds/fuzz_monitor/$name.$format"
+            cat "$scratch/$name.hex" >>"$seeds/fuzz_monitor/$name.$format"
+        fi
+    done
+done
+
+# Per target: an input of at most max_len bytes that takes longer than the timeout, or more
+# memory than the limit, is a finding of its own.
+declare -A max_len=([fuzz_assembler]=16384 [fuzz_hex_loaders]=65536 [fuzz_basic_loader]=16384
+                    [fuzz_monitor]=16384)
+pids=()
+for target in "${targets[@]}"; do
+    corpus=$root/fuzz/corpus-$target
+    mkdir -p "$corpus"
+    dict=()
+    [ -f "$root/fuzz/$target.dict" ] && dict=(-dict="$root/fuzz/$target.dict")
+    "$build/bin/$target" "$corpus" "$seeds/$target" "${dict[@]}" \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 \
+        -max_len="${max_len[$target]}" -print_final_stats=1 \
+        -artifact_prefix="$artifacts/$target-" >"$build/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        status=ok
+    else
+        status=FAILED
+        failed=1
+    fi
+    runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/$target.log" |
+        grep -o '[0-9]*$' || echo '?')
+    coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$build/$target.log" | tail -n 1 || true)
+    echo "$target: $status, $runs executions, ${coverage:-no coverage line}"
+    if [ "$status" = FAILED ]; then
+        tail -n 60 "$build/$target.log"
+    fi
+done
+exit "$failed"

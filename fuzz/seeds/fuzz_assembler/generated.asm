@@ -1,0 +1,300 @@
+; generated benchmark program
+K0:	EQU	0
+K1:	EQU	13
+K2:	EQU	26
+K3:	EQU	39
+K4:	EQU	52
+K5:	EQU	65
+K6:	EQU	78
+K7:	EQU	91
+K8:	EQU	104
+K9:	EQU	117
+K10:	EQU	130
+K11:	EQU	143
+K12:	EQU	156
+K13:	EQU	169
+K14:	EQU	182
+K15:	EQU	195
+	DEF	IOPORT R:$F0
+	DEF	TIMER R:$F1
+	DEF	COUNT R7
+	DEF	PTR @R:$20
+	DEF	BASE R:$30
+	DEF	FLAGS R:$FC
+	DEF	IMASK R:$FB
+	DEF	SPL R:$FF
+	ORG	$0000
+L0:	JP	LE,Wait6	; Z8 step
+	LDCI	@RR14,@R12	; READY step
+	SRP	#$30
+	DW	L16
+	XOR	IOPORT,@R:$34	; ERR step
+	JP	C,tbl27
+	LD	R12,#92
+	LD	R14,#244
+	DW	$706E	; TEMP step
+	JR	NC,loop1	; Z8 step
+loop1:	LD	BASE,#$1E
+	JR	LT,loop1
+	JP	NC,Wait6
+	AND	@R:$57,#116
+	LD	R:$D6,R5
+	JP	Sub18
+	LD	R:$35,#44
+	CALL	@RR14
+	LD	R:163,R0
+	SBC	@R:$8C,#$CC
+Sub2:	XOR	IOPORT,#118	; HELLO step
+	ADD	@R:$37,#85
+	AND	R:$49,IOPORT
+	LD	R11,#94
+	SCF
+	NOP
+	DJNZ	COUNT,L0
+	LD	R4,@R10
+	JR	UGT,tbl3
+	LD	R:$48,#K1+1
+tbl3:	SBC	R:70,R:133	; HELLO step
+	JR	ULT,msg4
+	SBC	R:30,R:$8F
+E0:	EQU	tbl3-L0
+	TM	R:9,@R:$68	; HELLO step
+	DJNZ	R6,loop1
+	JP	@R10
+	RRC	R9
+	NOP
+	DW	Sub26,$0A98
+msg4:	JR	UGE,next5
+	LD	R4,@R11
+	LD	R14,R5
+	DB	136,$B0
+	JP	@R8
+	JP	MI,tbl11
+; ERR section
+	LD	R4,@R12
+	LD	@R7,R5	; ERR step
+	LD	R14,R0	; TEMP step
+next5:	SRP	#$00
+	LD	R1,#102
+	LD	R:119,#170
+	LD	R11,R:$A8
+	JP	loop9
+	JP	@R12
+	AND	R10,#65
+	DB	$76,$C5
+	JP	Z,Wait14
+	INC	R:119
+Wait6:	LD	R:46,#L0!H
+	LD	R11,R:$A8(R10)	; Z8 step
+	JP	@R6
+	LD	R7,IOPORT
+	LD	R:79(R6),R0
+	LD	R:208,R:$04
+	LD	R2,@R3
+	DA	R:176
+	LD	R2,R0
+	AND	R1,R14
+pt7:	DB	220,$5F,193
+; TEMP section
+	SUB	R7,R9
+	OR	R1,@R2	; A1 step
+	LD	R:84,R2
+	SRP	#$70
+	JP	@R0
+	LDC	@RR14,R1
+	TCM	R9,@R6
+	AND	R7,R1
+L8:	LD	R12,#74
+	DI
+	LD	R15,#$3C
+	SBC	R5,@R8
+	DB	$84,51,63
+	AND	R3,R5
+	LD	R10,@R15
+; HELLO section
+; A1 section
+	RCF
+loop9:
+	XOR	R1,@R8
+	LD	@R11,R9
+	RRC	R:106
+	CCF
+	DW	pt7+2
+	LD	R:$34,#196
+	SBC	R:66,#32	; OK step
+	CALL	@RR12
+; OK section
+Sub10:	ADC	R1,R7
+; OK section
+	LD	R13,R:$25
+	JP	Z,tbl27
+	JP	loop9
+	CP	@R:81,#180
+	JP	@R14
+	SRP	#$70
+	INCW	RR8
+	INCW	@RR6
+tbl11:	JP	msg20
+	DJNZ	R14,L8
+	JR	NC,msg12	; A1 step
+	RL	R0
+	CLR	@R0
+; TEMP section
+	DJNZ	R15,loop9	; A1 step
+	LD	R12,IOPORT
+	INC	R:$D2
+	TCM	@R:$11,#'Q'
+msg12:	JR	ULT,next13
+	LD	R2,#$BF
+; A1 section
+	SRP	#$90
+	JR	tbl11
+	SUB	@R:$A6,#%101011
+	CALL	tbl11	; OK step
+	CCF
+	ADC	R1,@R1
+	DW	msg20,tbl27
+next13:	XOR	R15,R5
+	INC	R11
+	LD	R5,#175
+	LD	R10,BASE
+	INC	R5
+	DW	L16
+	LD	R6,R:$73(R11)
+	SRP	#$C0
+	RCF	; READY step
+	DW	$6441
+Wait14:	LD	R6,R3
+	OR	@R:93,#122
+	JR	GE,pt15
+	LD	R1,R5
+	CALL	@RR2
+	JR	GT,Wait14
+	OR	@R:$68,#5
+	CALL	@RR6	; READY step
+	DEC	@R0
+	DW	L24+5	; READY step
+pt15:	RCF
+	DJNZ	COUNT,pt15
+	LD	R13,R:217
+	DW	next5+0,msg4
+	JP	Sub10
+	JP	pt7
+	CALL	@RR2
+	DB	$9D
+	LD	R11,R1
+	LD	R:24,R:$1C
+L16:	LD	R15,#114
+E1:	EQU	L16-L0
+	AND	R13,#59
+	DW	pt15
+	JP	NC,loop9
+	TCM	R:$3E,@R:118
+	CP	R2,R12
+	LD	R13,R:$15(R9)
+	JR	NE,Wait14
+	TM	R13,R0
+loop17:	TCM	R10,#'E'
+	LD	R12,R15
+	OR	R4,R6
+	SUB	R14,@R13
+; ERR section
+	OR	R:$8F,R:$3C
+	CALL	Sub2
+	SBC	R:43,@R:$5D
+	LD	R:111,R0
+	SRP	#$90
+Sub18:	OR	R13,@R12
+	CALL	Sub18
+	DJNZ	COUNT,loop17
+	LD	R4,R:64
+	LD	@R15,R8
+	CALL	@RR8
+	INC	R:$26
+	LD	R4,#loop1!L
+	LD	@R12,R8
+	ADC	R10,@R3
+tbl19:	DJNZ	R10,tbl19
+	TCM	R3,R9
+	JP	L8
+	TCM	R6,R3
+	ADD	R10,R1
+	INCW	RR4
+	LD	R9,@R9
+	XOR	R4,#116
+	DB	80
+	LD	R:125,R11
+msg20:	JP	GE,L16
+	JP	@R8
+	DW	$D50B,$71B1
+	INC	R:$25
+	CALL	msg20
+	SUB	R8,@R11
+	SUB	IOPORT,R:$C7
+	LD	R14,R:33
+	LD	R5,@R8
+	CALL	tbl11
+next21:	DJNZ	R11,Sub18
+	OR	R15,#K12+1	; HELLO step
+	CALL	tbl27
+	JP	@R14
+; READY section
+	CP	R1,#%001011
+	DB	'GO',0
+	JR	Sub18
+	LD	R:109,BASE
+	TCM	R:$16,@R:69
+Wait22:	INC	R14
+; GO section
+	LD	@R14,R12
+	LDC	@RR4,R6
+	LD	R13,#92	; A1 step
+	SBC	R11,@R9	; ERR step
+	LD	IOPORT,R13
+	JP	Sub18
+	DW	msg20+6
+	SBC	R:$73,@R:$91
+pt23:	LDE	@RR12,R0
+	LDE	R12,@RR8
+; OK section
+E2:	EQU	pt23-L0
+	LD	@R4,R7
+	LD	@R9,R2
+	ADD	R1,R8
+	LD	R15,#237
+	SUB	R:$B2,@R:$11
+	CP	R14,R15
+L24:	LDC	R12,@RR14
+; GO section
+	JR	GE,loop25	; OK step
+	CALL	Sub18
+; TEMP section
+	DB	$CB,$1D
+E3:	EQU	L24-L0
+	DECW	@RR6
+	DB	'Z8',0
+	SUB	R:$93,R:$23
+loop25:	ADC	R14,@R12
+; TEMP section
+	SRP	#$E0
+	JP	ULT,loop17
+	CALL	Wait6
+	ADD	R1,R9
+	JP	@R14
+	JP	@R10
+; HELLO section
+	TCM	R11,@R8
+Sub26:	RRC	@R12
+	OR	R:102,#next21!H
+	JP	NC,L8
+	DW	Wait6,Sub10
+	TCM	R7,R11
+	JR	LT,tbl27
+	DB	168
+	LD	R14,IOPORT	; ERR step
+	SUB	BASE,R:$59
+; TEMP section
+tbl27:
+	LD	R:$09,R13
+	DB	56,$7A,166
+	JP	@R10
