@@ -53,8 +53,9 @@ const SessionCase SESSION_CASES[] = {
      P + ALTER + "0020: 00 0021: 00 " + P + ALTER + "0020: 07 " + P},
     {"a Ctrl-Z ends the input",                      "a 1\n\x1a.\nx\n",      P + ALTER + "0001: 00 " + P},
     {"alter answers: last two digits, leading blank, empty, full stop",
-     "a fffe\n123\n 5\n\n.5\na fffe\n\n.\n",
-     P + ALTER + "fffe: 00 ffff: 00 0000: 00 0001: 00 " + P + ALTER + "fffe: 23 ffff: 05 " + P},
+     "a fffe\n123\n 5\n\n.5\na fffe\n\n.\na fffe\n.\n",
+     P + ALTER + "fffe: 00 ffff: 00 0000: 00 0001: 00 " + P + ALTER + "fffe: 23 ffff: 05 " + P +
+         ALTER + "fffe: 23 " + P},
     {"an answer without digits stores 0", "a 5\n41\n.\na 5\nzz\n.\na 5\n.\n",
      P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 0006: 00 " + P + ALTER + "0005: 00 " + P},
     {"a without address goes on where the last command stopped",
