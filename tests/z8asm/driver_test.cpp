@@ -1,0 +1,198 @@
+// The run as a whole: command line, exit status, source line ends, the two passes, file safety.
+#include "driver.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "asm_test_support.hpp"
+
+namespace {
+
+using z8asm_test::assemble;
+using z8asm_test::BANNER;
+using z8asm_test::fatal_block;
+using z8asm_test::read_file;
+using z8asm_test::TempDir;
+using z8asm_test::write_file;
+
+struct Invocation {
+    int status;
+    std::string console;
+};
+
+Invocation invoke(const std::vector<std::string>& args) {
+    std::ostringstream console;
+    int status = z8asm::run_assembler(args, console);
+    return {status, console.str()};
+}
+
+TEST(CommandLine, UsageHelpAndVersion) {
+    auto none = invoke({});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.console.rfind("usage: z8asm name", 0), 0u) << none.console;
+    for (const char* option : {"-m", "-i", "-z", "-l", "-s"}) {
+        EXPECT_NE(none.console.find(std::string("  ") + option + "  "), std::string::npos)
+            << option;
+    }
+    for (const char* help : {"-h", "--help"}) {
+        auto run = invoke({help});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, none.console);
+    }
+    auto version = invoke({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.console, std::string("z8asm ") + Z8_VERSION + "\n");
+}
+
+TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
+    TempDir dir;
+    write_file(dir.path() / "prog.asm", "\tNOP\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{dir.base("missing")}, "Can't open input file"},
+        {{dir.base("missing"), "-q"}, "Can't open input file"},  // the file comes first
+        {{dir.base(), "-"}, "Invalid assembler option"},
+        {{dir.base(), "-L"}, "Invalid assembler option"},
+        {{dir.base(), "-l", "-x"}, "Invalid assembler option"},
+        {{dir.base("prog.asm")}, "Can't open input file"},  // prog.asm.asm
+        {{"-l", dir.base()}, "Can't open input file"},      // options only after the name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        auto run = invoke(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console, BANNER + fatal_block(0, "", c.message));
+    }
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"prog.asm"});
+}
+
+TEST(Run, CompletedRunOutput) {
+    auto run = assemble("\tNOP\n\tRET\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console, std::string(BANNER) +
+                               "Pass 1:\nPass 2:\n\n\tAssembly Complete..\n\t2 Bytes Generated.\n");
+}
+
+TEST(Run, SourceLineEnds) {
+    const std::string plain = "\tORG $10\nA:\tNOP\n\tDB 'X'\n";
+    auto reference = assemble(plain, {"-l", "-s"});
+    ASSERT_EQ(reference.status, 0);
+    const struct {
+        const char* name;
+        std::string source;
+    } cases[] = {
+        {"CR LF", "\tORG $10\r\nA:\tNOP\r\n\tDB 'X'\r\n"},
+        {"Ctrl-Z ends the source", plain + "\x1a\tJUNK\n"},
+        {"Ctrl-Z after a CR LF", "\tORG $10\r\nA:\tNOP\r\n\tDB 'X'\r\n\x1a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = assemble(c.source, {"-l", "-s"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, reference.console);
+        EXPECT_EQ(run.object, reference.object);
+    }
+    // Text before a Ctrl-Z on its line is a last line without a line end.
+    auto cut = assemble("\tNOP\n\tRET\x1a\tJUNK\n", {"-l"});
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_NE(cut.console.find("0001 af         \tRET\n\tAssembly"), std::string::npos)
+        << cut.console;
+}
+
+TEST(Run, LineNumbersCountRealLines) {
+    std::string source = "\tNOP ;" + std::string(300, 'x') + "\r\n\tNOP\n\tBAD\n";
+    auto run = assemble(source);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.console.find(fatal_block(3, "\tBAD\n", "** syntax **")), std::string::npos)
+        << run.console;
+}
+
+TEST(Run, ByteTotalCountsPass2Only) {
+    auto run = assemble("\tDB 1,2,3\n\tDW 4\n\tNOP\n");
+    EXPECT_NE(run.console.find("\t6 Bytes Generated.\n"), std::string::npos) << run.console;
+}
+
+TEST(ObjectFile, FailedRunsLeaveTheOldFileAlone) {
+    const char* failing[] = {
+        "\tNOP\n\tBAD\n",                        // pass 1
+        "\tNOP\n\tDW NOWHERE\n",                 // pass 2, after bytes were written
+        "\tDB 1\n\tJR FAR\n\tORG $200\nFAR:\n",  // pass 2, from an encoder
+    };
+    for (const char* source : failing) {
+        SCOPED_TRACE(source);
+        TempDir dir;
+        write_file(dir.path() / "prog.asm", source);
+        write_file(dir.path() / "prog.hex", "old contents\n");
+        std::ostringstream console;
+        EXPECT_EQ(z8asm::run_assembler({dir.base()}, console), 1);
+        EXPECT_EQ(read_file(dir.path() / "prog.hex"), "old contents\n");
+        auto entries = dir.entries();
+        std::sort(entries.begin(), entries.end());
+        EXPECT_EQ(entries, (std::vector<std::string>{"prog.asm", "prog.hex"}));
+    }
+}
+
+TEST(ObjectFile, ReplacedWithUsualPermissions) {
+    TempDir dir;
+    write_file(dir.path() / "prog.asm", "\tNOP\n");
+    write_file(dir.path() / "prog.hex", "old contents that are longer than the new ones\n");
+    mode_t saved = umask(022);
+    std::ostringstream console;
+    int status = z8asm::run_assembler({dir.base()}, console);
+    umask(saved);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dir.path() / "prog.hex"), "S1040000FFFC\nS9030000FC\n");
+    struct stat info {};
+    ASSERT_EQ(stat((dir.path() / "prog.hex").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(dir.entries().size(), 2u);
+}
+
+TEST(ObjectFile, ErrorsBetweenThePasses) {
+    const struct {
+        const char* name;
+        std::function<void(z8asm::AssemblerContext&)> hook;
+        const char* message;
+    } cases[] = {
+        {"source gone", [](z8asm::AssemblerContext& ctx) { std::remove(ctx.input_path.c_str()); },
+         "Can't re-open input file"},
+        {"object directory gone",
+         [](z8asm::AssemblerContext& ctx) { ctx.output_path = ctx.input_path + ".d/prog.hex"; },
+         "Can't open output file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        z8asm::RunHooks hooks;
+        hooks.between_passes = c.hook;
+        auto run = assemble("\tNOP\nLAST:\tRET\n", {}, hooks);
+        EXPECT_EQ(run.status, 1);
+        // Reported at line 1, with the last line that pass 1 read.
+        EXPECT_EQ(run.console, BANNER + std::string("Pass 1:\nPass 2:\n") +
+                                   fatal_block(1, "LAST:\tRET\n", c.message));
+        EXPECT_FALSE(run.object_exists);
+    }
+}
+
+TEST(ObjectFile, TableMemoryExhausted) {
+    z8asm::RunHooks hooks;
+    hooks.before_table_allocation = [] { throw std::bad_alloc(); };
+    const struct {
+        const char* source;
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"\tNOP\nA:\tNOP\n", "A:\tNOP\n", "Unable to allocte symbol table mem."},
+        {"\tNOP\n\tDEF A B\n", "\tDEF A B\n", "Unable to alloc symbol table mem."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        auto run = assemble(c.source, {}, hooks);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console,
+                  BANNER + std::string("Pass 1:\n") + fatal_block(2, c.line, c.message));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+	ORG	$0C
+START:	DI
+MSG:	DB	'HELLO',0
+	DW	$1234
