@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "asm_test_support.hpp"
 #include "driver.hpp"
 #include "encode_support.hpp"
 #include "symbols.hpp"
@@ -288,6 +289,39 @@ TEST(PatternEncoder, LabelsInOperands) {
         EXPECT_EQ(e.result, c.result);
         EXPECT_EQ(e.bytes, c.bytes);
         EXPECT_EQ(e.fatal, c.fatal);
+    }
+}
+
+// A refused statement ends the whole run: its message lines, then the block naming its line.
+TEST(PatternEncoder, RefusalEndsTheRun) {
+    struct Case {
+        const char* line;
+        const char* printed;  // before the block
+        const char* message;
+    };
+    const Case cases[] = {
+        {"\tADD\tR3,R:$10(R2)\n", "", "Syntax Error .. Unable to evaluate.."},
+        {"\tcp\tR:$10(R2),#1\n", "", "Syntax Error .. Unable to evaluate.."},
+        {"\tLD\tR3,5\n", "", "Syntax Error .. Unable to evaluate.."},
+        {"\tLD\tR16,#1\n", "Eval 1 failed\n", "Syntax Error .. Unable to evaluate.."},
+        {"\tLD\tR3,#256\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
+        {"\tLD\tR3\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
+        {"\tLD\tR3,#BIG\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
+        // RESET reads as r(ESET): 0 in pass 1, where CALL has no register form ...
+        {"\tCALL\tRESET\n", "", "Syntax Error .. Unable to evaluate.."},
+        // ... while INC has one, and pass 2 finds no label ESET.
+        {"\tINC\tRESET\n", "", "Undefined Label"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const std::string source =
+            std::string("\tNOP\n") + c.line + "RESET:\tNOP\nBIG:\tEQU\t$100\n";
+        const z8asm_test::RunResult run = z8asm_test::assemble(source);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_FALSE(run.object_exists);
+        const std::string tail = c.printed + z8asm_test::fatal_block(2, c.line, c.message);
+        ASSERT_GE(run.console.size(), tail.size()) << run.console;
+        EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
     }
 }
 
