@@ -61,6 +61,9 @@ void run_pass(AssemblerContext& ctx) {
         ctx.stmt_byte_count = 0;
         ctx.stmt_length = 0;
         process_line(ctx);
+        if (ctx.output_file != nullptr && ctx.output_file->fail()) {
+            fatal_error(ctx, "Error writing output file");
+        }
         ++ctx.line_number;
     }
     ctx.input_file.close();
@@ -86,6 +89,8 @@ void create_object_file(AssemblerContext& ctx) {
 }
 
 void commit_object_file(AssemblerContext& ctx) {
+    // A failure from here on belongs to the last line read, which the error block shows.
+    if (ctx.line_number > 1) --ctx.line_number;
     ctx.object_file.close();
     ctx.output_file = nullptr;
     if (ctx.object_file.fail()) fatal_error(ctx, "Error writing output file");
