@@ -37,7 +37,7 @@ struct JumpTarget {
     std::uint16_t target;
 };
 
-// The target is evaluated before the condition is looked up, as its errors come first.
+// The target is evaluated first: JR XX,NOWHERE reports the undefined label, not the condition.
 JumpTarget condition_and_target(AssemblerContext& ctx) {
     const Statement& stmt = ctx.stmt;
     if (is_empty(stmt.operand2)) return {CONDITION_ALWAYS, eval_expression(ctx, stmt.operand1)};
