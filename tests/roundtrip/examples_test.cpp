@@ -1,0 +1,154 @@
+// The bundled examples through the built binaries: each assembles to its checked-in object
+// file, and loads into the monitor, from Motorola and from Intel records, as the same image.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Example {
+    const char* name;
+    int bytes;                    // the assembler's byte total
+    const char* first_code_line;  // "u c" lists the reset entry at $000C first
+};
+
+// clang-format off
+const Example EXAMPLES[] = {
+    {"blink",  56,  "000c  8f        di     "},
+    {"echo",   123, "000c  8f        di     "},
+    {"table",  136, "000c  8f        di     "},
+};
+// clang-format on
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// The image that the S1 records of a Motorola file describe, decoded here independently of
+// both programs; the checksum of every record is checked on the way.
+std::vector<std::uint8_t> image_from_s_records(const std::string& text) {
+    std::vector<std::uint8_t> image(0x10000, 0);
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("S1", 0) != 0) continue;
+        std::vector<unsigned> bytes;
+        for (std::size_t i = 2; i + 1 < line.size(); i += 2) {
+            bytes.push_back(static_cast<unsigned>(std::stoul(line.substr(i, 2), nullptr, 16)));
+        }
+        unsigned sum = 0;
+        for (unsigned b : bytes) sum += b;
+        EXPECT_EQ(sum & 0xFF, 0xFFu) << "checksum of " << line;
+        EXPECT_EQ(bytes.size(), bytes[0] + 1u) << "count of " << line;
+        const unsigned address = bytes[1] * 256 + bytes[2];
+        for (std::size_t i = 3; i + 1 < bytes.size(); ++i) {
+            image[(address + i - 3) & 0xFFFF] = static_cast<std::uint8_t>(bytes[i]);
+        }
+    }
+    return image;
+}
+
+class ExamplesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("z8-examples-" + std::to_string(getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs a shell command in the scratch directory; standard output and error go to output.
+    int run(const std::string& command, std::string& output) {
+        const fs::path captured = dir / ".output";
+        const std::string line =
+            "cd " + quoted(dir) + " && " + command + " > " + quoted(captured) + " 2>&1";
+        const int status = std::system(line.c_str());
+        output = read_file(captured);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int assemble(const Example& example, const std::string& options, std::string& output) {
+        fs::copy_file(source(example), dir / (std::string(example.name) + ".asm"),
+                      fs::copy_options::overwrite_existing);
+        return run(quoted(Z8ASM_BINARY) + " " + example.name + options, output);
+    }
+
+    // Loads a hex file into a fresh monitor, lists $000C and writes the whole image.
+    int load(const std::string& command, const std::string& file, std::string& output) {
+        std::ofstream(dir / ".typed")
+            << command << " " << file << "\nu c\nwb image.bin 0 ffff\nx\n";
+        return run(quoted(Z8DIS_BINARY) + " < .typed", output);
+    }
+
+    static fs::path source(const Example& example) {
+        return fs::path(Z8_SOURCE_DIR) / "examples" / (std::string(example.name) + ".asm");
+    }
+    static fs::path golden(const Example& example) {
+        return fs::path(Z8_SOURCE_DIR) / "examples" / (std::string(example.name) + ".hex");
+    }
+
+    fs::path dir;
+};
+
+TEST_F(ExamplesTest, EachAssemblesToItsCheckedInObjectFile) {
+    for (const Example& example : EXAMPLES) {
+        SCOPED_TRACE(example.name);
+        std::string output;
+        ASSERT_EQ(assemble(example, "", output), 0) << output;
+        EXPECT_NE(output.find("\t" + std::to_string(example.bytes) + " Bytes Generated.\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(read_file(dir / (std::string(example.name) + ".hex")),
+                  read_file(golden(example)));
+
+        // The README's command: listing and symbol table change nothing in the object file.
+        ASSERT_EQ(assemble(example, " -l -s", output), 0) << output;
+        EXPECT_NE(output.find("\nSymbol Table:\n\n"), std::string::npos);
+        EXPECT_EQ(read_file(dir / (std::string(example.name) + ".hex")),
+                  read_file(golden(example)));
+    }
+}
+
+TEST_F(ExamplesTest, EachLoadsIntoTheMonitorFromMotorolaAndIntelRecords) {
+    for (const Example& example : EXAMPLES) {
+        SCOPED_TRACE(example.name);
+        const std::vector<std::uint8_t> expected = image_from_s_records(read_file(golden(example)));
+
+        std::string output;
+        fs::copy_file(golden(example), dir / "golden.hex", fs::copy_options::overwrite_existing);
+        ASSERT_EQ(load("rm", "golden.hex", output), 0) << output;
+        EXPECT_NE(output.find("Loading Motorola Hex file\n\nHex load starting at 0000\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find(std::string("Enter Command:") + example.first_code_line + "\n"),
+                  std::string::npos)
+            << output;
+        const std::string image_text = read_file(dir / "image.bin");
+        EXPECT_EQ(std::vector<std::uint8_t>(image_text.begin(), image_text.end()), expected);
+
+        ASSERT_EQ(assemble(example, " -i", output), 0) << output;
+        ASSERT_EQ(load("ri", std::string(example.name) + ".hex", output), 0) << output;
+        EXPECT_NE(output.find("Loading Intel Hex file\n\nHex load starting at 0000\n"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(read_file(dir / "image.bin"), image_text);
+    }
+}
+
+}  // namespace
