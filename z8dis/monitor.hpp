@@ -14,7 +14,7 @@
 namespace z8dis {
 
 // Where command lines and answers come from. The prompt is shown before the read;
-// false means the end of input.
+// false means the end of input, and every later read shows its prompt and gives false again.
 class LineSource {
 public:
     virtual ~LineSource() = default;
