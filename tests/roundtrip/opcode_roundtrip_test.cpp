@@ -1,0 +1,451 @@
+// The whole instruction set across both programs: every opcode byte that z8dis lists assembles
+// again with z8asm to the same bytes (or to bytes that list the same), and every form that z8asm
+// knows lists back as it was written. Both binaries run on files, many cases to a run.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The Z8 opcodes without an instruction. No assembler line can write them: z8dis lists each as
+// "invalid???", one byte long.
+// clang-format off
+struct OpcodeException {
+    std::uint8_t opcode;
+    const char* reason;
+};
+const OpcodeException EXCEPTIONS[] = {
+    {0x0F, "unassigned"}, {0x1F, "unassigned"}, {0x2F, "unassigned"}, {0x3F, "unassigned"},
+    {0x4F, "unassigned"}, {0x5F, "unassigned"}, {0x6F, "unassigned"}, {0x7F, "unassigned"},
+    {0x84, "unassigned"}, {0x85, "unassigned"}, {0x86, "unassigned"}, {0x87, "unassigned"},
+    {0x94, "unassigned"}, {0x95, "unassigned"}, {0x96, "unassigned"}, {0x97, "unassigned"},
+    {0xC4, "unassigned"}, {0xC5, "unassigned"}, {0xC6, "unassigned"}, {0xD5, "unassigned"},
+    {0xE2, "unassigned"}, {0xF2, "unassigned"}, {0xF4, "unassigned"}, {0xF6, "unassigned"},
+    {0xF7, "unassigned"},
+};
+// clang-format on
+
+const OpcodeException* find_exception(std::uint8_t opcode) {
+    for (const OpcodeException& e : EXCEPTIONS)
+        if (e.opcode == opcode) return &e;
+    return nullptr;
+}
+
+// Instruction lengths by the Z8's opcode map, written down independently of z8dis so that a
+// wrong length there shows as a listing out of step.
+int z8_length(std::uint8_t op) {
+    if (find_exception(op) != nullptr) return 1;
+    const int low = op & 0x0F;
+    const int high = op >> 4;
+    switch (low) {
+        case 0x0E:
+        case 0x0F:
+            return 1;
+        case 0x0D:
+            return 3;
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x07:
+            if (op == 0xD4) return 2;  // call @rr
+            return high == 0x8 || high == 0x9 ? 1 : 3;
+        default:
+            return 2;
+    }
+}
+
+// Operand bytes that reach the renderer's branches: working and full registers either side of
+// the block 0xE0-0xEF, both signs of a displacement and its edges, addresses near both ends.
+// clang-format off
+const std::uint8_t SECOND_BYTES[] = {0x00, 0x01, 0x0F, 0x10, 0x20, 0x34, 0x7F, 0x80,
+                                     0xC3, 0xDF, 0xE0, 0xE5, 0xEF, 0xF0, 0xFE, 0xFF};
+const std::uint8_t THIRD_BYTES[]  = {0x00, 0x01, 0x12, 0x7F, 0x80, 0xDF, 0xE3, 0xEF,
+                                     0xF0, 0xFE, 0xFF};
+// clang-format on
+
+struct Slot {
+    std::uint16_t address;
+    Bytes bytes;
+    std::string source;   // a line written for z8asm (second direction)
+    std::string written;  // what the listing must show (second direction)
+};
+
+struct ListedLine {
+    std::string raw;   // the ten-character byte column
+    std::string text;  // mnemonic and operand columns as they stand
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int run(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::string hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04x", value & 0xFFFF);
+    return text;
+}
+
+std::string hex_bytes(const Bytes& bytes) {
+    std::string text;
+    for (std::uint8_t b : bytes) {
+        char two[4];
+        std::snprintf(two, sizeof two, "%02x ", b);
+        text += two;
+    }
+    return text;
+}
+
+// The mnemonic and the operands, with the padding between them reduced to one blank.
+std::string normalised(const std::string& text) {
+    const std::size_t end_of_mnemonic = text.find_first_of(" \t");
+    if (end_of_mnemonic == std::string::npos) return text;
+    const std::size_t operands = text.find_first_not_of(" \t", end_of_mnemonic);
+    if (operands == std::string::npos) return text.substr(0, end_of_mnemonic);
+    std::string rest = text.substr(operands);
+    rest.erase(rest.find_last_not_of(" \t") + 1);
+    return text.substr(0, end_of_mnemonic) + " " + rest;
+}
+
+class OpcodeRoundTrip : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "z8-opcodes-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        // Bytes that no instruction fills read as one-byte nops, so a listing stays in step.
+        std::ofstream(dir / "nops.bin", std::ios::binary) << std::string(0x10000, '\xff');
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs z8dis on a session and returns the first listed line at every address. The listing
+    // starts at `start` and runs once around the whole memory.
+    std::map<std::uint16_t, ListedLine> list_memory(const std::string& loads, std::uint16_t start) {
+        std::ofstream session(dir / "session.txt");
+        session << loads << "u " << hex4(start) << "\n";
+        for (int i = 0; i < 3300; ++i) session << "u\n";
+        session << "x\n";
+        session.close();
+        EXPECT_EQ(run("cd " + quoted(dir) + " && " + quoted(Z8DIS_BINARY) +
+                      " < session.txt > session.out"),
+                  0);
+        std::map<std::uint16_t, ListedLine> listed;
+        std::istringstream console(read_file(dir / "session.out"));
+        const std::string prompt = "Enter Command:";
+        for (std::string line; std::getline(console, line);) {
+            if (line.compare(0, prompt.size(), prompt) == 0) line.erase(0, prompt.size());
+            if (line.size() < 16 || line.compare(4, 2, "  ") != 0 ||
+                line.find_first_not_of("0123456789abcdef") != 4)
+                continue;
+            const auto address =
+                static_cast<std::uint16_t>(std::stoul(line.substr(0, 4), nullptr, 16));
+            listed.emplace(address, ListedLine{line.substr(6, 10), line.substr(16)});
+        }
+        return listed;
+    }
+
+    // Assembles one line per slot, each at its own address, and fails with z8asm's report.
+    bool assemble(const std::vector<std::string>& lines, const std::vector<Slot>& slots) {
+        std::ofstream source(dir / "prog.asm");
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (lines[i].empty()) continue;
+            source << "\tORG\t$" << hex4(slots[i].address) << "\n" << lines[i] << "\n";
+        }
+        source.close();
+        const int status =
+            run("cd " + quoted(dir) + " && " + quoted(Z8ASM_BINARY) + " prog -m > asm.out");
+        EXPECT_EQ(status, 0) << read_file(dir / "asm.out");
+        return status == 0 && fs::exists(dir / "prog.hex");
+    }
+
+    // Writes the slots into a memory of nops and returns the file's name.
+    std::string write_image(const std::vector<Slot>& slots) {
+        std::string image(0x10000, '\xff');
+        for (const Slot& slot : slots)
+            for (std::size_t k = 0; k < slot.bytes.size(); ++k)
+                image[static_cast<std::uint16_t>(slot.address + k)] =
+                    static_cast<char>(slot.bytes[k]);
+        std::ofstream(dir / "image.bin", std::ios::binary) << image;
+        return "image.bin";
+    }
+
+    fs::path dir;
+};
+
+// Every opcode with a spread of operand bytes, in slots of four bytes from 0x0100, and the
+// relative and absolute jumps again around the top of memory, where their targets wrap.
+std::vector<Slot> opcode_slots() {
+    std::vector<Slot> slots;
+    std::uint16_t address = 0x0100;
+    auto add = [&slots](std::uint16_t at, Bytes bytes) {
+        slots.push_back({at, std::move(bytes), "", ""});
+    };
+    for (int op = 0; op < 256; ++op) {
+        const auto opcode = static_cast<std::uint8_t>(op);
+        const int length = z8_length(opcode);
+        if (length == 1) {
+            add(address, {opcode});
+            address = static_cast<std::uint16_t>(address + 4);
+            continue;
+        }
+        for (std::uint8_t second : SECOND_BYTES) {
+            if (length == 2) {
+                add(address, {opcode, second});
+                address = static_cast<std::uint16_t>(address + 4);
+                continue;
+            }
+            for (std::uint8_t third : THIRD_BYTES) {
+                add(address, {opcode, second, third});
+                address = static_cast<std::uint16_t>(address + 4);
+            }
+        }
+    }
+    // Around 0xFFFF: jumps from 0xFF00 up and from 0x0002 up, and a call at 0xFFFF itself,
+    // whose address bytes lie at 0x0000 and 0x0001.
+    const Bytes WRAP_OPERANDS[] = {{0x7F}, {0x80}, {0x00}, {0xFE}, {0x81}, {0x01}};
+    std::vector<Bytes> wrapping;
+    for (int row = 0; row < 16; ++row)
+        for (const Bytes& operand : WRAP_OPERANDS) {
+            const auto jr = static_cast<std::uint8_t>(row << 4 | 0x0B);
+            const auto djnz = static_cast<std::uint8_t>(row << 4 | 0x0A);
+            wrapping.push_back(
+                {operand.front() == 0x81 || operand.front() == 0x01 ? djnz : jr, operand.front()});
+        }
+    wrapping.push_back({0x8D, 0xFF, 0xFF});
+    wrapping.push_back({0x0D, 0x00, 0x00});
+    wrapping.push_back({0xD6, 0xFF, 0xFE});
+    wrapping.push_back({0xD6, 0x00, 0x01});
+    std::size_t next = 0;
+    for (unsigned at = 0xFF00; at + 4 <= 0xFFFE && next < wrapping.size(); at += 4)
+        add(static_cast<std::uint16_t>(at), wrapping[next++]);
+    add(0xFFFF, {0xD6, 0x12, 0x34});
+    for (unsigned at = 0x0002; at + 4 <= 0x0100 && next < wrapping.size(); at += 4)
+        add(static_cast<std::uint16_t>(at), wrapping[next++]);
+    return slots;
+}
+
+TEST_F(OpcodeRoundTrip, EveryOpcodeListsAndAssemblesBack) {
+    const std::vector<Slot> slots = opcode_slots();
+    ASSERT_LT(slots.size() * 4, 0xFE00u);
+
+    const std::string image = write_image(slots);
+    auto first = list_memory("rb " + image + "\n", 0x0100);
+
+    std::vector<std::string> source(slots.size());
+    std::set<int> seen_opcodes;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes));
+        seen_opcodes.insert(slot.bytes.front());
+        const auto listed = first.find(slot.address);
+        ASSERT_NE(listed, first.end()) << "no listed line at this address: lengths out of step";
+        std::string raw = hex_bytes(slot.bytes);
+        raw.resize(10, ' ');
+        ASSERT_EQ(listed->second.raw, raw);
+        if (const OpcodeException* e = find_exception(slot.bytes.front())) {
+            EXPECT_EQ(listed->second.text, "invalid???") << e->reason;
+            continue;
+        }
+        EXPECT_NE(listed->second.text, "invalid???") << "unassigned, but not an exception";
+        source[i] = listed->second.text;
+    }
+    EXPECT_EQ(seen_opcodes.size(), 256u);
+    ASSERT_TRUE(assemble(source, slots));
+
+    auto second = list_memory("rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100);
+    const std::string back = read_file(dir / "back.bin");
+    ASSERT_EQ(back.size(), 0x10000u);
+    std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (source[i].empty()) continue;
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " + source[i]);
+        Bytes returned;
+        for (std::size_t k = 0; k < slot.bytes.size(); ++k)
+            returned.push_back(
+                static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
+        if (returned == slot.bytes) continue;
+        const auto relisted = second.find(slot.address);
+        ASSERT_NE(relisted, second.end());
+        EXPECT_EQ(relisted->second.text, source[i])
+            << "assembled as " << relisted->second.raw << ", which lists differently";
+        ++alternatives[slot.bytes.front()];
+    }
+    // The Z8 forms with a second encoding: a working register in a full register field.
+    std::string summary;
+    for (const auto& [opcode, count] : alternatives)
+        summary +=
+            hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+    RecordProperty("other_encoding", summary);
+}
+
+// Lines in the listing's own notation, one per pattern row or special form of z8asm. A
+// placeholder is replaced by each of its values in turn: {w} working register, {R} register
+// outside the working block, {#} immediate, {rr} / {RR} working / full pair, {a} address,
+// {cc} condition, {rel} a relative target at an edge of the range, {x} a base of indexed LD.
+struct FormCase {
+    const char* source;
+    const char* listed;  // the listing's text when it differs from the source
+};
+
+// clang-format off
+const FormCase FORMS[] = {
+    // arithmetic family: each row and its widened forms
+    {"{A} {w},{w}", nullptr},       {"{A} {w},@{w}", nullptr},     {"{A} {R},{R}", nullptr},
+    {"{A} {R},@{R}", nullptr},      {"{A} {R},{#}", nullptr},      {"{A} @{R},{#}", nullptr},
+    {"{A} {w},{R}", nullptr},       {"{A} {R},{w}", nullptr},      {"{A} {w},{#}", nullptr},
+    {"{A} @{w},{#}", nullptr},      {"{A} {R},@{w}", nullptr},     {"{A} {w},@{R}", nullptr},
+    // register family
+    {"{U} {R}", nullptr},           {"{U} @{R}", nullptr},         {"{U} {w}", nullptr},
+    {"{U} @{w}", nullptr},
+    {"inc {w}", nullptr},           {"inc {R}", nullptr},          {"inc @{R}", nullptr},
+    {"inc @{w}", nullptr},
+    // word list, with the Z8's @r notation and the assembler's @rr one
+    {"{W} {RR}", nullptr},          {"{W} {rr}", nullptr},         {"{W} @{R}", nullptr},
+    {"{W} @{w}", nullptr},          {"{W} @rr:{n}", "{W} @r:{n}"}, {"{W} @rr{k}", "{W} @r{k}"},
+    {"call {a}", nullptr},          {"call @{RR}", nullptr},       {"call @{rr}", nullptr},
+    {"srp {#}", nullptr},
+    // LD list
+    {"ld {w},{#}", nullptr},        {"ld {w},{R}", nullptr},       {"ld {R},{w}", nullptr},
+    {"ld {w},@{w}", nullptr},       {"ld @{w},{w}", nullptr},      {"ld {R},{R}", nullptr},
+    {"ld {R},@{R}", nullptr},       {"ld {R},{#}", nullptr},       {"ld @{R},{#}", nullptr},
+    {"ld @{R},{R}", nullptr},       {"ld {w},{w}", nullptr},       {"ld @{w},{#}", nullptr},
+    {"ld {R},@{w}", nullptr},       {"ld @{R},{w}", nullptr},      {"ld @{w},{R}", nullptr},
+    // external loads
+    {"{E} {w},@{rr}", nullptr},     {"{E} @{rr},{w}", nullptr},
+    {"{I} @{w},@{rr}", nullptr},    {"{I} @{rr},@{w}", nullptr},
+    // no operands
+    {"{N}", nullptr},
+    // special forms
+    {"ld {w},{x}({w})", nullptr},   {"ld {x}({w}),{w}", nullptr},
+    {"jr {cc},{rel}", nullptr},     {"jr {rel}", "jr always,{rel}"},
+    {"djnz {w},{rel}", nullptr},
+    {"jp {cc},{a}", nullptr},       {"jp {a}", "jp always,{a}"},
+    {"jp @{rr}", nullptr},          {"jp @{RR}", nullptr},
+    {"jp @r{k}", "jp @rr{k}"},      {"jp @r:{n}", "jp @rr:{n}"},
+};
+// clang-format on
+
+struct Placeholder {
+    const char* name;
+    std::vector<std::string> values;
+};
+
+std::vector<std::string> numbered(const char* prefix, std::initializer_list<int> numbers) {
+    std::vector<std::string> values;
+    for (int n : numbers) values.push_back(prefix + std::to_string(n));
+    return values;
+}
+
+// clang-format off
+const Placeholder PLACEHOLDERS[] = {
+    {"{A}",  {"add", "adc", "sub", "sbc", "or", "and", "tcm", "tm", "cp", "xor"}},
+    {"{U}",  {"dec", "rlc", "da", "pop", "com", "push", "rl", "clr", "rrc", "sra", "rr", "swap"}},
+    {"{W}",  {"decw", "incw"}},
+    {"{E}",  {"ldc", "lde"}},
+    {"{I}",  {"ldci", "ldei"}},
+    {"{N}",  {"ccf", "di", "ei", "iret", "nop", "rcf", "ret", "scf"}},
+    {"{w}",  numbered("r", {0, 1, 7, 15, 3, 12})},
+    {"{R}",  numbered("r:", {0, 1, 32, 127, 128, 223, 240, 255})},
+    {"{#}",  numbered("#", {0, 1, 127, 128, 255, 42})},
+    {"{rr}", numbered("rr", {0, 2, 4, 14, 5})},
+    {"{RR}", numbered("rr:", {0, 16, 48, 128, 254, 255})},
+    {"{x}",  numbered("r:", {0, 32, 127, 128, 229, 255})},
+    {"{n}",  {"0", "64", "128", "255"}},
+    {"{k}",  {"0", "4", "15"}},
+    {"{a}",  {"$0000", "$0001", "$1234", "$7fff", "$8000", "$fffe", "$ffff"}},
+    {"{cc}", {"never", "lt", "le", "ule", "ov", "mi", "z", "c", "always", "ge", "gt", "ugt", "nov",
+              "pl", "nz", "nc"}},
+};
+// clang-format on
+
+// Displacements for {rel}: both edges of the range and the jump to itself.
+const int DISPLACEMENTS[] = {-128, 127, 0, -2, 1, -1, 64, -65};
+
+// Each occurrence of the name takes the next value, so that "{w},{w}" names two registers.
+std::string substitute(std::string text, const std::string& name,
+                       const std::vector<std::string>& values, std::size_t first) {
+    std::size_t n = first;
+    for (std::size_t at = text.find(name); at != std::string::npos;) {
+        const std::string& value = values[n++ % values.size()];
+        text.replace(at, name.size(), value);
+        at = text.find(name, at + value.size());
+    }
+    return text;
+}
+
+// Each form as many times as its longest placeholder list, every placeholder stepping through
+// its own values, so that every value of every placeholder is used at least once.
+std::vector<Slot> form_slots() {
+    std::vector<Slot> slots;
+    std::uint16_t address = 0x0100;
+    for (const FormCase& form : FORMS) {
+        std::size_t variants = 1;
+        for (const Placeholder& p : PLACEHOLDERS)
+            if (std::string(form.source).find(p.name) != std::string::npos)
+                variants = std::max(variants, p.values.size());
+        if (std::string(form.source).find("{rel}") != std::string::npos)
+            variants = std::max(variants, std::size(DISPLACEMENTS));
+        for (std::size_t i = 0; i < variants; ++i) {
+            std::string source = form.source;
+            std::string listed = form.listed != nullptr ? form.listed : form.source;
+            std::size_t k = 0;
+            for (const Placeholder& p : PLACEHOLDERS) {
+                source = substitute(source, p.name, p.values, i + k);
+                listed = substitute(listed, p.name, p.values, i + k);
+                ++k;
+            }
+            const int d = DISPLACEMENTS[i % std::size(DISPLACEMENTS)];
+            const std::vector<std::string> target = {"$" +
+                                                     hex4(static_cast<unsigned>(address + 2 + d))};
+            source = substitute(source, "{rel}", target, 0);
+            listed = substitute(listed, "{rel}", target, 0);
+            slots.push_back({address, {}, source, listed});
+            address = static_cast<std::uint16_t>(address + 4);
+        }
+    }
+    return slots;
+}
+
+TEST_F(OpcodeRoundTrip, EveryAssemblerFormListsAsWritten) {
+    const std::vector<Slot> slots = form_slots();
+    ASSERT_LT(slots.size() * 4, 0xFE00u);
+    std::vector<std::string> source;
+    for (const Slot& slot : slots) source.push_back("\t" + slot.source);
+    ASSERT_TRUE(assemble(source, slots));
+
+    auto listed = list_memory("rb nops.bin\nrm prog.hex\n", 0x0100);
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(hex4(slot.address) + ": " + slot.source);
+        const auto line = listed.find(slot.address);
+        ASSERT_NE(line, listed.end());
+        EXPECT_EQ(normalised(line->second.text), slot.written) << "bytes " << line->second.raw;
+    }
+}
+
+}  // namespace
