@@ -45,7 +45,8 @@ inline int call_class_encoder(z8asm::AssemblerContext& ctx) {
         z8asm::encode_djnz,
         z8asm::encode_jp,
     };
-    return ENCODERS[z8asm::OPCODES[ctx.opcode_index].instruction_class](ctx);
+    const Encoder encoder = ENCODERS[z8asm::OPCODES[ctx.opcode_index].instruction_class];
+    return encoder != nullptr ? encoder(ctx) : 0;  // a name that is no mnemonic
 }
 
 // The statement as process_line hands it over: opcode_index set, operands already cut.
