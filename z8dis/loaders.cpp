@@ -1,5 +1,4 @@
-// Files into the memory image: binary (rb), BASIC text (bf), Intel hex (ri), Motorola S-records
-// (rm).
+// Files into the memory image: binary, BASIC text, Intel hex and Motorola S-records.
 #include "loaders.hpp"
 
 #include <filesystem>
