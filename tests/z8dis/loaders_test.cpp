@@ -2,6 +2,9 @@
 #include "loaders.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <thread>
 
 #include "test_support.hpp"
 
@@ -229,6 +232,22 @@ TEST(BinaryLoader, FileToImageOrRefusal) {
         if (test.loaded) stores.push_back({test.address, content});
         EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(FILL, stores)), -1);
     }
+}
+
+// A pipe has no size in the file system: the count is what was read.
+TEST(BinaryLoader, ReportsBytesActuallyRead) {
+    z8dis_test::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer(
+        [&] { z8dis_test::write_file(fifo, std::string("\x8f\x31\x10\xaf\x00", 5)); });
+    z8dis_test::Bench bench;
+    EXPECT_TRUE(z8dis::load_binary(bench.state, fifo, 0x000C));
+    writer.join();
+    EXPECT_EQ(bench.out.str(), "5 bytes read\n");
+    EXPECT_EQ(z8dis_test::first_difference(
+                  bench.state.image, image_with(0, {{0x000C, {0x8F, 0x31, 0x10, 0xAF, 0x00}}})),
+              -1);
 }
 
 TEST(BinaryLoader, UnopenableFileLeavesImage) {
