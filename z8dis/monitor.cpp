@@ -198,6 +198,28 @@ int create_temp_beside(const std::string& name, std::string& temp_name) {
     return -1;
 }
 
+// Holds any source to the rule that the end of input stays: a terminal would otherwise wait
+// for a second Ctrl-D at the command prompt after the one that ended an alter command.
+class EndOfInputStays : public LineSource {
+public:
+    EndOfInputStays(LineSource& source, std::ostream& out) : source_(source), out_(out) {}
+
+    bool read_line(const std::string& prompt, std::string& line) override {
+        if (ended_) {
+            out_ << prompt << std::flush;
+            return false;
+        }
+        if (source_.read_line(prompt, line)) return true;
+        ended_ = true;
+        return false;
+    }
+
+private:
+    LineSource& source_;
+    std::ostream& out_;
+    bool ended_ = false;
+};
+
 }  // namespace
 
 bool read_text_line(std::istream& in, std::string& line) {
@@ -356,7 +378,8 @@ int exit_with_message(MonitorState& state, std::string_view text, int status) {
 
 int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation) {
-    MonitorState state(input, out);
+    EndOfInputStays source(input, out);
+    MonitorState state(source, out);
     out << "\nZ8 Disassembler Ver 1.0\n\n";
     try {
         if (before_image_allocation) before_image_allocation();

@@ -154,6 +154,34 @@ TEST(StreamLineSource, PromptFlushedAndEndOfInputStays) {
     EXPECT_EQ(out.str(), "first:second:third:");
 }
 
+// A terminal after Ctrl-D: it gives no line once, then reads on as if nothing happened.
+class TerminalAfterEnd : public z8dis::LineSource {
+public:
+    TerminalAfterEnd(std::vector<std::string> lines, std::size_t end_at, std::ostream& out)
+        : lines_(std::move(lines)), end_at_(end_at), out_(out) {}
+    bool read_line(const std::string& prompt, std::string& line) override {
+        out_ << prompt;
+        if (reads_++ == end_at_) return false;
+        if (next_ == lines_.size()) return false;
+        line = lines_[next_++];
+        return true;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t end_at_;
+    std::ostream& out_;
+    std::size_t reads_ = 0;
+    std::size_t next_ = 0;
+};
+
+TEST(CommandLoop, EndOfInputStaysForAnySource) {
+    std::ostringstream out;
+    TerminalAfterEnd terminal({"a 10", "?", "x"}, 1, out);
+    EXPECT_EQ(z8dis::run_monitor(terminal, out), 0);
+    EXPECT_EQ(out.str(), START + P + ALTER + "0010: 00 " + P + END);
+}
+
 // The rows of every dump in a session's output: lines of 72 characters after an address.
 std::vector<std::string> dump_rows(const std::string& output) {
     std::vector<std::string> rows;
