@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <ostream>
 
@@ -27,12 +28,40 @@ constexpr char USAGE[] =
 
 constexpr char CTRL_Z = '\x1a';
 
-// Reads the next source line into line_buffer and line_copy; false at the end of the source.
+constexpr std::size_t READ_BLOCK = 64 * 1024;
+
+bool fill_read_buffer(AssemblerContext& ctx) {
+    ctx.read_buffer.resize(READ_BLOCK);
+    ctx.input_file.read(ctx.read_buffer.data(), static_cast<std::streamsize>(READ_BLOCK));
+    ctx.read_pos = 0;
+    ctx.read_end = static_cast<std::size_t>(ctx.input_file.gcount());
+    return ctx.read_end > 0;
+}
+
+// Reads the next source line, of any length, into line_buffer; false at the end of the source,
+// which leaves the last line in place for an error between the passes.
 bool read_source_line(AssemblerContext& ctx) {
     if (ctx.source_ended) return false;
+    if (ctx.read_pos == ctx.read_end && !fill_read_buffer(ctx)) return false;
     std::string& line = ctx.line_buffer;
-    if (!std::getline(ctx.input_file, line)) return false;
-    bool had_line_end = !ctx.input_file.eof();
+    line.clear();
+    bool had_line_end = false;
+    for (;;) {
+        const char* start = ctx.read_buffer.data() + ctx.read_pos;
+        std::size_t available = ctx.read_end - ctx.read_pos;
+        const void* newline = std::memchr(start, '\n', available);
+        if (newline != nullptr) {
+            std::size_t length =
+                static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+            line.append(start, length);
+            ctx.read_pos += length + 1;
+            had_line_end = true;
+            break;
+        }
+        line.append(start, available);
+        ctx.read_pos = ctx.read_end;
+        if (!fill_read_buffer(ctx)) break;
+    }
     if (had_line_end && !line.empty() && line.back() == '\r') line.pop_back();
     std::size_t ctrl_z = line.find(CTRL_Z);
     if (ctrl_z != std::string::npos) {
@@ -41,8 +70,7 @@ bool read_source_line(AssemblerContext& ctx) {
         ctx.source_ended = true;
         if (line.empty()) return false;
     }
-    ctx.line_copy.assign(line);
-    if (had_line_end) ctx.line_copy.push_back('\n');
+    ctx.line_has_end = had_line_end;
     return true;
 }
 
@@ -52,6 +80,7 @@ void open_source(AssemblerContext& ctx, const char* failure) {
     ctx.input_file.open(ctx.input_path, std::ios::in | std::ios::binary);
     if (!ctx.input_file.is_open()) fatal_error(ctx, failure);
     ctx.source_ended = false;
+    ctx.read_pos = ctx.read_end = 0;
 }
 
 void run_pass(AssemblerContext& ctx) {
@@ -154,8 +183,8 @@ void assemble(AssemblerContext& ctx, const std::vector<std::string>& args) {
 
 void print_fatal_block(AssemblerContext& ctx, const char* message) {
     ctx.out << "\n ** Fatal Error ** at line # " << ctx.line_number << '\n';
-    ctx.out << ctx.line_copy;
-    if (!ctx.line_copy.empty() && ctx.line_copy.back() != '\n') ctx.out << '\n';
+    // Always with a line end, also for a last line that has none.
+    if (ctx.line_has_end || !ctx.line_buffer.empty()) ctx.out << ctx.line_buffer << '\n';
     ctx.out << message << '\n';
     ctx.out << "Assembly Terminated\n";
 }

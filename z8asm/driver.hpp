@@ -44,8 +44,10 @@ struct AssemblerContext {
     int opcode_index = 0;
     std::string last_label;
 
-    std::string line_buffer;      // current line without its line end
-    std::string line_copy;        // the line as read, with its "\n" when it had one
+    // The current line without its line end; the field readers never change it, so the listing
+    // and the error block print it as read.
+    std::string line_buffer;
+    bool line_has_end = false;    // the line ended with a line end (not the end of the file)
     std::size_t line_cursor = 0;  // next character of line_buffer for the field readers
     bool source_ended = false;    // a Ctrl-Z ended the source in this pass
     Statement stmt;
@@ -57,6 +59,8 @@ struct AssemblerContext {
 
     std::string input_path, output_path, temp_path;
     std::ifstream input_file;
+    std::vector<char> read_buffer;  // the source is read in blocks and cut into lines here
+    std::size_t read_pos = 0, read_end = 0;
     std::ofstream object_file;
 
     SymbolTable symbols;

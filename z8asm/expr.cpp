@@ -10,9 +10,9 @@ namespace z8asm {
 
 namespace {
 
-constexpr std::string_view OPERATOR_STOP = "+-*/!|&";
-constexpr std::string_view UNDEFINED_STOP = "+-*/|&";
-constexpr std::string_view CONSTANT_START = "%$'0123456789";
+constexpr CharSet OPERATOR_STOP("+-*/!|&;");
+constexpr CharSet UNDEFINED_STOP("+-*/|&;");
+constexpr CharSet CONSTANT_START("%$'0123456789");
 
 // The evaluator's position in one expression; at_end stands for the cursor being "none".
 struct ExprCursor {
@@ -21,14 +21,10 @@ struct ExprCursor {
     bool at_end = false;
 };
 
-void skip_until(ExprCursor& cur, std::string_view stop_set) {
-    while (cur.pos < cur.text.size()) {
-        char c = cur.text[cur.pos];
-        if (char_in_set(c, stop_set)) return;
-        if (c == ';') break;
-        ++cur.pos;
-    }
-    cur.at_end = true;
+// Stops on an operator of the set, or at the end of the text or a ";" (both sets hold it).
+void skip_until(ExprCursor& cur, const CharSet& stop_set) {
+    while (cur.pos < cur.text.size() && !stop_set.contains(cur.text[cur.pos])) ++cur.pos;
+    if (cur.pos == cur.text.size() || cur.text[cur.pos] == ';') cur.at_end = true;
 }
 
 bool is_letter(char c) {
@@ -92,7 +88,7 @@ std::uint16_t eval_term(AssemblerContext& ctx, ExprCursor& cur) {
         }
         fatal_error(ctx, "Invalid address operator");
     }
-    if (!char_in_set(c, CONSTANT_START)) fatal_error(ctx, "Invalid constant");
+    if (c == '\0' || !CONSTANT_START.contains(c)) fatal_error(ctx, "Invalid constant");
     std::size_t len = 0;
     std::uint16_t value = parse_constant(rest, len);
     cur.pos += len;

@@ -8,14 +8,16 @@ namespace z8asm {
 
 namespace {
 
-constexpr std::string_view DATA_FIELD_END = ",\t\n;";
+constexpr CharSet SEPARATORS(FIELD_SEPARATORS);
+constexpr CharSet FIELD_END(" ,\t\n;");
+constexpr CharSet DATA_FIELD_END(",\t\n;");
 
-std::size_t copy_field(AssemblerContext& ctx, std::string& buffer, std::string_view end_set) {
+std::size_t copy_field(AssemblerContext& ctx, std::string& buffer, const CharSet& end_set) {
     const std::string& line = ctx.line_buffer;
     std::size_t pos = ctx.line_cursor;
-    while (pos < line.size() && char_in_set(line[pos], FIELD_SEPARATORS)) ++pos;
+    while (pos < line.size() && SEPARATORS.contains(line[pos])) ++pos;
     std::size_t start = pos;
-    while (pos < line.size() && !char_in_set(line[pos], end_set)) ++pos;
+    while (pos < line.size() && !end_set.contains(line[pos])) ++pos;
     buffer.assign(line, start, pos - start);
     ctx.line_cursor = pos;
     return buffer.size();
@@ -24,7 +26,7 @@ std::size_t copy_field(AssemblerContext& ctx, std::string& buffer, std::string_v
 }  // namespace
 
 std::size_t read_field(AssemblerContext& ctx, std::string& buffer) {
-    return copy_field(ctx, buffer, " ,\t\n;");
+    return copy_field(ctx, buffer, FIELD_END);
 }
 
 std::size_t read_data_field(AssemblerContext& ctx, std::string& buffer) {

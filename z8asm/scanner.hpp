@@ -15,6 +15,20 @@ struct Statement {
     std::string operand2;
 };
 
+// A set of characters as a table, so that the scanning loops test a byte without a search.
+class CharSet {
+public:
+    constexpr explicit CharSet(std::string_view chars) {
+        for (char c : chars) members_[static_cast<unsigned char>(c)] = true;
+    }
+    constexpr CharSet() = default;
+    constexpr bool contains(char c) const { return members_[static_cast<unsigned char>(c)]; }
+    void add(char c) { members_[static_cast<unsigned char>(c)] = true; }
+
+private:
+    bool members_[256] = {};
+};
+
 inline constexpr std::string_view FIELD_SEPARATORS = " ,\t\n";
 
 // Each returns the number of characters copied into buffer, 0 when the line holds no more.

@@ -7,21 +7,25 @@
 #include <ostream>
 
 #include "driver.hpp"
+#include "scanner.hpp"
 
 namespace z8asm {
 
 namespace {
 
-constexpr std::string_view LABEL_END = "!+-*/|&";
-constexpr std::string_view DEFINE_END = "!+-*/|&(";
+constexpr CharSet LABEL_END("!+-*/|&");
+constexpr CharSet DEFINE_END("!+-*/|&(");
 constexpr std::size_t SORT_KEY_LENGTH = 14;
 
 std::uint32_t hash_bytes(std::string_view name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a
+    std::uint32_t h = 2166136261u;  // FNV-1a, then mixed so that the low bits depend on all bytes
     for (char c : name) {
         h ^= static_cast<unsigned char>(c);
         h *= 16777619u;
     }
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
     return h;
 }
 
@@ -39,20 +43,25 @@ char fold(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::string_view prefix_before(std::string_view text, std::string_view stop_set) {
-    std::size_t end = text.find_first_of(stop_set);
-    return end == std::string_view::npos ? text : text.substr(0, end);
+// Position of the first character of the set, or the text's length.
+std::size_t find_first(std::string_view text, const CharSet& set) {
+    std::size_t i = 0;
+    while (i < text.size() && !set.contains(text[i])) ++i;
+    return i;
 }
 
 }  // namespace
 
 std::size_t NameIndex::find(std::string_view name) const {
     if (slots_.empty()) return NOT_FOUND;
+    std::uint32_t hash = hash_bytes(name);
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
-        std::uint32_t slot = slots_[i];
-        if (slot == 0) return NOT_FOUND;
-        if (this->name(slot - 1) == name) return slot - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.index_plus_one == 0) return NOT_FOUND;
+        if (slot.hash == hash && this->name(slot.index_plus_one - 1) == name) {
+            return slot.index_plus_one - 1;
+        }
     }
 }
 
@@ -68,10 +77,11 @@ std::size_t NameIndex::insert(std::string_view name) {
     std::size_t index = starts_.size();
     starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
     arena_.append(name);
+    std::uint32_t hash = hash_bytes(name);
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash_bytes(name) & mask;
-    while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = static_cast<std::uint32_t>(index + 1);
+    std::size_t i = hash & mask;
+    while (slots_[i].index_plus_one != 0) i = (i + 1) & mask;
+    slots_[i] = Slot{hash, static_cast<std::uint32_t>(index + 1)};
     return index;
 }
 
@@ -82,12 +92,13 @@ std::string_view NameIndex::name(std::size_t index) const {
 }
 
 void NameIndex::grow() {
-    std::vector<std::uint32_t> bigger(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    std::vector<Slot> bigger(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
     std::size_t mask = bigger.size() - 1;
-    for (std::size_t index = 0; index < starts_.size(); ++index) {
-        std::size_t i = hash_bytes(name(index)) & mask;
-        while (bigger[i] != 0) i = (i + 1) & mask;
-        bigger[i] = static_cast<std::uint32_t>(index + 1);
+    for (const Slot& slot : slots_) {
+        if (slot.index_plus_one == 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (bigger[i].index_plus_one != 0) i = (i + 1) & mask;
+        bigger[i] = slot;
     }
     slots_.swap(bigger);
 }
@@ -98,7 +109,7 @@ std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name) {
 }
 
 std::uint16_t* find_label_prefix(AssemblerContext& ctx, std::string_view text) {
-    return find_label(ctx, prefix_before(text, LABEL_END));
+    return find_label(ctx, text.substr(0, find_first(text, LABEL_END)));
 }
 
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value) {
@@ -116,14 +127,18 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 }
 
 const std::string* find_define_exact(AssemblerContext& ctx, std::string_view name) {
+    const DefineTable& table = ctx.defines;
+    if (name.empty() ? !table.has_empty_name : !table.first_chars.contains(name[0])) {
+        return nullptr;
+    }
     std::size_t index = ctx.defines.names.find(name);
     return index == NameIndex::NOT_FOUND ? nullptr : &ctx.defines.texts[index];
 }
 
 DefineMatch find_define(AssemblerContext& ctx, std::string_view operand) {
     DefineMatch match;
-    std::size_t end = operand.find_first_of(DEFINE_END);
-    if (end == std::string_view::npos) {
+    std::size_t end = find_first(operand, DEFINE_END);
+    if (end == operand.size()) {
         match.text = find_define_exact(ctx, operand);
         return match;
     }
@@ -144,6 +159,11 @@ void add_define(AssemblerContext& ctx, std::string_view name, std::string_view t
         make_room(table.texts, 1);
         table.names.insert(name);
         table.texts.push_back(std::move(copy));
+        if (name.empty()) {
+            table.has_empty_name = true;
+        } else {
+            table.first_chars.add(name[0]);
+        }
     } catch (const std::bad_alloc&) {
         fatal_error(ctx, "Unable to alloc symbol table mem.");
     }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "scanner.hpp"
+
 namespace z8asm {
 
 struct AssemblerContext;
@@ -26,9 +28,14 @@ public:
 private:
     void grow();
 
+    struct Slot {
+        std::uint32_t hash;
+        std::uint32_t index_plus_one;  // 0 when free
+    };
+
     std::string arena_;
     std::vector<std::uint32_t> starts_;  // name i runs from starts_[i] to the next start
-    std::vector<std::uint32_t> slots_;   // index + 1 of the name hashed there, 0 when free
+    std::vector<Slot> slots_;
 };
 
 struct SymbolTable {
@@ -39,6 +46,9 @@ struct SymbolTable {
 struct DefineTable {
     NameIndex names;
     std::vector<std::string> texts;
+    // Every operand of every instruction is looked up; most can be refused by their first byte.
+    CharSet first_chars;
+    bool has_empty_name = false;
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
