@@ -191,6 +191,22 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
     EXPECT_EQ(fs::file_size(dir / "count.bin"), 8u);
 }
 
+// The README's install command puts both programs and both man pages under the prefix.
+TEST_F(ReadmeTour, InstallPutsProgramsAndManPagesUnderThePrefix) {
+    const fs::path build_dir = fs::path(Z8ASM_BINARY).parent_path().parent_path();
+    std::string output;
+    ASSERT_EQ(
+        run("cmake --install " + quoted(build_dir) + " --prefix " + quoted(dir / "prefix"), output),
+        0)
+        << output;
+    for (const char* installed :
+         {"bin/z8asm", "bin/z8dis", "share/man/man1/z8asm.1", "share/man/man1/z8dis.1"}) {
+        EXPECT_TRUE(fs::is_regular_file(dir / "prefix" / installed)) << installed << "\n" << output;
+    }
+    ASSERT_EQ(run(quoted(dir / "prefix/bin/z8asm") + " --version", output), 0) << output;
+    EXPECT_EQ(output.rfind("z8asm ", 0), 0u) << output;
+}
+
 // The matcher and the transcript reader decide what the test above can see; a fault in them
 // would let a wrong README pass.
 TEST(ReadmeTourReader, EllipsisAndTranscript) {
