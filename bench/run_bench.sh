@@ -149,7 +149,7 @@ awk 'BEGIN { for (i = 0; i < 1048576 / 2; i++) print "u"; print "x" }' >"$hostil
 awk 'BEGIN { for (i = 0; i < 1048576 / 2; i++) print "d"; print "x" }' >"$hostile/d-flood.txt"
 awk 'BEGIN { print "a 0"; for (i = 0; i < 1048576 / 3; i++) print "5a"; print "."; print "x" }' \
     >"$hostile/alter.txt"
-awk 'BEGIN { for (i = 0; i < 1048576 / 44; i++) print ":20000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFE0" }' \
+awk 'BEGIN { for (i = 0; i < 1048576 / 44; i++) print ":20000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00" }' \
     >"$hostile/big.ihex"
 awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "%d PRINT I\n", i % 65000 }' >"$hostile/big.bas"
 { echo "ri $hostile/big.ihex"; echo "bf $hostile/big.bas 0"; echo x; } >"$hostile/loads.txt"
