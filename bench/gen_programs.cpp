@@ -42,32 +42,43 @@ struct Line {
     int z8_bytes = 0;
 };
 
+// Each pair: the Z8 mnemonic and the x86-64 one written on the same line of the other program.
+// clang-format off
 const char* const LABEL_PREFIXES[] = {"L", "loop", "Sub", "tbl", "msg", "next", "Wait", "pt"};
-const char* const ARITHMETIC[] = {"ADD", "ADC", "SUB", "SBC", "OR",
-                                  "AND", "TCM", "TM",  "CP",  "XOR"};
-const char* const X86_ARITHMETIC[] = {"addl", "adcl",  "subl",  "sbbl", "orl",
-                                      "andl", "testl", "testl", "cmpl", "xorl"};
-const char* const UNARY[] = {"CLR", "COM", "DA", "DEC", "POP", "PUSH",
-                             "RL",  "RLC", "RR", "RRC", "SRA", "SWAP"};
-const char* const X86_UNARY[] = {"notl", "notl", "negl", "decl", "popq", "pushq",
-                                 "roll", "rcll", "rorl", "rcrl", "sarl", "bswap"};
-const char* const IMPLIED[] = {"NOP", "DI", "EI", "RCF", "SCF", "CCF"};
-const char* const X86_IMPLIED[] = {"nop", "cli", "sti", "clc", "stc", "cmc"};
-const char* const CONDITIONS[] = {"Z",  "NZ", "C",  "NC", "PL", "MI",  "OV",  "NOV", "EQ",
-                                  "NE", "GE", "LT", "GT", "LE", "UGE", "ULT", "UGT", "ULE"};
-const char* const X86_CONDITIONS[] = {"je",  "jne", "jc", "jnc", "jns", "js",  "jo", "jno", "je",
-                                      "jne", "jge", "jl", "jg",  "jle", "jae", "jb", "ja",  "jbe"};
-const char* const X86_REGISTERS[] = {"%eax", "%ebx", "%ecx", "%edx",  "%esi",
-                                     "%edi", "%r8d", "%r9d", "%r10d", "%r11d"};
+const char* const ARITHMETIC[][2] = {
+    {"ADD",  "addl"},  {"ADC",  "adcl"},  {"SUB",  "subl"},  {"SBC",  "sbbl"},  {"OR",   "orl"},
+    {"AND",  "andl"},  {"TCM",  "testl"}, {"TM",   "testl"}, {"CP",   "cmpl"},  {"XOR",  "xorl"},
+};
+const char* const UNARY[][2] = {
+    {"CLR",  "notl"},  {"COM",  "notl"},  {"DA",   "negl"},  {"DEC",  "decl"},
+    {"POP",  "popq"},  {"PUSH", "pushq"}, {"RL",   "roll"},  {"RLC",  "rcll"},
+    {"RR",   "rorl"},  {"RRC",  "rcrl"},  {"SRA",  "sarl"},  {"SWAP", "bswap"},
+};
+const char* const IMPLIED[][2] = {
+    {"NOP",  "nop"}, {"DI",   "cli"}, {"EI",   "sti"}, {"RCF",  "clc"}, {"SCF",  "stc"}, {"CCF",  "cmc"},
+};
+const char* const CONDITIONS[][2] = {
+    {"Z",    "je"},  {"NZ",   "jne"}, {"C",    "jc"},  {"NC",   "jnc"}, {"PL",   "jns"}, {"MI",   "js"},
+    {"OV",   "jo"},  {"NOV",  "jno"}, {"EQ",   "je"},  {"NE",   "jne"}, {"GE",   "jge"}, {"LT",   "jl"},
+    {"GT",   "jg"},  {"LE",   "jle"}, {"UGE",  "jae"}, {"ULT",  "jb"},  {"UGT",  "ja"},  {"ULE",  "jbe"},
+};
+const char* const X86_REGISTERS[]  = {"%eax", "%ebx", "%ecx", "%edx", "%esi",
+                                      "%edi", "%r8d", "%r9d", "%r10d", "%r11d"};
 const char* const X86_QREGISTERS[] = {"%rax", "%rbx", "%rcx", "%rdx", "%rsi",
-                                      "%rdi", "%r8",  "%r9",  "%r10", "%r11"};
+                                      "%rdi", "%r8",  "%r9",  "%r10",  "%r11"};
 const char* const DEFINES[][3] = {
-    // name     z8 text     x86 value
-    {"IOPORT", "R:$F0", "0xf0"}, {"TIMER", "R:$F1", "0xf1"}, {"COUNT", "R7", "7"},
-    {"PTR", "@R:$20", "0x20"},   {"BASE", "R:$30", "0x30"},  {"FLAGS", "R:$FC", "0xfc"},
-    {"IMASK", "R:$FB", "0xfb"},  {"SPL", "R:$FF", "0xff"},
+    // name     z8 text    x86 value
+    {"IOPORT", "R:$F0",  "0xf0"},
+    {"TIMER",  "R:$F1",  "0xf1"},
+    {"COUNT",  "R7",     "7"},
+    {"PTR",    "@R:$20", "0x20"},
+    {"BASE",   "R:$30",  "0x30"},
+    {"FLAGS",  "R:$FC",  "0xfc"},
+    {"IMASK",  "R:$FB",  "0xfb"},
+    {"SPL",    "R:$FF",  "0xff"},
 };
 const char* const WORDS[] = {"HELLO", "ERR", "OK", "READY", "Z8", "GO", "TEMP", "A1"};
+// clang-format on
 
 std::string hex(unsigned value, int digits) {
     static const char DIGITS[] = "0123456789ABCDEF";
@@ -172,8 +183,8 @@ const Generator::RecentLabel* Generator::backward_target() {
 Line Generator::instruction() {
     Line l;
     const int a = rng_.below(10);
-    const std::string op = ARITHMETIC[a];
-    const std::string xop = X86_ARITHMETIC[a];
+    const std::string op = ARITHMETIC[a][0];
+    const std::string xop = ARITHMETIC[a][1];
     switch (rng_.below(24)) {
         case 0:
         case 1:
@@ -234,19 +245,19 @@ Line Generator::instruction() {
         case 17: {
             const int u = rng_.below(12);
             const std::string xr =
-                UNARY[u][0] == 'P' ? std::string(X86_QREGISTERS[rng_.below(10)]) : x86_reg();
+                UNARY[u][0][0] == 'P' ? std::string(X86_QREGISTERS[rng_.below(10)]) : x86_reg();
             switch (rng_.below(3)) {
                 case 0:
-                    l = {std::string(UNARY[u]) + "\t" + full(),
-                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+                    l = {std::string(UNARY[u][0]) + "\t" + full(),
+                         std::string(UNARY[u][1]) + "\t" + xr, 2};
                     break;
                 case 1:
-                    l = {std::string(UNARY[u]) + "\t" + work(),
-                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+                    l = {std::string(UNARY[u][0]) + "\t" + work(),
+                         std::string(UNARY[u][1]) + "\t" + xr, 2};
                     break;
                 default:
-                    l = {std::string(UNARY[u]) + "\t@" + work(),
-                         std::string(X86_UNARY[u]) + "\t" + xr, 2};
+                    l = {std::string(UNARY[u][0]) + "\t@" + work(),
+                         std::string(UNARY[u][1]) + "\t" + xr, 2};
             }
             break;
         }
@@ -284,7 +295,7 @@ Line Generator::instruction() {
         }
         default: {
             const int i = rng_.below(6);
-            l = {IMPLIED[i], X86_IMPLIED[i], 1};
+            l = {IMPLIED[i][0], IMPLIED[i][1], 1};
         }
     }
     return l;
@@ -340,8 +351,8 @@ Line Generator::data() {
 Line Generator::branch() {
     const long next_label = labels_defined_;
     const int c = rng_.below(18);
-    const std::string cond = CONDITIONS[c];
-    const std::string xcond = X86_CONDITIONS[c];
+    const std::string cond = CONDITIONS[c][0];
+    const std::string xcond = CONDITIONS[c][1];
     switch (rng_.below(6)) {
         case 0:
             if (next_label < labels_total_ && forward_jump_allowed())
