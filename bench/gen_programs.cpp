@@ -55,12 +55,13 @@ const char* const UNARY[][2] = {
     {"RR",   "rorl"},  {"RRC",  "rcrl"},  {"SRA",  "sarl"},  {"SWAP", "bswap"},
 };
 const char* const IMPLIED[][2] = {
-    {"NOP",  "nop"}, {"DI",   "cli"}, {"EI",   "sti"}, {"RCF",  "clc"}, {"SCF",  "stc"}, {"CCF",  "cmc"},
+    {"NOP",  "nop"}, {"DI",   "cli"}, {"EI",   "sti"},
+    {"RCF",  "clc"}, {"SCF",  "stc"}, {"CCF",  "cmc"},
 };
 const char* const CONDITIONS[][2] = {
-    {"Z",    "je"},  {"NZ",   "jne"}, {"C",    "jc"},  {"NC",   "jnc"}, {"PL",   "jns"}, {"MI",   "js"},
-    {"OV",   "jo"},  {"NOV",  "jno"}, {"EQ",   "je"},  {"NE",   "jne"}, {"GE",   "jge"}, {"LT",   "jl"},
-    {"GT",   "jg"},  {"LE",   "jle"}, {"UGE",  "jae"}, {"ULT",  "jb"},  {"UGT",  "ja"},  {"ULE",  "jbe"},
+    {"Z",   "je"},  {"NZ",  "jne"}, {"C",   "jc"},  {"NC",  "jnc"}, {"PL",  "jns"}, {"MI",  "js"},
+    {"OV",  "jo"},  {"NOV", "jno"}, {"EQ",  "je"},  {"NE",  "jne"}, {"GE",  "jge"}, {"LT",  "jl"},
+    {"GT",  "jg"},  {"LE",  "jle"}, {"UGE", "jae"}, {"ULT", "jb"},  {"UGT", "ja"},  {"ULE", "jbe"},
 };
 const char* const X86_REGISTERS[]  = {"%eax", "%ebx", "%ecx", "%edx", "%esi",
                                       "%edi", "%r8d", "%r9d", "%r10d", "%r11d"};
