@@ -30,18 +30,25 @@ constexpr char CTRL_Z = '\x1a';
 
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
+// A Ctrl-Z ends the source: the block is cut there and nothing after it is read.
 bool fill_read_buffer(AssemblerContext& ctx) {
+    if (ctx.source_ended) return false;
     ctx.read_buffer.resize(READ_BLOCK);
     ctx.input_file.read(ctx.read_buffer.data(), static_cast<std::streamsize>(READ_BLOCK));
     ctx.read_pos = 0;
     ctx.read_end = static_cast<std::size_t>(ctx.input_file.gcount());
+    const void* ctrl_z = std::memchr(ctx.read_buffer.data(), CTRL_Z, ctx.read_end);
+    if (ctrl_z != nullptr) {
+        ctx.read_end =
+            static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - ctx.read_buffer.data());
+        ctx.source_ended = true;
+    }
     return ctx.read_end > 0;
 }
 
 // Reads the next source line, of any length, into line_buffer; false at the end of the source,
 // which leaves the last line in place for an error between the passes.
 bool read_source_line(AssemblerContext& ctx) {
-    if (ctx.source_ended) return false;
     if (ctx.read_pos == ctx.read_end && !fill_read_buffer(ctx)) return false;
     std::string& line = ctx.line_buffer;
     line.clear();
@@ -63,13 +70,6 @@ bool read_source_line(AssemblerContext& ctx) {
         if (!fill_read_buffer(ctx)) break;
     }
     if (had_line_end && !line.empty() && line.back() == '\r') line.pop_back();
-    std::size_t ctrl_z = line.find(CTRL_Z);
-    if (ctrl_z != std::string::npos) {
-        line.resize(ctrl_z);
-        had_line_end = false;
-        ctx.source_ended = true;
-        if (line.empty()) return false;
-    }
     ctx.line_has_end = had_line_end;
     return true;
 }

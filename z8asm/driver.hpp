@@ -49,7 +49,7 @@ struct AssemblerContext {
     std::string line_buffer;
     bool line_has_end = false;    // the line ended with a line end (not the end of the file)
     std::size_t line_cursor = 0;  // next character of line_buffer for the field readers
-    bool source_ended = false;    // a Ctrl-Z ended the source in this pass
+    bool source_ended = false;    // a Ctrl-Z was met: no more blocks are read in this pass
     Statement stmt;
     std::string substitution_scratch;  // reused by substitute_define
     std::string listing_scratch;       // reused by list_line

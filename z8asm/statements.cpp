@@ -71,7 +71,7 @@ void end_data_line(AssemblerContext& ctx) {
 }
 
 void do_db(AssemblerContext& ctx) {
-    std::string& item = ctx.stmt.operand1;
+    std::string_view& item = ctx.stmt.operand1;
     while (read_data_field(ctx, item) != 0) {
         if (item[0] == '\'') {
             for (std::size_t i = 1; i < item.size() && item[i] != '\''; ++i) {
@@ -92,7 +92,7 @@ void do_db(AssemblerContext& ctx) {
 }
 
 void do_dw(AssemblerContext& ctx) {
-    std::string& item = ctx.stmt.operand1;
+    std::string_view& item = ctx.stmt.operand1;
     while (read_field(ctx, item) != 0) {
         std::uint16_t value = eval_expression(ctx, item);
         emit_byte(ctx, static_cast<std::uint16_t>(value >> 8));
@@ -182,8 +182,8 @@ void process_line(AssemblerContext& ctx) {
     if (ctx.opcode_index != 0) {
         read_field(ctx, stmt.operand1);
         read_field(ctx, stmt.operand2);
-        substitute_define(ctx, stmt.operand1);
-        substitute_define(ctx, stmt.operand2);
+        substitute_define(ctx, stmt.operand1, stmt.operand1_text);
+        substitute_define(ctx, stmt.operand2, stmt.operand2_text);
         if (encode_instruction(ctx) == 0) fatal_syntax_error(ctx);
         list_line(ctx);
         return;

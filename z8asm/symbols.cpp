@@ -137,6 +137,10 @@ const std::string* find_define_exact(AssemblerContext& ctx, std::string_view nam
 
 DefineMatch find_define(AssemblerContext& ctx, std::string_view operand) {
     DefineMatch match;
+    const DefineTable& table = ctx.defines;
+    if (!table.has_empty_name && (operand.empty() || !table.first_chars.contains(operand[0]))) {
+        return match;
+    }
     std::size_t end = find_first(operand, DEFINE_END);
     if (end == operand.size()) {
         match.text = find_define_exact(ctx, operand);

@@ -102,7 +102,8 @@ TEST(Run, SourceLineEnds) {
 }
 
 TEST(Run, LineNumbersCountRealLines) {
-    std::string source = "\tNOP ;" + std::string(300, 'x') + "\r\n\tNOP\n\tBAD\n";
+    // The first line spans several read blocks.
+    std::string source = "\tNOP ;" + std::string(150000, 'x') + "\r\n\tNOP\n\tBAD\n";
     auto run = assemble(source);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.console.find(fatal_block(3, "\tBAD\n", "** syntax **")), std::string::npos)

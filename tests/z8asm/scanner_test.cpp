@@ -22,13 +22,13 @@ Fields fields_of(const std::string& line, Reader reader) {
     ctx.line_buffer = line;
     ctx.line_cursor = 0;
     Fields fields;
-    std::string field;
+    std::string_view field;
     for (;;) {
         std::size_t n =
             reader == PLAIN ? z8asm::read_field(ctx, field) : z8asm::read_data_field(ctx, field);
         EXPECT_EQ(n, field.size());
         if (n == 0) break;
-        fields.push_back(field);
+        fields.emplace_back(field);
     }
     return fields;
 }
@@ -90,7 +90,7 @@ TEST(StripLabelColon, OnlyATrailingColon) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
-        std::string field = c.field;
+        std::string_view field = c.field;
         EXPECT_EQ(z8asm::strip_label_colon(field), c.label);
         EXPECT_EQ(field, c.rest);
     }
@@ -112,8 +112,9 @@ TEST(SubstituteDefine, ReplacesANameAtTheStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operand);
-        std::string operand = c.operand;
-        z8asm::substitute_define(ctx, operand);
+        std::string_view operand = c.operand;
+        std::string storage;
+        z8asm::substitute_define(ctx, operand, storage);
         EXPECT_EQ(operand, c.result);
     }
 }
@@ -123,9 +124,16 @@ TEST(SubstituteDefine, OnceOnly) {
     AssemblerContext ctx(out);
     z8asm::add_define(ctx, "A", "B");
     z8asm::add_define(ctx, "B", "C");
-    std::string operand = "A";
-    z8asm::substitute_define(ctx, operand);
+    std::string_view operand = "A";
+    std::string storage;
+    z8asm::substitute_define(ctx, operand, storage);
     EXPECT_EQ(operand, "B");
+    // A tail that lies in the storage itself survives the rewrite.
+    z8asm::add_define(ctx, "C", "R:$10");
+    storage = "C(R2)";
+    operand = storage;
+    z8asm::substitute_define(ctx, operand, storage);
+    EXPECT_EQ(operand, "R:$10(R2)");
 }
 
 }  // namespace
