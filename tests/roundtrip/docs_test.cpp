@@ -134,4 +134,20 @@ TEST_F(DocsExamples, BasicProgramLiesInMemoryAsShown) {
     EXPECT_NE(output.find(shown), std::string::npos) << "shown:\n" << shown << "real:\n" << output;
 }
 
+TEST_F(DocsExamples, DisassemblyShownIsThatOfTheBlinkExample) {
+    const std::string text = document("monitor.md");
+    const std::string start = "```\nEnter Command:u c\n";
+    const std::size_t block = text.find(start);
+    ASSERT_NE(block, std::string::npos);
+    const std::size_t from = block + start.size();
+    const std::string shown = text.substr(from, text.find("```", from) - from);
+
+    std::ofstream(dir / ".typed") << "rm " << Z8_SOURCE_DIR << "/examples/blink.hex\nu c\nx\n";
+    std::string output;
+    ASSERT_EQ(run(quoted(Z8DIS_BINARY) + " < .typed", output), 0) << output;
+    EXPECT_NE(output.find("Enter Command:" + shown), std::string::npos) << "shown:\n"
+                                                                        << shown << "real:\n"
+                                                                        << output;
+}
+
 }  // namespace
