@@ -24,13 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = dir.path() + "/program.bas";
     z8fuzz::write_file(path, data + 2, size - 2);
 
+    // An image of distinct bytes, so that a stray write shows.
+    static const std::vector<std::uint8_t> before = [] {
+        std::vector<std::uint8_t> image(z8dis::IMAGE_SIZE);
+        for (std::size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        return image;
+    }();
     NoInput input;
     z8fuzz::NullStream out;
     z8dis::MonitorState state(input, out);
-    state.image.resize(z8dis::IMAGE_SIZE);
-    for (std::size_t i = 0; i < z8dis::IMAGE_SIZE; ++i)
-        state.image[i] = static_cast<std::uint8_t>(i * 7 + 3);
-    const std::vector<std::uint8_t> before = state.image;
+    state.image = before;
 
     // Both loaders refuse a file as a whole: a refusal leaves the image as it was.
     if (!z8dis::load_basic_text(state, path, address) && state.image != before)

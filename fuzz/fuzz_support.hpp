@@ -12,13 +12,17 @@
 
 namespace z8fuzz {
 
-// One folder per fuzzing process, removed when the process ends normally.
+// One folder per fuzzing process, removed when the process ends normally. Every input creates
+// and deletes files, so a memory file system (/dev/shm) is preferred to the disk.
 class ScratchDir {
 public:
     ScratchDir() {
         const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                              "/z8fuzz-XXXXXX";
+        std::error_code ignored;
+        std::string base = tmp != nullptr && *tmp != '\0'                       ? tmp
+                           : std::filesystem::is_directory("/dev/shm", ignored) ? "/dev/shm"
+                                                                                : "/tmp";
+        std::string pattern = base + "/z8fuzz-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr) {
             std::perror("mkdtemp");
             std::abort();
