@@ -54,14 +54,11 @@ std::size_t find_first(std::string_view text, const CharSet& set) {
 
 std::size_t NameIndex::find(std::string_view name) const {
     if (slots_.empty()) return NOT_FOUND;
-    std::uint32_t hash = hash_bytes(name);
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.index_plus_one == 0) return NOT_FOUND;
-        if (slot.hash == hash && this->name(slot.index_plus_one - 1) == name) {
-            return slot.index_plus_one - 1;
-        }
+    for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
+        std::uint32_t slot = slots_[i];
+        if (slot == 0) return NOT_FOUND;
+        if (this->name(slot - 1) == name) return slot - 1;
     }
 }
 
@@ -77,11 +74,7 @@ std::size_t NameIndex::insert(std::string_view name) {
     std::size_t index = starts_.size();
     starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
     arena_.append(name);
-    std::uint32_t hash = hash_bytes(name);
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].index_plus_one != 0) i = (i + 1) & mask;
-    slots_[i] = Slot{hash, static_cast<std::uint32_t>(index + 1)};
+    place(static_cast<std::uint32_t>(index));
     return index;
 }
 
@@ -91,16 +84,18 @@ std::string_view NameIndex::name(std::size_t index) const {
     return std::string_view(arena_).substr(begin, end - begin);
 }
 
+void NameIndex::place(std::uint32_t index) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_bytes(name(index)) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = index + 1;
+}
+
 void NameIndex::grow() {
-    std::vector<Slot> bigger(slots_.empty() ? 64 : slots_.size() * 2, Slot{0, 0});
-    std::size_t mask = bigger.size() - 1;
-    for (const Slot& slot : slots_) {
-        if (slot.index_plus_one == 0) continue;
-        std::size_t i = slot.hash & mask;
-        while (bigger[i].index_plus_one != 0) i = (i + 1) & mask;
-        bigger[i] = slot;
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    for (std::size_t index = 0; index < starts_.size(); ++index) {
+        place(static_cast<std::uint32_t>(index));
     }
-    slots_.swap(bigger);
 }
 
 std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name) {

@@ -26,16 +26,12 @@ public:
     std::size_t size() const { return starts_.size(); }
 
 private:
+    void place(std::uint32_t index);
     void grow();
-
-    struct Slot {
-        std::uint32_t hash;
-        std::uint32_t index_plus_one;  // 0 when free
-    };
 
     std::string arena_;
     std::vector<std::uint32_t> starts_;  // name i runs from starts_[i] to the next start
-    std::vector<Slot> slots_;
+    std::vector<std::uint32_t> slots_;   // index + 1 of the name hashed there, 0 when free
 };
 
 struct SymbolTable {
