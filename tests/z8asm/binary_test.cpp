@@ -57,6 +57,8 @@ TEST(Binary, ExitStatuses) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.output.rfind(c.output_start, 0), 0u) << run.output;
     }
+    // Console output that cannot be written fails the run.
+    EXPECT_EQ(run_in(dir, BINARY + " good -l >/dev/full").status, 1);
     EXPECT_EQ(read_file(dir.path() / "good.hex"), "S1051000FFAF3C\nS9030000FC\n");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "bad.hex"));
     auto entries = dir.entries();
