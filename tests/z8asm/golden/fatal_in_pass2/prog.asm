@@ -1,0 +1,4 @@
+	ORG $100
+L1:	NOP
+	JR L1
+	JP L2

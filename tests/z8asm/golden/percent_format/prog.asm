@@ -1,0 +1,6 @@
+	ORG $1000
+A:	LD R3,#1
+	DS 2
+	DB 1,2,3,4
+	ORG $2000
+B:	DW A,B
