@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,7 @@ constexpr char USAGE[] =
 constexpr char CTRL_Z = '\x1a';
 
 constexpr std::size_t READ_BLOCK = 64 * 1024;
+constexpr std::size_t OBJECT_BLOCK = 64 * 1024;
 
 // A Ctrl-Z ends the source: the block is cut there and nothing after it is read.
 bool fill_read_buffer(AssemblerContext& ctx) {
@@ -111,18 +113,17 @@ void create_object_file(AssemblerContext& ctx) {
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-    close(fd);
-    ctx.object_file.open(ctx.temp_path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!ctx.object_file.is_open()) fatal_error(ctx, "Can't open output file");
+    ctx.object_buffer.open(fd);
+    ctx.object_file.clear();
     ctx.output_file = &ctx.object_file;
 }
 
 void commit_object_file(AssemblerContext& ctx) {
     // A failure from here on belongs to the last line read, which the error block shows.
     if (ctx.line_number > 1) --ctx.line_number;
-    ctx.object_file.close();
     ctx.output_file = nullptr;
-    if (ctx.object_file.fail()) fatal_error(ctx, "Error writing output file");
+    bool written = ctx.object_file.flush() && ctx.object_buffer.close();
+    if (!written) fatal_error(ctx, "Error writing output file");
     if (std::rename(ctx.temp_path.c_str(), ctx.output_path.c_str()) != 0) {
         fatal_error(ctx, "Error writing output file");
     }
@@ -131,7 +132,7 @@ void commit_object_file(AssemblerContext& ctx) {
 
 void discard_object_file(AssemblerContext& ctx) {
     ctx.output_file = nullptr;
-    if (ctx.object_file.is_open()) ctx.object_file.close();
+    ctx.object_buffer.close();
     if (!ctx.temp_path.empty()) {
         std::remove(ctx.temp_path.c_str());
         ctx.temp_path.clear();
@@ -190,6 +191,52 @@ void print_fatal_block(AssemblerContext& ctx, const char* message) {
 }
 
 }  // namespace
+
+void DescriptorBuffer::open(int fd) {
+    close();
+    fd_ = fd;
+    failed_ = false;
+    buffer_.resize(OBJECT_BLOCK);
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+bool DescriptorBuffer::flush_pending() {
+    const char* data = pbase();
+    std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+    while (left > 0 && !failed_) {
+        ssize_t n = ::write(fd_, data, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed_ = true;
+            break;
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return !failed_;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type ch) {
+    if (fd_ < 0 || !flush_pending()) return traits_type::eof();
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+    return ch;
+}
+
+int DescriptorBuffer::sync() {
+    return fd_ >= 0 && flush_pending() ? 0 : -1;
+}
+
+bool DescriptorBuffer::close() {
+    if (fd_ < 0) return !failed_;
+    flush_pending();
+    if (::close(fd_) != 0) failed_ = true;
+    fd_ = -1;
+    setp(nullptr, nullptr);
+    return !failed_;
+}
 
 void fatal_error(AssemblerContext&, const std::string& message) {
     throw FatalError(message);

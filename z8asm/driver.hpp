@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iosfwd>
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,32 @@ namespace z8asm {
 enum OutputFormat : int { FORMAT_MOTOROLA = 1, FORMAT_INTEL = 2, FORMAT_PERCENT = 3 };
 
 struct AssemblerContext;
+
+// Buffered output straight to a file descriptor (the one mkstemp returned, so the file written
+// is the file created); remembers whether any write or the close failed.
+class DescriptorBuffer : public std::streambuf {
+public:
+    DescriptorBuffer() = default;
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+    ~DescriptorBuffer() override { close(); }
+
+    void open(int fd);
+    bool is_open() const { return fd_ >= 0; }
+    // Writes what is pending and closes; false when anything written since open was lost.
+    bool close();
+
+protected:
+    int_type overflow(int_type ch) override;
+    int sync() override;
+
+private:
+    bool flush_pending();
+
+    int fd_ = -1;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+};
 
 // Seams for tests: each is called, when set, at the point its name gives.
 struct RunHooks {
@@ -61,7 +88,8 @@ struct AssemblerContext {
     std::ifstream input_file;
     std::vector<char> read_buffer;  // the source is read in blocks and cut into lines here
     std::size_t read_pos = 0, read_end = 0;
-    std::ofstream object_file;
+    DescriptorBuffer object_buffer;
+    std::ostream object_file{&object_buffer};
 
     SymbolTable symbols;
     DefineTable defines;

@@ -74,7 +74,7 @@ TEST(Binary, FileSizeLimitIsAWriteError) {
         std::string block_start;  // where the failure shows
     } cases[] = {
         {60, "\n ** Fatal Error ** at line # 60\n" + line},  // found when the file is closed
-        {2000, "\n ** Fatal Error ** at line # "},           // found while pass 2 writes
+        {5000, "\n ** Fatal Error ** at line # "},           // found while pass 2 writes
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -89,6 +89,11 @@ TEST(Binary, FileSizeLimitIsAWriteError) {
         std::string tail = "\nError writing output file\nAssembly Terminated\n";
         std::size_t block = run.output.find(c.block_start);
         ASSERT_NE(block, std::string::npos) << run.output;
+        long line_number = std::stol(run.output.substr(block + 30));
+        EXPECT_LE(line_number, c.lines);
+        if (c.lines == 5000) {
+            EXPECT_LT(line_number, c.lines) << "the run went on after the error";
+        }
         EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
         EXPECT_EQ(read_file(dir.path() / "big.hex"), "old object\n");
         EXPECT_EQ(dir.entries().size(), 2u);
