@@ -119,6 +119,19 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The name, letters folded to upper case, against a table's upper-case text: <0, 0 or >0.
+int compare_ignoring_case(std::string_view name, const char* text) {
+    for (std::size_t i = 0;; ++i) {
+        if (text[i] == '\0') return i == name.size() ? 0 : 1;
+        if (i == name.size()) return -1;
+        char c = name[i];
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        auto x = static_cast<unsigned char>(c);
+        auto y = static_cast<unsigned char>(text[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+}
+
 }  // namespace
 
 // clang-format off
@@ -195,9 +208,20 @@ const ConditionCode CONDITION_CODES[20] = {
 };
 // clang-format on
 
+// Rows 1 to 43 are in alphabetical order and their names differ, so a binary search finds the
+// row a scan would; the scan was the largest cost of every source line.
 int find_mnemonic(std::string_view name) {
-    for (int i = 1; i < static_cast<int>(std::size(OPCODES)); ++i) {
-        if (equal_ignoring_case(name, OPCODES[i].mnemonic)) return i;
+    int low = 1;
+    int high = static_cast<int>(std::size(OPCODES)) - 1;
+    while (low <= high) {
+        int middle = low + (high - low) / 2;
+        int order = compare_ignoring_case(name, OPCODES[middle].mnemonic);
+        if (order == 0) return middle;
+        if (order < 0) {
+            high = middle - 1;
+        } else {
+            low = middle + 1;
+        }
     }
     return 0;
 }
