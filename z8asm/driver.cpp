@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <ostream>
 
@@ -39,6 +40,8 @@ bool fill_read_buffer(AssemblerContext& ctx) {
     ctx.input_file.read(ctx.read_buffer.data(), static_cast<std::streamsize>(READ_BLOCK));
     ctx.read_pos = 0;
     ctx.read_end = static_cast<std::size_t>(ctx.input_file.gcount());
+    // A source that cannot be read to its end must not pass for a shorter one.
+    if (ctx.input_file.bad()) fatal_error(ctx, "Error reading input file");
     const void* ctrl_z = std::memchr(ctx.read_buffer.data(), CTRL_Z, ctx.read_end);
     if (ctrl_z != nullptr) {
         ctx.read_end =
@@ -79,6 +82,8 @@ bool read_source_line(AssemblerContext& ctx) {
 void open_source(AssemblerContext& ctx, const char* failure) {
     ctx.input_file.close();
     ctx.input_file.clear();
+    std::error_code ignored;
+    if (std::filesystem::is_directory(ctx.input_path, ignored)) fatal_error(ctx, failure);
     ctx.input_file.open(ctx.input_path, std::ios::in | std::ios::binary);
     if (!ctx.input_file.is_open()) fatal_error(ctx, failure);
     ctx.source_ended = false;

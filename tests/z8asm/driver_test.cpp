@@ -47,11 +47,13 @@ TEST(CommandLine, UsageHelpAndVersion) {
 TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
     TempDir dir;
     write_file(dir.path() / "prog.asm", "\tNOP\n");
+    std::filesystem::create_directory(dir.path() / "folder.asm");
     const struct {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
         {{dir.base("missing")}, "Can't open input file"},
+        {{dir.base("folder")}, "Can't open input file"},         // a directory is no source
         {{dir.base("missing"), "-q"}, "Can't open input file"},  // the file comes first
         {{dir.base(), "-"}, "Invalid assembler option"},
         {{dir.base(), "-L"}, "Invalid assembler option"},
@@ -65,7 +67,21 @@ TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.console, BANNER + fatal_block(0, "", c.message));
     }
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"prog.asm"});
+    auto entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"folder.asm", "prog.asm"}));
+}
+
+TEST(Run, ReadErrorIsNoShortSource) {
+    // Reading this process's memory from address 0 fails with an I/O error.
+    if (!std::filesystem::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem";
+    TempDir dir;
+    std::filesystem::create_symlink("/proc/self/mem", dir.path() / "prog.asm");
+    auto run = invoke({dir.base()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.console,
+              BANNER + std::string("Pass 1:\n") + fatal_block(1, "", "Error reading input file"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "prog.hex"));
 }
 
 TEST(Run, CompletedRunOutput) {
