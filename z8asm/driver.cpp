@@ -51,30 +51,39 @@ bool fill_read_buffer(AssemblerContext& ctx) {
     return ctx.read_end > 0;
 }
 
-// Reads the next source line, of any length, into line_buffer; false at the end of the source,
-// which leaves the last line in place for an error between the passes.
+// Reads the next source line, of any length; false at the end of the source.
 bool read_source_line(AssemblerContext& ctx) {
     if (ctx.read_pos == ctx.read_end && !fill_read_buffer(ctx)) return false;
-    std::string& line = ctx.line_buffer;
-    line.clear();
-    bool had_line_end = false;
-    for (;;) {
-        const char* start = ctx.read_buffer.data() + ctx.read_pos;
-        std::size_t available = ctx.read_end - ctx.read_pos;
-        const void* newline = std::memchr(start, '\n', available);
-        if (newline != nullptr) {
-            std::size_t length =
-                static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-            line.append(start, length);
-            ctx.read_pos += length + 1;
-            had_line_end = true;
-            break;
-        }
-        line.append(start, available);
+    const char* start = ctx.read_buffer.data() + ctx.read_pos;
+    std::size_t available = ctx.read_end - ctx.read_pos;
+    const void* newline = std::memchr(start, '\n', available);
+    std::size_t length = 0;
+    bool had_line_end = newline != nullptr;
+    if (had_line_end) {
+        // The common case: the whole line lies in the block and is used where it is.
+        length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+        ctx.line = std::string_view(start, length);
+        ctx.read_pos += length + 1;
+    } else {
+        std::string& line = ctx.line_buffer;
+        line.assign(start, available);
         ctx.read_pos = ctx.read_end;
-        if (!fill_read_buffer(ctx)) break;
+        while (fill_read_buffer(ctx)) {
+            start = ctx.read_buffer.data();
+            newline = std::memchr(start, '\n', ctx.read_end);
+            if (newline != nullptr) {
+                length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+                line.append(start, length);
+                ctx.read_pos = length + 1;
+                had_line_end = true;
+                break;
+            }
+            line.append(start, ctx.read_end);
+            ctx.read_pos = ctx.read_end;
+        }
+        ctx.line = line;
     }
-    if (had_line_end && !line.empty() && line.back() == '\r') line.pop_back();
+    if (had_line_end && !ctx.line.empty() && ctx.line.back() == '\r') ctx.line.remove_suffix(1);
     ctx.line_has_end = had_line_end;
     return true;
 }
@@ -101,6 +110,11 @@ void run_pass(AssemblerContext& ctx) {
             fatal_error(ctx, "Error writing output file");
         }
         ++ctx.line_number;
+    }
+    // The next pass reuses the block; an error between the passes still shows this line.
+    if (ctx.line.data() != ctx.line_buffer.data()) {
+        ctx.line_buffer.assign(ctx.line);
+        ctx.line = ctx.line_buffer;
     }
     ctx.input_file.close();
 }
@@ -190,7 +204,7 @@ void assemble(AssemblerContext& ctx, const std::vector<std::string>& args) {
 void print_fatal_block(AssemblerContext& ctx, const char* message) {
     ctx.out << "\n ** Fatal Error ** at line # " << ctx.line_number << '\n';
     // Always with a line end, also for a last line that has none.
-    if (ctx.line_has_end || !ctx.line_buffer.empty()) ctx.out << ctx.line_buffer << '\n';
+    if (ctx.line_has_end || !ctx.line.empty()) ctx.out << ctx.line << '\n';
     ctx.out << message << '\n';
     ctx.out << "Assembly Terminated\n";
 }

@@ -71,11 +71,12 @@ struct AssemblerContext {
     int opcode_index = 0;
     std::string last_label;
 
-    // The current line without its line end; the field readers never change it, so the listing
-    // and the error block print it as read.
+    // The current line without its line end, as read: a view into the read block, or into
+    // line_buffer when the line spans blocks or must outlive them.
+    std::string_view line;
     std::string line_buffer;
     bool line_has_end = false;    // the line ended with a line end (not the end of the file)
-    std::size_t line_cursor = 0;  // next character of line_buffer for the field readers
+    std::size_t line_cursor = 0;  // next character of line for the field readers
     bool source_ended = false;    // a Ctrl-Z was met: no more blocks are read in this pass
     Statement stmt;
     std::string substitution_scratch;  // reused by substitute_define

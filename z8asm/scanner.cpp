@@ -13,7 +13,7 @@ constexpr CharSet FIELD_END(" ,\t\n;");
 constexpr CharSet DATA_FIELD_END(",\t\n;");
 
 std::size_t next_field(AssemblerContext& ctx, std::string_view& field, const CharSet& end_set) {
-    const std::string_view line = ctx.line_buffer;
+    const std::string_view line = ctx.line;
     std::size_t pos = ctx.line_cursor;
     while (pos < line.size() && SEPARATORS.contains(line[pos])) ++pos;
     std::size_t start = pos;
@@ -40,7 +40,10 @@ bool strip_label_colon(std::string_view& field) {
 }
 
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage) {
-    if (operand.empty()) return;
+    const DefineTable& defines = ctx.defines;
+    if (operand.empty() || (!defines.has_empty_name && !defines.first_chars.contains(operand[0]))) {
+        return;
+    }
     DefineMatch match = find_define(ctx, operand);
     if (match.text == nullptr) return;
     // The tail may lie in storage itself, so the new text is built aside first.

@@ -211,7 +211,7 @@ void list_line(AssemblerContext& ctx) {
             // The source text starts in column 17 whenever the line holds stmt_length bytes.
             int blanks = 11 - 3 * ctx.stmt_length;
             if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
-            line.append(ctx.line_buffer);
+            line.append(ctx.line);
             if (ctx.line_has_end) line.push_back('\n');
         } else {
             line.push_back('\n');

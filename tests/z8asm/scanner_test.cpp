@@ -19,7 +19,7 @@ enum Reader { PLAIN, DATA };
 Fields fields_of(const std::string& line, Reader reader) {
     std::ostringstream out;
     AssemblerContext ctx(out);
-    ctx.line_buffer = line;
+    ctx.line = line;
     ctx.line_cursor = 0;
     Fields fields;
     std::string_view field;
