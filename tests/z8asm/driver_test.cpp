@@ -167,6 +167,18 @@ TEST(ObjectFile, ReplacedWithUsualPermissions) {
     EXPECT_EQ(dir.entries().size(), 2u);
 }
 
+TEST(ObjectFile, RenameFailureKeepsWhatStandsThere) {
+    TempDir dir;
+    write_file(dir.path() / "prog.asm", "\tNOP\nLAST:\tRET\n");
+    std::filesystem::create_directory(dir.path() / "prog.hex");
+    std::ostringstream console;
+    EXPECT_EQ(z8asm::run_assembler({dir.base()}, console), 1);
+    EXPECT_EQ(console.str(), BANNER + std::string("Pass 1:\nPass 2:\n") +
+                                 fatal_block(2, "LAST:\tRET\n", "Error writing output file"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "prog.hex"));
+    EXPECT_EQ(dir.entries().size(), 2u);
+}
+
 TEST(ObjectFile, ErrorsBetweenThePasses) {
     const struct {
         const char* name;
@@ -178,6 +190,8 @@ TEST(ObjectFile, ErrorsBetweenThePasses) {
         {"object directory gone",
          [](z8asm::AssemblerContext& ctx) { ctx.output_path = ctx.input_path + ".d/prog.hex"; },
          "Can't open output file"},
+        {"memory exhausted", [](z8asm::AssemblerContext&) { throw std::bad_alloc(); },
+         "Out of memory"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
