@@ -117,6 +117,32 @@ TEST(Run, SourceLineEnds) {
         << cut.console;
 }
 
+TEST(Run, LinesAcrossReadBlocks) {
+    // The source is read in blocks of 64 KiB: line ends, CR LF pairs and a Ctrl-Z on a boundary.
+    const std::size_t block = 64 * 1024;
+    const std::string comment = "; " + std::string(block - 3, 'x');  // one short of a block
+    const struct {
+        const char* name;
+        std::string source;
+        std::string listing;
+    } cases[] = {
+        {"line end last in the block", comment + "\n\tNOP\n",
+         "0000            " + comment + "\n0000 ff         \tNOP\n"},
+        {"CR LF split by the boundary", comment + "\r\n\tNOP\r\n",
+         "0000            " + comment + "\n0000 ff         \tNOP\n"},
+        {"Ctrl-Z first in the next block", comment + "x\x1a\tNOP\n",
+         "0000            " + comment + "x"},
+        {"Ctrl-Z after a line end on the boundary", comment + "\n\x1a\tNOP\n",
+         "0000            " + comment + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = assemble(c.source, {"-l"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(z8asm_test::listing_of(run.console), c.listing);
+    }
+}
+
 TEST(Run, LineNumbersCountRealLines) {
     // The first line spans several read blocks.
     std::string source = "\tNOP ;" + std::string(150000, 'x') + "\r\n\tNOP\n\tBAD\n";
