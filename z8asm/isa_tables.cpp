@@ -1,6 +1,7 @@
 // The mnemonic table, the operand-pattern lists and the condition names of the Z8.
 #include "isa_tables.hpp"
 
+#include <array>
 #include <iterator>
 
 namespace z8asm {
@@ -135,7 +136,7 @@ int compare_ignoring_case(std::string_view name, const char* text) {
 }  // namespace
 
 // clang-format off
-const OpcodeEntry OPCODES[44] = {
+constexpr OpcodeEntry OPCODES[44] = {
     // mnemonic instruction_class   patterns                                   indexed
     {"Invalid", 0,                  nullptr,                                   false},  // never found
     {"ADC",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x10>,                   false},
@@ -208,20 +209,35 @@ const ConditionCode CONDITION_CODES[20] = {
 };
 // clang-format on
 
-// Rows 1 to 43 are in alphabetical order and their names differ, so a binary search finds the
-// row a scan would; the scan was the largest cost of every source line.
+namespace {
+
+// Rows 1 to 43 by the first letter of their mnemonic, from its first row to its last: a lookup
+// compares a name with the few rows of its letter, in table order, instead of with all 43.
+struct LetterRows {
+    std::uint8_t first = 0;
+    std::uint8_t end = 0;
+};
+constexpr std::array<LetterRows, 26> MNEMONIC_ROWS = [] {
+    std::array<LetterRows, 26> rows{};
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
+        LetterRows& letter = rows[static_cast<std::size_t>(OPCODES[i].mnemonic[0] - 'A')];
+        if (letter.end == 0) letter.first = static_cast<std::uint8_t>(i);
+        letter.end = static_cast<std::uint8_t>(i + 1);
+    }
+    return rows;
+}();
+
+}  // namespace
+
+// The scan of every row was the largest cost of every source line.
 int find_mnemonic(std::string_view name) {
-    int low = 1;
-    int high = static_cast<int>(std::size(OPCODES)) - 1;
-    while (low <= high) {
-        int middle = low + (high - low) / 2;
-        int order = compare_ignoring_case(name, OPCODES[middle].mnemonic);
-        if (order == 0) return middle;
-        if (order < 0) {
-            high = middle - 1;
-        } else {
-            low = middle + 1;
-        }
+    if (name.empty()) return 0;
+    char c = name[0];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c < 'A' || c > 'Z') return 0;
+    const LetterRows& rows = MNEMONIC_ROWS[static_cast<std::size_t>(c - 'A')];
+    for (int i = rows.first; i < rows.end; ++i) {
+        if (compare_ignoring_case(name, OPCODES[i].mnemonic) == 0) return i;
     }
     return 0;
 }
