@@ -120,19 +120,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The name, letters folded to upper case, against a table's upper-case text: <0, 0 or >0.
-int compare_ignoring_case(std::string_view name, const char* text) {
-    for (std::size_t i = 0;; ++i) {
-        if (text[i] == '\0') return i == name.size() ? 0 : 1;
-        if (i == name.size()) return -1;
-        char c = name[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        auto x = static_cast<unsigned char>(c);
-        auto y = static_cast<unsigned char>(text[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-}
-
 }  // namespace
 
 // clang-format off
@@ -211,8 +198,9 @@ const ConditionCode CONDITION_CODES[20] = {
 
 namespace {
 
-// Rows 1 to 43 by the first letter of their mnemonic, from its first row to its last: a lookup
-// compares a name with the few rows of its letter, in table order, instead of with all 43.
+// Rows 1 to 43 by the first letter of their mnemonic, from its first row to its last, and the
+// length of every mnemonic: a lookup compares a name only with the rows of its letter and
+// length, in table order, instead of with all 43.
 struct LetterRows {
     std::uint8_t first = 0;
     std::uint8_t end = 0;
@@ -226,6 +214,22 @@ constexpr std::array<LetterRows, 26> MNEMONIC_ROWS = [] {
     }
     return rows;
 }();
+constexpr bool mnemonics_are_upper_case_letters() {
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
+        for (const char* c = OPCODES[i].mnemonic; *c != '\0'; ++c) {
+            if (*c < 'A' || *c > 'Z') return false;
+        }
+    }
+    return true;
+}
+static_assert(mnemonics_are_upper_case_letters(), "find_mnemonic folds letters only");
+constexpr std::array<std::size_t, std::size(OPCODES)> MNEMONIC_LENGTHS = [] {
+    std::array<std::size_t, std::size(OPCODES)> lengths{};
+    for (std::size_t i = 0; i < std::size(OPCODES); ++i) {
+        while (OPCODES[i].mnemonic[lengths[i]] != '\0') ++lengths[i];
+    }
+    return lengths;
+}();
 
 }  // namespace
 
@@ -237,7 +241,13 @@ int find_mnemonic(std::string_view name) {
     if (c < 'A' || c > 'Z') return 0;
     const LetterRows& rows = MNEMONIC_ROWS[static_cast<std::size_t>(c - 'A')];
     for (int i = rows.first; i < rows.end; ++i) {
-        if (compare_ignoring_case(name, OPCODES[i].mnemonic) == 0) return i;
+        if (MNEMONIC_LENGTHS[static_cast<std::size_t>(i)] != name.size()) continue;
+        // The table's mnemonics are upper-case letters: a character matches as it is or in
+        // lower case.
+        const char* text = OPCODES[i].mnemonic;
+        std::size_t k = 1;
+        while (k < name.size() && (name[k] == text[k] || name[k] == text[k] + ('a' - 'A'))) ++k;
+        if (k == name.size()) return i;
     }
     return 0;
 }
