@@ -83,8 +83,9 @@ TEST(Binary, FileSizeLimitIsAWriteError) {
         for (int i = 0; i < c.lines; ++i) source += line;
         write_file(dir.path() / "big.asm", source);
         write_file(dir.path() / "big.hex", "old object\n");
-        // Two 512-byte blocks; SIGXFSZ ignored, so the write fails instead of killing the process.
-        Shell run = run_in(dir, "trap '' XFSZ; ulimit -f 2; exec " + BINARY + " big");
+        // Two 512-byte blocks, as a user's shell would set them: the assembler itself must
+        // turn the limit into its error rather than be killed by the signal.
+        Shell run = run_in(dir, "ulimit -f 2; exec " + BINARY + " big");
         EXPECT_EQ(run.status, 1);
         std::string tail = "\nError writing output file\nAssembly Terminated\n";
         std::size_t block = run.output.find(c.block_start);
