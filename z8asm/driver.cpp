@@ -19,7 +19,7 @@ namespace z8asm {
 namespace {
 
 constexpr char USAGE[] =
-    "usage: z8asm name [-m | -i | -z] [-l] [-s]\n"
+    "Usage: z8asm name [-m | -i | -z] [-l] [-s]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm into the object file name.hex.\n"
     "  -m  write Motorola S-records (the default)\n"

@@ -42,8 +42,8 @@ TEST(Binary, ExitStatuses) {
         int status;
         const char* output_start;
     } cases[] = {
-        {"", 2, "usage: z8asm"},
-        {"--help", 0, "usage: z8asm"},
+        {"", 2, "Usage: z8asm"},
+        {"--help", 0, "Usage: z8asm"},
         {"--version", 0, "z8asm "},
         {"good -s", 0, "\n\tz8 Cross Assembler"},
         {"warn", 0, "\n\tz8 Cross Assembler"},

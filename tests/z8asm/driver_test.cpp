@@ -29,7 +29,7 @@ Invocation invoke(const std::vector<std::string>& args) {
 TEST(CommandLine, UsageHelpAndVersion) {
     auto none = invoke({});
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.console.rfind("usage: z8asm name", 0), 0u) << none.console;
+    EXPECT_EQ(none.console.rfind("Usage: z8asm name", 0), 0u) << none.console;
     for (const char* option : {"-m", "-i", "-z", "-l", "-s"}) {
         EXPECT_NE(none.console.find(std::string("  ") + option + "  "), std::string::npos)
             << option;
