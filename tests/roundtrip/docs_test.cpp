@@ -1,9 +1,6 @@
 // The worked examples of the reference documents, checked against the built binaries: every
 // instruction shown with its bytes, every expression shown with its value, the BASIC layout.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -15,41 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using namespace z8test;
 
 std::string document(const char* name) {
     return read_file(fs::path(Z8_SOURCE_DIR) / "docs" / name);
 }
 
-class DocsExamples : public ::testing::Test {
+class DocsExamples : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("z8-docs-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    int run(const std::string& command, std::string& output) {
-        const fs::path captured = dir / ".output";
-        const std::string line =
-            "cd " + quoted(dir) + " && " + command + " > " + quoted(captured) + " 2>&1";
-        const int status = std::system(line.c_str());
-        output = read_file(captured);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     // Assembles the lines and returns the object bytes in order, as upper-case hex pairs
     // separated by blanks, read back from the Motorola records.
     std::string object_bytes(const std::string& source) {
@@ -66,8 +40,6 @@ protected:
         }
         return bytes;
     }
-
-    fs::path dir;
 };
 
 TEST_F(DocsExamples, EveryInstructionShownWithItsBytesAssemblesToThem) {

@@ -1,9 +1,6 @@
 // The bundled examples through the built binaries: each assembles to its checked-in object
 // file, and loads into the monitor, from Motorola and from Intel records, as the same image.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace z8test;
 
 struct Example {
     const char* name;
@@ -31,15 +30,6 @@ const Example EXAMPLES[] = {
     {"table",  136, "000c  8f        di     "},
 };
 // clang-format on
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
 
 // The image that the S1 records of a Motorola file describe, decoded here independently of
 // both programs; the checksum of every record is checked on the way.
@@ -64,25 +54,8 @@ std::vector<std::uint8_t> image_from_s_records(const std::string& text) {
     return image;
 }
 
-class ExamplesTest : public ::testing::Test {
+class ExamplesTest : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("z8-examples-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs a shell command in the scratch directory; standard output and error go to output.
-    int run(const std::string& command, std::string& output) {
-        const fs::path captured = dir / ".output";
-        const std::string line =
-            "cd " + quoted(dir) + " && " + command + " > " + quoted(captured) + " 2>&1";
-        const int status = std::system(line.c_str());
-        output = read_file(captured);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-
     int assemble(const Example& example, const std::string& options, std::string& output) {
         fs::copy_file(source(example), dir / (std::string(example.name) + ".asm"),
                       fs::copy_options::overwrite_existing);
@@ -102,8 +75,6 @@ protected:
     static fs::path golden(const Example& example) {
         return fs::path(Z8_SOURCE_DIR) / "examples" / (std::string(example.name) + ".hex");
     }
-
-    fs::path dir;
 };
 
 TEST_F(ExamplesTest, EachAssemblesToItsCheckedInObjectFile) {

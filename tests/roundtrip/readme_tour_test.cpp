@@ -1,9 +1,6 @@
 // The README's tour, run as a newcomer would: its shell blocks against the built binaries, its
 // monitor transcript typed into z8dis, every shown output compared with what really comes out.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -14,18 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using namespace z8test;
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -112,33 +102,12 @@ Session session_from_transcript(const std::vector<std::string>& transcript) {
     return session;
 }
 
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
-class ReadmeTour : public ::testing::Test {
+class ReadmeTour : public ScratchDirTest {
 protected:
-    void SetUp() override {
-        dir =
-            fs::temp_directory_path() /
-            ("z8-readme-tour-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + std::to_string(getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    // Runs a shell command in the tour directory with both programs on the PATH; returns the
-    // exit status and leaves standard output and error in output.
-    int run(const std::string& command, std::string& output) {
+    // Runs a tour command in the scratch directory with both programs on the PATH.
+    int run_tour(const std::string& command, std::string& output) {
         const fs::path bin = fs::path(Z8ASM_BINARY).parent_path();
-        const fs::path captured = dir / ".output";
-        const std::string line = "cd " + quoted(dir) + " && PATH=" + quoted(bin) +
-                                 ":\"$PATH\" sh -e -c " + shell_quote(command) + " > " +
-                                 quoted(captured) + " 2>&1";
-        const int status = std::system(line.c_str());
-        output = read_file(captured);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run("PATH=" + quoted(bin) + ":\"$PATH\" sh -e -c " + shell_quote(command), output);
     }
 
     static std::string shell_quote(const std::string& text) {
@@ -146,8 +115,6 @@ protected:
         for (char c : text) quoted_text += c == '\'' ? std::string("'\\''") : std::string(1, c);
         return quoted_text + "'";
     }
-
-    fs::path dir;
 };
 
 TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
@@ -160,7 +127,7 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
         SCOPED_TRACE("README tour block " + std::to_string(b + 1) + ":\n" + block.body);
         std::string output;
         if (block.language == "sh") {
-            ASSERT_EQ(run(block.body, output), 0) << output;
+            ASSERT_EQ(run_tour(block.body, output), 0) << output;
             if (b + 1 < blocks.size() && blocks[b + 1].language == "text") {
                 EXPECT_TRUE(lines_match(split_lines(blocks[b + 1].body), 0, split_lines(output), 0))
                     << "the README shows:\n"
@@ -175,7 +142,7 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
             transcript.erase(transcript.begin());
             const Session session = session_from_transcript(transcript);
             write_file(dir / ".typed", session.input);
-            ASSERT_EQ(run("z8dis < .typed", output), 0) << output;
+            ASSERT_EQ(run_tour("z8dis < .typed", output), 0) << output;
             EXPECT_TRUE(lines_match(split_lines(session.piped_output), 0, split_lines(output), 0))
                 << "typed:\n"
                 << session.input << "expected (without the echo of the typed lines):\n"
@@ -196,14 +163,15 @@ TEST_F(ReadmeTour, InstallPutsProgramsAndManPagesUnderThePrefix) {
     const fs::path build_dir = fs::path(Z8ASM_BINARY).parent_path().parent_path();
     std::string output;
     ASSERT_EQ(
-        run("cmake --install " + quoted(build_dir) + " --prefix " + quoted(dir / "prefix"), output),
+        run_tour("cmake --install " + quoted(build_dir) + " --prefix " + quoted(dir / "prefix"),
+                 output),
         0)
         << output;
     for (const char* installed :
          {"bin/z8asm", "bin/z8dis", "share/man/man1/z8asm.1", "share/man/man1/z8dis.1"}) {
         EXPECT_TRUE(fs::is_regular_file(dir / "prefix" / installed)) << installed << "\n" << output;
     }
-    ASSERT_EQ(run(quoted(dir / "prefix/bin/z8asm") + " --version", output), 0) << output;
+    ASSERT_EQ(run_tour(quoted(dir / "prefix/bin/z8asm") + " --version", output), 0) << output;
     EXPECT_EQ(output.rfind("z8asm ", 0), 0u) << output;
 }
 

@@ -1,8 +1,6 @@
 // The road across both programs: z8asm writes Motorola and Intel records, z8dis loads them in a
 // piped session and lists them back as assembly text.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_dir.hpp"
+
 namespace {
 
-namespace fs = std::filesystem;
+using namespace z8test;
 
 struct ProgramLine {
     const char* source;
@@ -59,20 +59,6 @@ const Road ROADS[] = {
     {"-i", "ri", "Loading Intel Hex file\n"},
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
 // A page of u: the listed instructions of one segment, then the zero bytes after it, which
 // read as dec r:0.
 std::string page(std::size_t first, std::size_t count, std::uint16_t next_address) {
@@ -88,18 +74,13 @@ std::string page(std::size_t first, std::size_t count, std::uint16_t next_addres
     return text;
 }
 
-class RoadTest : public ::testing::Test {
+class RoadTest : public ScratchDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "z8-road-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ScratchDirTest::SetUp();
         std::ofstream source(dir / "road.asm");
         for (const ProgramLine& line : PROGRAM) source << line.source << '\n';
     }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
 };
 
 TEST_F(RoadTest, AssembledProgramLoadsAndListsAsItsSource) {
@@ -107,17 +88,13 @@ TEST_F(RoadTest, AssembledProgramLoadsAndListsAsItsSource) {
     for (const Road& road : ROADS) {
         SCOPED_TRACE(road.command);
         fs::remove(dir / "road.hex");
-        ASSERT_EQ(run("cd " + quoted(dir) + " && " + quoted(Z8ASM_BINARY) + " road " + road.option +
-                      " > asm.out"),
-                  0)
-            << read_file(dir / "asm.out");
+        std::string output;
+        ASSERT_EQ(run(quoted(Z8ASM_BINARY) + " road " + road.option, output), 0) << output;
         ASSERT_TRUE(fs::exists(dir / "road.hex"));
 
         std::ofstream(dir / "session.txt") << road.command << " road.hex\nu 1000\nu 800\nx\n";
-        ASSERT_EQ(run("cd " + quoted(dir) + " && " + quoted(Z8DIS_BINARY) +
-                      " < session.txt > session.out"),
-                  0);
-        const std::string console = read_file(dir / "session.out");
+        std::string console;
+        ASSERT_EQ(run(quoted(Z8DIS_BINARY) + " < session.txt", console), 0);
         const std::size_t menu_end = console.find(prompt);
         ASSERT_NE(menu_end, std::string::npos) << console;
         EXPECT_EQ(console.substr(menu_end), prompt + road.loading +
