@@ -107,6 +107,16 @@ private:
     std::string label_name(long index) const {
         return LABEL_PREFIXES[index % 8] + std::to_string(index);
     }
+    // As in real code, most references stay within the routine or its neighbours, the rest go
+    // anywhere: a label among the 64 around the current one, or any label below `limit`.
+    long nearby_label(long limit) {
+        if (limit <= 0) return 0;
+        if (rng_.percent(60)) {
+            const long near = labels_defined_ - 32 + rng_.below(64);
+            if (near >= 0 && near < limit) return near;
+        }
+        return rng_.below(static_cast<int>(std::min<long>(limit, 0x7FFFFFFF)));
+    }
     int reg() { return rng_.below(16); }
     std::string work() { return "R" + std::to_string(reg()); }
     // Full register addresses stay below the working-register block $E0-$EF.
@@ -161,7 +171,7 @@ std::string Generator::immediate() {
             return "#K" + std::to_string(rng_.below(16)) + "+1";
         case 4:
             if (labels_defined_ > 0)
-                return "#" + label_name(rng_.below(static_cast<int>(labels_defined_))) +
+                return "#" + label_name(nearby_label(labels_defined_)) +
                        (rng_.below(2) ? "!H" : "!L");
             return "#0";
         default:
@@ -334,7 +344,7 @@ Line Generator::data() {
             for (int i = 0; i < count; ++i) {
                 std::string item;
                 if (labels_total_ > 0 && rng_.below(3)) {
-                    item = label_name(rng_.below(static_cast<int>(labels_total_)));
+                    item = label_name(nearby_label(labels_total_));
                     x86 += (i ? ", " : "") + item;
                     if (rng_.below(3) == 0) item += "+" + std::to_string(rng_.below(8));
                 } else {
@@ -373,14 +383,14 @@ Line Generator::branch() {
         case 2:
         case 3:
             if (labels_total_ > 0) {
-                const std::string name = label_name(rng_.below(static_cast<int>(labels_total_)));
+                const std::string name = label_name(nearby_label(labels_total_));
                 if (rng_.below(2)) return {"JP\t" + cond + "," + name, xcond + "\t" + name, 3};
                 return {"JP\t" + name, "jmp\t" + name, 3};
             }
             [[fallthrough]];
         case 4:
             if (labels_total_ > 0) {
-                const std::string name = label_name(rng_.below(static_cast<int>(labels_total_)));
+                const std::string name = label_name(nearby_label(labels_total_));
                 return {"CALL\t" + name, "call\t" + name, 3};
             }
             [[fallthrough]];
