@@ -277,23 +277,36 @@ int run_command(MonitorState& state) {
     return COMMAND_DONE;
 }
 
+// The page is built in one buffer and written at once: a dump prints 1.2 KB for a command of two
+// bytes, and writing it piece by piece made long sessions of d slow.
 void dump_memory(MonitorState& state) {
-    state.out << "\n       0  1  2  3  4  5  6  7  8  9"
-              << "  A  B  C  D  E  F   0123456789ABCDEF\n";
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    std::string page =
+        "\n       0  1  2  3  4  5  6  7  8  9"
+        "  A  B  C  D  E  F   0123456789ABCDEF\n";
+    page.reserve(page.size() + 16 * 73 + 1);
     for (int row = 0; row < 16; ++row) {
         const auto row_address = static_cast<std::uint16_t>(state.current_address + 16 * row);
-        std::string line = "\n" + hex_text(row_address, 4) + "  ";
-        std::string characters;
+        page += '\n';
+        page += hex_text(row_address, 4);
+        page += "  ";
         for (int k = 0; k < 16; ++k) {
             const std::uint8_t byte =
                 image_byte(state, static_cast<std::uint16_t>(row_address + k));
-            line += hex_text(byte, 2) + " ";
-            characters += (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
+            page += DIGITS[byte >> 4];
+            page += DIGITS[byte & 0xF];
+            page += ' ';
         }
-        state.out << line << "  " << characters;
+        page += "  ";
+        for (int k = 0; k < 16; ++k) {
+            const std::uint8_t byte =
+                image_byte(state, static_cast<std::uint16_t>(row_address + k));
+            page += (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
+        }
     }
+    page += '\n';
     advance_current_address(state, 256);
-    state.out << "\n";
+    state.out << page;
 }
 
 void alter_memory(MonitorState& state) {
