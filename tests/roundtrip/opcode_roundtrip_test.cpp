@@ -23,21 +23,22 @@ namespace fs = std::filesystem;
 
 using Bytes = std::vector<std::uint8_t>;
 
-// The Z8 opcodes without an instruction. No assembler line can write them: z8dis lists each as
-// "invalid???", one byte long.
-// clang-format off
+// Encodings that no assembler line can write, each with its reason. Only the Z8's unassigned
+// opcodes are here: z8dis lists each as "invalid???", one byte long, and that is no instruction.
 struct OpcodeException {
     std::uint8_t opcode;
     const char* reason;
 };
+constexpr const char* UNASSIGNED = "unassigned opcode: lists as invalid???, no instruction";
+// clang-format off
 const OpcodeException EXCEPTIONS[] = {
-    {0x0F, "unassigned"}, {0x1F, "unassigned"}, {0x2F, "unassigned"}, {0x3F, "unassigned"},
-    {0x4F, "unassigned"}, {0x5F, "unassigned"}, {0x6F, "unassigned"}, {0x7F, "unassigned"},
-    {0x84, "unassigned"}, {0x85, "unassigned"}, {0x86, "unassigned"}, {0x87, "unassigned"},
-    {0x94, "unassigned"}, {0x95, "unassigned"}, {0x96, "unassigned"}, {0x97, "unassigned"},
-    {0xC4, "unassigned"}, {0xC5, "unassigned"}, {0xC6, "unassigned"}, {0xD5, "unassigned"},
-    {0xE2, "unassigned"}, {0xF2, "unassigned"}, {0xF4, "unassigned"}, {0xF6, "unassigned"},
-    {0xF7, "unassigned"},
+    {0x0F, UNASSIGNED}, {0x1F, UNASSIGNED}, {0x2F, UNASSIGNED}, {0x3F, UNASSIGNED},
+    {0x4F, UNASSIGNED}, {0x5F, UNASSIGNED}, {0x6F, UNASSIGNED}, {0x7F, UNASSIGNED},
+    {0x84, UNASSIGNED}, {0x85, UNASSIGNED}, {0x86, UNASSIGNED}, {0x87, UNASSIGNED},
+    {0x94, UNASSIGNED}, {0x95, UNASSIGNED}, {0x96, UNASSIGNED}, {0x97, UNASSIGNED},
+    {0xC4, UNASSIGNED}, {0xC5, UNASSIGNED}, {0xC6, UNASSIGNED}, {0xD5, UNASSIGNED},
+    {0xE2, UNASSIGNED}, {0xF2, UNASSIGNED}, {0xF4, UNASSIGNED}, {0xF6, UNASSIGNED},
+    {0xF7, UNASSIGNED},
 };
 // clang-format on
 
