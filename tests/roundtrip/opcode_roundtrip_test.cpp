@@ -228,15 +228,14 @@ std::vector<Slot> opcode_slots() {
     }
     // Around 0xFFFF: jumps from 0xFF00 up and from 0x0002 up, and a call at 0xFFFF itself,
     // whose address bytes lie at 0x0000 and 0x0001.
-    const Bytes WRAP_OPERANDS[] = {{0x7F}, {0x80}, {0x00}, {0xFE}, {0x81}, {0x01}};
     std::vector<Bytes> wrapping;
-    for (int row = 0; row < 16; ++row)
-        for (const Bytes& operand : WRAP_OPERANDS) {
-            const auto jr = static_cast<std::uint8_t>(row << 4 | 0x0B);
-            const auto djnz = static_cast<std::uint8_t>(row << 4 | 0x0A);
-            wrapping.push_back(
-                {operand.front() == 0x81 || operand.front() == 0x01 ? djnz : jr, operand.front()});
-        }
+    for (int row = 0; row < 16; ++row) {
+        const auto jr = static_cast<std::uint8_t>(row << 4 | 0x0B);
+        const auto djnz = static_cast<std::uint8_t>(row << 4 | 0x0A);
+        for (std::uint8_t displacement : {0x7F, 0x80, 0x00, 0xFE})
+            wrapping.push_back({jr, displacement});
+        for (std::uint8_t displacement : {0x81, 0x01}) wrapping.push_back({djnz, displacement});
+    }
     wrapping.push_back({0x8D, 0xFF, 0xFF});
     wrapping.push_back({0x0D, 0x00, 0x00});
     wrapping.push_back({0xD6, 0xFF, 0xFE});
