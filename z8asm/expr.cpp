@@ -2,6 +2,7 @@
 #include "expr.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "driver.hpp"
 #include "symbols.hpp"
@@ -96,6 +97,20 @@ std::uint16_t eval_term(AssemblerContext& ctx, ExprCursor& cur) {
     return value;
 }
 
+// Up to four decimal digits, or "$" and up to four hex digits, and nothing else.
+std::optional<std::uint16_t> plain_number(std::string_view text) {
+    const int radix = !text.empty() && text[0] == '$' ? 16 : 10;
+    const std::size_t first = radix == 16 ? 1 : 0;
+    if (text.size() == first || text.size() - first > 4) return std::nullopt;
+    std::uint16_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const int digit = digit_value(text[i], radix);
+        if (digit < 0) return std::nullopt;
+        value = static_cast<std::uint16_t>(value * radix + digit);
+    }
+    return value;
+}
+
 }  // namespace
 
 int digit_value(char c, int radix) {
@@ -110,6 +125,9 @@ int digit_value(char c, int radix) {
 }
 
 std::uint16_t eval_expression(AssemblerContext& ctx, std::string_view text) {
+    // Most operands are one plain number (R12, #$3F, $1234): read at once, it gives the value
+    // the term reader would, at a fraction of the cost.
+    if (std::optional<std::uint16_t> value = plain_number(text)) return *value;
     ExprCursor cur{text};
     std::uint16_t result = eval_term(ctx, cur);
     while (!cur.at_end) {
