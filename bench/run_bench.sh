@@ -24,6 +24,9 @@ z8dis=$build/bin/z8dis
 gen=$build/bin/z8bench_gen
 mkdir -p "$data"
 
+# fresh FILE: the generated program exists and is newer than the generator that wrote it.
+fresh() { [ -f "$1" ] && [ "$1" -nt "$gen" ]; }
+
 # best_time CMD...: the fastest of several runs, in seconds, so that start-up noise and a busy
 # neighbour count as little as possible. Short commands get more runs.
 best_time() {
@@ -66,7 +69,7 @@ assemble() {
 
 for n in $sizes; do
     base=$data/prog$n
-    [ -f "$base.asm" ] || "$gen" --lines "$n" --z8 "$base.asm" --x86 "$base.s"
+    fresh "$base.asm" || "$gen" --lines "$n" --z8 "$base.asm" --x86 "$base.s"
     for fmt in m i z; do
         for listing in "" l; do
             opts=(-"$fmt")
@@ -100,7 +103,7 @@ done
 
 for n in $dense_sizes; do
     base=$data/labels$n
-    [ -f "$base.asm" ] || "$gen" --lines "$n" --label-every 1 --z8 "$base.asm" --x86 "$base.s"
+    fresh "$base.asm" || "$gen" --lines "$n" --label-every 1 --z8 "$base.asm" --x86 "$base.s"
     t=$(best_time assemble "$base" -m)
     m=$(peak_mb "$z8asm" "$base" -m)
     secs["labels $n"]=$t
@@ -111,7 +114,7 @@ done
 
 # z8dis: a full 64 KiB image that z8asm wrote, loaded and listed whole.
 image=$data/image
-[ -f "$image.asm" ] || "$gen" --image-bytes 65536 --z8 "$image.asm"
+fresh "$image.asm" || "$gen" --image-bytes 65536 --z8 "$image.asm"
 "$z8asm" "$image" -m >/dev/null && cp "$image.hex" "$data/image.srec"
 "$z8asm" "$image" -i >/dev/null && cp "$image.hex" "$data/image.ihex"
 { echo "rm $data/image.srec"; echo "x"; } >"$data/load-srec.txt"
