@@ -28,15 +28,18 @@ constexpr RegisterPrefix REGISTER_PREFIXES[] = {
 };
 // clang-format on
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i]) return false;
+constexpr bool prefixes_are_at_and_rs() {
+    for (const RegisterPrefix& form : REGISTER_PREFIXES) {
+        std::size_t i = form.prefix.front() == '@' ? 1 : 0;
+        const std::size_t rs = form.prefix.size() - i;
+        if (rs < 1 || rs > 2) return false;
+        for (; i < form.prefix.size(); ++i) {
+            if (form.prefix[i] != 'R') return false;
+        }
     }
     return true;
 }
+static_assert(prefixes_are_at_and_rs(), "classify_operand reads a prefix as @, R and R");
 
 // Ranges are checked on the signed value, so 0x8000 to 0xFFFF fit none of them.
 std::int16_t signed_value(AssemblerContext& ctx, std::string_view text) {
@@ -75,8 +78,20 @@ int find_pattern(const OperandPattern* patterns, std::uint16_t dest_mode,
 }  // namespace
 
 bool classify_operand(AssemblerContext& ctx, std::string_view text, Operand& result) {
+    // Every prefix is an optional "@" and one or two "R"s, so which of them the text begins
+    // with follows from three looks at its first characters; comparing each prefix in turn
+    // was a twentieth of an assembly.
+    const bool indirect = !text.empty() && text.front() == '@';
+    const std::size_t at = indirect ? 1 : 0;
+    auto is_r = [text](std::size_t i) {
+        return i < text.size() && (text[i] == 'R' || text[i] == 'r');
+    };
+    const bool register_form = is_r(at);
+    const bool pair_form = register_form && is_r(at + 1);
     for (const RegisterPrefix& form : REGISTER_PREFIXES) {
-        if (!starts_with_ignoring_case(text, form.prefix)) continue;
+        const bool form_indirect = form.prefix.front() == '@';
+        const bool form_pair = form.prefix.size() - (form_indirect ? 1 : 0) == 2;
+        if (!register_form || form_indirect != indirect || (form_pair && !pair_form)) continue;
         const std::string_view rest = text.substr(form.prefix.size());
         if (!rest.empty() && rest.front() == ':') {
             const std::int16_t address = signed_value(ctx, rest.substr(1));
