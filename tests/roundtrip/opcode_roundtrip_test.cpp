@@ -2,8 +2,6 @@
 // again with z8asm to the same bytes (or to bytes that list the same), and every form that z8asm
 // knows lists back as it was written. Both binaries run on files, many cases to a run.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "scratch_dir.hpp"
 
 namespace {
 
@@ -92,20 +92,6 @@ struct ListedLine {
     std::string text;  // mnemonic and operand columns as they stand
 };
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-int run(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
 std::string hex4(unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04x", value & 0xFFFF);
@@ -133,16 +119,13 @@ std::string normalised(const std::string& text) {
     return text.substr(0, end_of_mnemonic) + " " + rest;
 }
 
-class OpcodeRoundTrip : public ::testing::Test {
+class OpcodeRoundTrip : public z8test::ScratchDirTest {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "z8-opcodes-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
+        ScratchDirTest::SetUp();
         // Bytes that no instruction fills read as one-byte nops, so a listing stays in step.
-        std::ofstream(dir / "nops.bin", std::ios::binary) << std::string(0x10000, '\xff');
+        z8test::write_file(dir / "nops.bin", std::string(0x10000, '\xff'));
     }
-    void TearDown() override { fs::remove_all(dir); }
 
     // Runs z8dis on a session and returns the first listed line at every address. The listing
     // starts at `start` and runs once around the whole memory.
@@ -152,11 +135,10 @@ protected:
         for (int i = 0; i < 3300; ++i) session << "u\n";
         session << "x\n";
         session.close();
-        EXPECT_EQ(run("cd " + quoted(dir) + " && " + quoted(Z8DIS_BINARY) +
-                      " < session.txt > session.out"),
-                  0);
+        std::string console_text;
+        EXPECT_EQ(run(z8test::quoted(Z8DIS_BINARY) + " < session.txt", console_text), 0);
         std::map<std::uint16_t, ListedLine> listed;
-        std::istringstream console(read_file(dir / "session.out"));
+        std::istringstream console(console_text);
         const std::string prompt = "Enter Command:";
         for (std::string line; std::getline(console, line);) {
             if (line.compare(0, prompt.size(), prompt) == 0) line.erase(0, prompt.size());
@@ -178,9 +160,9 @@ protected:
             source << "\tORG\t$" << hex4(slots[i].address) << "\n" << lines[i] << "\n";
         }
         source.close();
-        const int status =
-            run("cd " + quoted(dir) + " && " + quoted(Z8ASM_BINARY) + " prog -m > asm.out");
-        EXPECT_EQ(status, 0) << read_file(dir / "asm.out");
+        std::string report;
+        const int status = run(z8test::quoted(Z8ASM_BINARY) + " prog -m", report);
+        EXPECT_EQ(status, 0) << report;
         return status == 0 && fs::exists(dir / "prog.hex");
     }
 
@@ -191,11 +173,9 @@ protected:
             for (std::size_t k = 0; k < slot.bytes.size(); ++k)
                 image[static_cast<std::uint16_t>(slot.address + k)] =
                     static_cast<char>(slot.bytes[k]);
-        std::ofstream(dir / "image.bin", std::ios::binary) << image;
+        z8test::write_file(dir / "image.bin", image);
         return "image.bin";
     }
-
-    fs::path dir;
 };
 
 // Every opcode with a spread of operand bytes, in slots of four bytes from 0x0100, and the
@@ -278,7 +258,7 @@ TEST_F(OpcodeRoundTrip, EveryOpcodeListsAndAssemblesBack) {
     ASSERT_TRUE(assemble(source, slots));
 
     auto second = list_memory("rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100);
-    const std::string back = read_file(dir / "back.bin");
+    const std::string back = z8test::read_file(dir / "back.bin");
     ASSERT_EQ(back.size(), 0x10000u);
     std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
     for (std::size_t i = 0; i < slots.size(); ++i) {
