@@ -5,17 +5,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
+#include "loader_support.hpp"
 #include "loaders.hpp"
 #include "monitor.hpp"
-
-namespace {
-
-class NoInput : public z8dis::LineSource {
-public:
-    bool read_line(const std::string&, std::string&) override { return false; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const z8fuzz::ScratchDir dir;
@@ -31,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             image[i] = static_cast<std::uint8_t>(i * 7 + 3);
         return image;
     }();
-    NoInput input;
+    z8fuzz::NoInput input;
     z8fuzz::NullStream out;
     z8dis::MonitorState state(input, out);
     state.image = before;

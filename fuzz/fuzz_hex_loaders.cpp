@@ -3,24 +3,16 @@
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "loader_support.hpp"
 #include "loaders.hpp"
 #include "monitor.hpp"
-
-namespace {
-
-class NoInput : public z8dis::LineSource {
-public:
-    bool read_line(const std::string&, std::string&) override { return false; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const z8fuzz::ScratchDir dir;
     const std::string path = dir.path() + "/object.hex";
     z8fuzz::write_file(path, data, size);
 
-    NoInput input;
+    z8fuzz::NoInput input;
     z8fuzz::NullStream out;
     z8dis::MonitorState state(input, out);
     state.image.assign(z8dis::IMAGE_SIZE, 0);
