@@ -83,11 +83,7 @@ void do_db(AssemblerContext& ctx) {
             if (++ctx.stmt_length == 3) end_data_line(ctx);
         }
     }
-    if (ctx.stmt_length != 0) {
-        list_line(ctx);
-        ctx.stmt_length = 0;
-        ctx.stmt_byte_count = 0;
-    }
+    if (ctx.stmt_length != 0) end_data_line(ctx);
     ctx.show_source = true;
 }
 
