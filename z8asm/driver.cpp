@@ -31,12 +31,13 @@ constexpr char USAGE[] =
 constexpr char CTRL_Z = '\x1a';
 
 constexpr std::size_t READ_BLOCK = 64 * 1024;
+constexpr std::size_t CLASSIFIED_BYTES = 64;
 constexpr std::size_t OBJECT_BLOCK = 64 * 1024;
 
 // A Ctrl-Z ends the source: the block is cut there and nothing after it is read.
 bool fill_read_buffer(AssemblerContext& ctx) {
     if (ctx.source_ended) return false;
-    ctx.read_buffer.resize(READ_BLOCK);
+    ctx.read_buffer.resize(READ_BLOCK + CLASSIFIED_BYTES);
     ctx.input_file.read(ctx.read_buffer.data(), static_cast<std::streamsize>(READ_BLOCK));
     ctx.read_pos = 0;
     ctx.read_end = static_cast<std::size_t>(ctx.input_file.gcount());
@@ -56,6 +57,21 @@ bool read_source_line(AssemblerContext& ctx) {
     if (ctx.read_pos == ctx.read_end && !fill_read_buffer(ctx)) return false;
     const char* start = ctx.read_buffer.data() + ctx.read_pos;
     std::size_t available = ctx.read_end - ctx.read_pos;
+    // The common case: a short line whose line end is in the block is found, and its fields
+    // classified, by one look at 64 bytes.
+    const BlockClasses classes = classify_block(start);
+    std::uint64_t newlines = classes.newlines;
+    if (available < CLASSIFIED_BYTES) newlines &= (std::uint64_t{1} << available) - 1;
+    if (newlines != 0) {
+        std::size_t length = static_cast<std::size_t>(__builtin_ctzll(newlines));
+        ctx.read_pos += length + 1;
+        if (length > 0 && start[length - 1] == '\r') --length;
+        ctx.line = std::string_view(start, length);
+        ctx.line_has_end = true;
+        ctx.field_masks = field_masks(start, length, classes);
+        return true;
+    }
+    ctx.field_masks = FieldMasks{};
     const void* newline = std::memchr(start, '\n', available);
     std::size_t length = 0;
     bool had_line_end = newline != nullptr;

@@ -77,6 +77,7 @@ struct AssemblerContext {
     std::string line_buffer;
     bool line_has_end = false;    // the line ended with a line end (not the end of the file)
     std::size_t line_cursor = 0;  // next character of line for the field readers
+    FieldMasks field_masks;       // of line, when it is shorter than 64 bytes and lies in the block
     bool source_ended = false;    // a Ctrl-Z was met: no more blocks are read in this pass
     Statement stmt;
     std::string substitution_scratch;  // reused by substitute_define
@@ -87,7 +88,8 @@ struct AssemblerContext {
 
     std::string input_path, output_path, temp_path;
     std::ifstream input_file;
-    std::vector<char> read_buffer;  // the source is read in blocks and cut into lines here
+    std::vector<char> read_buffer;  // the source is read in blocks and cut into lines here;
+                                    // 64 bytes more, so a block may be classified at any line
     std::size_t read_pos = 0, read_end = 0;
     DescriptorBuffer object_buffer;
     std::ostream object_file{&object_buffer};

@@ -1,8 +1,9 @@
 // The mnemonic table, the operand-pattern lists and the condition names of the Z8.
 #include "isa_tables.hpp"
 
-#include <array>
 #include <iterator>
+
+#include "scanner.hpp"
 
 namespace z8asm {
 namespace {
@@ -109,17 +110,6 @@ constexpr OperandPattern IMPLIED_LIST[] = {
 };
 // clang-format on
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 // clang-format off
@@ -171,7 +161,7 @@ constexpr OpcodeEntry OPCODES[44] = {
     {"XOR",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0xB0>,                   false},
 };
 
-const ConditionCode CONDITION_CODES[20] = {
+constexpr ConditionCode CONDITION_CODES[20] = {
     // name     code
     {"C",       0x70},
     {"NC",      0xF0},
@@ -198,65 +188,100 @@ const ConditionCode CONDITION_CODES[20] = {
 
 namespace {
 
-// Rows 1 to 43 by the first letter of their mnemonic, from its first row to its last, and the
-// length of every mnemonic: a lookup compares a name only with the rows of its letter and
-// length, in table order, instead of with all 43.
-struct LetterRows {
-    std::uint8_t first = 0;
-    std::uint8_t end = 0;
-};
-constexpr std::array<LetterRows, 26> MNEMONIC_ROWS = [] {
-    std::array<LetterRows, 26> rows{};
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
-        LetterRows& letter = rows[static_cast<std::size_t>(OPCODES[i].mnemonic[0] - 'A')];
-        if (letter.end == 0) letter.first = static_cast<std::uint8_t>(i);
-        letter.end = static_cast<std::uint8_t>(i + 1);
+// Every source line looks up its mnemonic, every jump its condition: a name of up to eight
+// letters is packed into a word, folded to upper case by clearing bit 5 of each byte, and found
+// in a small open-addressing index built at compile time. Clearing bit 5 can make a non-letter
+// equal to an upper-case letter only if it was that letter's lower case, so with upper-case
+// names in the tables it matches exactly the names that equal them ignoring case.
+constexpr std::uint64_t FOLD_TO_UPPER = 0xDFDFDFDFDFDFDFDFu;
+
+constexpr bool is_upper_case_word(const char* name) {
+    std::size_t n = 0;
+    for (; name[n] != '\0'; ++n) {
+        if (name[n] < 'A' || name[n] > 'Z') return false;
     }
-    return rows;
-}();
-constexpr bool mnemonics_are_upper_case_letters() {
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
-        for (const char* c = OPCODES[i].mnemonic; *c != '\0'; ++c) {
-            if (*c < 'A' || *c > 'Z') return false;
+    return n >= 1 && n <= 8;
+}
+
+constexpr std::uint64_t pack_name(const char* name, std::size_t& length) {
+    std::uint64_t word = 0;
+    for (length = 0; name[length] != '\0'; ++length) {
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[length])) << (8 * length);
+    }
+    return word;
+}
+
+template <std::size_t SLOTS>
+struct NameSlots {
+    static_assert((SLOTS & (SLOTS - 1)) == 0, "a power of two");
+    std::uint64_t keys[SLOTS] = {};
+    std::uint8_t lengths[SLOTS] = {};  // 0 marks a free slot
+    std::uint8_t rows[SLOTS] = {};
+
+    static constexpr std::size_t home(std::uint64_t key) {
+        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (SLOTS - 1);
+    }
+    constexpr void add(const char* name, std::size_t row) {
+        std::size_t length = 0;
+        const std::uint64_t key = pack_name(name, length);
+        std::size_t i = home(key);
+        while (lengths[i] != 0) i = (i + 1) & (SLOTS - 1);
+        keys[i] = key;
+        lengths[i] = static_cast<std::uint8_t>(length);
+        rows[i] = static_cast<std::uint8_t>(row);
+    }
+    // The row of the name, or -1.
+    int find(std::string_view name) const {
+        if (name.empty() || name.size() > 8) return -1;
+        const std::uint64_t key = load_word(name) & FOLD_TO_UPPER;
+        for (std::size_t i = home(key);; i = (i + 1) & (SLOTS - 1)) {
+            if (lengths[i] == 0) return -1;
+            if (keys[i] == key && lengths[i] == name.size()) return rows[i];
         }
+    }
+};
+
+constexpr bool opcode_names_fit() {
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
+        if (!is_upper_case_word(OPCODES[i].mnemonic)) return false;
     }
     return true;
 }
-static_assert(mnemonics_are_upper_case_letters(), "find_mnemonic folds letters only");
-constexpr std::array<std::size_t, std::size(OPCODES)> MNEMONIC_LENGTHS = [] {
-    std::array<std::size_t, std::size(OPCODES)> lengths{};
-    for (std::size_t i = 0; i < std::size(OPCODES); ++i) {
-        while (OPCODES[i].mnemonic[lengths[i]] != '\0') ++lengths[i];
+static_assert(opcode_names_fit(), "mnemonics are one to eight upper-case letters");
+
+constexpr bool condition_names_fit() {
+    for (const ConditionCode& condition : CONDITION_CODES) {
+        if (!is_upper_case_word(condition.name)) return false;
     }
-    return lengths;
+    return true;
+}
+static_assert(condition_names_fit(), "condition names are one to eight upper-case letters");
+
+constexpr NameSlots<128> MNEMONIC_SLOTS = [] {
+    NameSlots<128> slots;
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i) slots.add(OPCODES[i].mnemonic, i);
+    return slots;
+}();
+
+constexpr NameSlots<64> CONDITION_SLOTS = [] {
+    NameSlots<64> slots;
+    for (std::size_t i = 0; i < std::size(CONDITION_CODES); ++i) {
+        slots.add(CONDITION_CODES[i].name, i);
+    }
+    return slots;
 }();
 
 }  // namespace
 
-// The scan of every row was the largest cost of every source line.
 int find_mnemonic(std::string_view name) {
-    if (name.empty()) return 0;
-    char c = name[0];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c < 'A' || c > 'Z') return 0;
-    const LetterRows& rows = MNEMONIC_ROWS[static_cast<std::size_t>(c - 'A')];
-    for (int i = rows.first; i < rows.end; ++i) {
-        if (MNEMONIC_LENGTHS[static_cast<std::size_t>(i)] != name.size()) continue;
-        // The table's mnemonics are upper-case letters: a character matches as it is or in
-        // lower case.
-        const char* text = OPCODES[i].mnemonic;
-        std::size_t k = 1;
-        while (k < name.size() && (name[k] == text[k] || name[k] == text[k] + ('a' - 'A'))) ++k;
-        if (k == name.size()) return i;
-    }
-    return 0;
+    const int row = MNEMONIC_SLOTS.find(name);
+    return row < 0 ? 0 : row;
 }
 
 std::optional<std::uint16_t> find_condition_code(std::string_view name) {
-    for (const ConditionCode& condition : CONDITION_CODES) {
-        if (equal_ignoring_case(name, condition.name)) return condition.code;
-    }
-    return std::nullopt;
+    const int row = CONDITION_SLOTS.find(name);
+    if (row < 0) return std::nullopt;
+    return CONDITION_CODES[row].code;
 }
 
 }  // namespace z8asm

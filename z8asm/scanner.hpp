@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -35,6 +37,28 @@ private:
 
 inline constexpr std::string_view FIELD_SEPARATORS = " ,\t\n";
 
+// The field characters of a line shorter than 64 bytes, a bit per byte, so that a field is found
+// by counting bits instead of by a loop whose end is a guess for every field of every line.
+// They describe the line at data and size only: the field readers check that before use.
+struct FieldMasks {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t separators = 0;  // " ,\t"
+    std::uint64_t field_ends = 0;  // " ,\t;" and every bit from size up
+    std::uint64_t data_ends = 0;   // ",\t;" and every bit from size up
+};
+
+// The line ends and field characters among the 64 bytes at block, all of which must be readable.
+struct BlockClasses {
+    std::uint64_t newlines = 0;
+    std::uint64_t blanks = 0;           // " "
+    std::uint64_t commas_and_tabs = 0;  // ",\t"
+    std::uint64_t semicolons = 0;
+};
+BlockClasses classify_block(const char* block);
+// The masks of the size bytes at data, the start of the block that classes describe; size < 64.
+FieldMasks field_masks(const char* data, std::size_t size, const BlockClasses& classes);
+
 // Each sets field to the next field of the line and returns its length, 0 when there is none.
 std::size_t read_field(AssemblerContext& ctx, std::string_view& field);
 // For DB items: blanks do not end the field.
@@ -43,6 +67,30 @@ std::size_t read_data_field(AssemblerContext& ctx, std::string_view& field);
 bool strip_label_colon(std::string_view& field);
 // Replaces an operand that names a DEF by its text; storage then holds the new text.
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage);
+
+// Up to eight bytes of the text as a word, byte i in bits 8i to 8i+7, zero beyond the text's end;
+// read without a loop over the bytes, since name lookups start with it.
+inline std::uint64_t load_word(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        std::memcpy(&word, p, 8);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        word = __builtin_bswap64(word);
+#endif
+    } else if (n >= 4) {
+        // Two overlapping reads of four bytes cover four to seven.
+        const std::uint64_t low = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint64_t>(p[3]) << 24;
+        const unsigned char* q = p + n - 4;
+        const std::uint64_t high = q[0] | q[1] << 8 | q[2] << 16 | static_cast<std::uint64_t>(q[3]) << 24;
+        word = low | high << (8 * (n - 4));
+    } else if (n > 0) {
+        word = p[0] | static_cast<std::uint64_t>(p[n / 2]) << (8 * (n / 2)) |
+               static_cast<std::uint64_t>(p[n - 1]) << (8 * (n - 1));
+    }
+    return word;
+}
 
 inline bool char_in_set(char c, std::string_view set) {
     return c != '\0' && set.find(c) != std::string_view::npos;
