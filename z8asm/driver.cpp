@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ bool fill_read_buffer(AssemblerContext& ctx) {
     ctx.input_file.read(ctx.read_buffer.data(), static_cast<std::streamsize>(READ_BLOCK));
     ctx.read_pos = 0;
     ctx.read_end = static_cast<std::size_t>(ctx.input_file.gcount());
+    ctx.classified_valid = false;
     // A source that cannot be read to its end must not pass for a shorter one.
     if (ctx.input_file.bad()) fatal_error(ctx, "Error reading input file");
     const void* ctrl_z = std::memchr(ctx.read_buffer.data(), CTRL_Z, ctx.read_end);
@@ -58,10 +60,23 @@ bool read_source_line(AssemblerContext& ctx) {
     const char* start = ctx.read_buffer.data() + ctx.read_pos;
     std::size_t available = ctx.read_end - ctx.read_pos;
     // The common case: a short line whose line end is in the block is found, and its fields
-    // classified, by one look at 64 bytes.
-    const BlockClasses classes = classify_block(start);
-    std::uint64_t newlines = classes.newlines;
-    if (available < CLASSIFIED_BYTES) newlines &= (std::uint64_t{1} << available) - 1;
+    // classified, by one look at 64 bytes, which mostly covers the next lines as well.
+    auto below = [](std::size_t n) {
+        return n >= CLASSIFIED_BYTES ? ~std::uint64_t{0} : (std::uint64_t{1} << n) - 1;
+    };
+    BlockClasses classes;
+    std::uint64_t newlines = 0;
+    const std::size_t offset = ctx.read_pos - ctx.classified_pos;
+    if (ctx.classified_valid && offset < CLASSIFIED_BYTES) {
+        classes = shifted(ctx.classes, offset);
+        newlines = classes.newlines & below(std::min(available, CLASSIFIED_BYTES - offset));
+    }
+    if (newlines == 0) {
+        classes = ctx.classes = classify_block(start);
+        ctx.classified_pos = ctx.read_pos;
+        ctx.classified_valid = true;
+        newlines = classes.newlines & below(available);
+    }
     if (newlines != 0) {
         std::size_t length = static_cast<std::size_t>(__builtin_ctzll(newlines));
         ctx.read_pos += length + 1;
@@ -113,6 +128,46 @@ void open_source(AssemblerContext& ctx, const char* failure) {
     if (!ctx.input_file.is_open()) fatal_error(ctx, failure);
     ctx.source_ended = false;
     ctx.read_pos = ctx.read_end = 0;
+    ctx.classified_valid = false;
+}
+
+std::uint32_t line_hash(std::string_view line) {
+    std::uint64_t h = line.size() * 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < line.size(); i += 8) {
+        h = (h ^ load_word(line.substr(i, 8))) * 0xD6E8FEB86659FD93u;
+        h ^= h >> 32;
+    }
+    return static_cast<std::uint32_t>(h);
+}
+
+constexpr std::uint64_t REPEAT_VALID = std::uint64_t{1} << 26;
+
+void remember_line(AssemblerContext& ctx) {
+    std::uint64_t entry = 0;
+    if (ctx.line_repeatable) {
+        entry = static_cast<std::uint64_t>(line_hash(ctx.line)) << 32 | REPEAT_VALID |
+                static_cast<std::uint64_t>(ctx.stmt_byte_count) << 24;
+        for (int i = 0; i < ctx.stmt_byte_count; ++i) {
+            entry |= static_cast<std::uint64_t>(ctx.stmt_bytes[i]) << (8 * i);
+        }
+    }
+    ctx.repeatable_lines.push_back(entry);
+}
+
+// Emits and lists the line as pass 1 assembled it, when its entry holds and the line is the
+// one pass 1 read; false when it must be assembled again.
+bool repeat_line(AssemblerContext& ctx) {
+    const auto index = static_cast<std::size_t>(ctx.line_number - 1);
+    if (ctx.line_number <= ctx.last_define_line || index >= ctx.repeatable_lines.size()) {
+        return false;
+    }
+    const std::uint64_t entry = ctx.repeatable_lines[index];
+    if ((entry & REPEAT_VALID) == 0 || entry >> 32 != line_hash(ctx.line)) return false;
+    const auto count = static_cast<int>(entry >> 24 & 3);
+    for (int i = 0; i < count; ++i) emit_byte(ctx, static_cast<std::uint16_t>(entry >> (8 * i) & 0xFF));
+    ctx.stmt_length = static_cast<std::uint16_t>(count);
+    list_line(ctx);
+    return true;
 }
 
 void run_pass(AssemblerContext& ctx) {
@@ -121,7 +176,13 @@ void run_pass(AssemblerContext& ctx) {
         ctx.line_cursor = 0;
         ctx.stmt_byte_count = 0;
         ctx.stmt_length = 0;
-        process_line(ctx);
+        if (ctx.pass == 1) {
+            ctx.line_repeatable = false;
+            process_line(ctx);
+            remember_line(ctx);
+        } else if (!repeat_line(ctx)) {
+            process_line(ctx);
+        }
         if (ctx.output_file != nullptr && ctx.output_file->fail()) {
             fatal_error(ctx, "Error writing output file");
         }

@@ -85,12 +85,24 @@ struct AssemblerContext {
 
     // Set by the evaluator when pass 1 meets a label that is not defined (yet).
     bool undefined_label_seen = false;
+    // Set by the evaluator when a term names a label.
+    bool label_used = false;
+
+    // Pass 2 repeats, instead of assembling again, the lines whose bytes cannot differ from
+    // pass 1: instructions that read no label, after the last DEF. One entry per line of pass 1:
+    // 0, or the line's hash, a valid bit, the byte count and up to three bytes.
+    std::vector<std::uint64_t> repeatable_lines;
+    bool line_repeatable = false;  // set while the line is assembled in pass 1
+    long last_define_line = 0;
 
     std::string input_path, output_path, temp_path;
     std::ifstream input_file;
     std::vector<char> read_buffer;  // the source is read in blocks and cut into lines here;
                                     // 64 bytes more, so a block may be classified at any line
     std::size_t read_pos = 0, read_end = 0;
+    BlockClasses classes;  // of the 64 bytes from classified_pos in read_buffer
+    std::size_t classified_pos = 0;
+    bool classified_valid = false;
     DescriptorBuffer object_buffer;
     std::ostream object_file{&object_buffer};
 

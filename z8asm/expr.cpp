@@ -67,7 +67,14 @@ std::uint16_t eval_term(AssemblerContext& ctx, ExprCursor& cur) {
     char c = cur.pos < cur.text.size() ? cur.text[cur.pos] : '\0';
     std::string_view rest = cur.text.substr(std::min(cur.pos, cur.text.size()));
     if (is_letter(c)) {
-        const std::uint16_t* label = find_label_prefix(ctx, rest);
+        ctx.label_used = true;
+        // One scan finds both the end of the term and, unless a ";" comes first, the end of the
+        // name: the name ends at the first of "!+-*/|&", the term at that or a ";".
+        std::size_t stop = cur.pos;
+        while (stop < cur.text.size() && !OPERATOR_STOP.contains(cur.text[stop])) ++stop;
+        const bool semicolon = stop < cur.text.size() && cur.text[stop] == ';';
+        const std::uint16_t* label = semicolon ? find_label_prefix(ctx, rest)
+                                               : find_label(ctx, rest.substr(0, stop - cur.pos));
         if (label == nullptr) {
             if (ctx.pass == 2) fatal_error(ctx, "Undefined Label");
             ctx.undefined_label_seen = true;
@@ -75,7 +82,8 @@ std::uint16_t eval_term(AssemblerContext& ctx, ExprCursor& cur) {
             return 0;
         }
         std::uint16_t value = *label;
-        skip_until(cur, OPERATOR_STOP);
+        cur.pos = stop;
+        cur.at_end = stop == cur.text.size() || semicolon;
         if (cur.at_end || cur.text[cur.pos] != '!') return value;
         ++cur.pos;
         char op = cur.pos < cur.text.size() ? cur.text[cur.pos] : '\0';

@@ -120,15 +120,21 @@ bool strip_label_colon(std::string_view& field) {
 
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage) {
     const DefineTable& defines = ctx.defines;
-    if (operand.empty() || (!defines.has_empty_name && !defines.first_chars.contains(operand[0]))) {
+    if (!defines.has_empty_name && (operand.empty() || !defines.first_chars.contains(operand[0]))) {
         return;
     }
     DefineMatch match = find_define(ctx, operand);
     if (match.text == nullptr) return;
+    // A whole operand is the define's text, used where it is: nothing adds a define before the
+    // operands of this line are done with.
+    if (!match.tail_set) {
+        operand = *match.text;
+        return;
+    }
     // The tail may lie in storage itself, so the new text is built aside first.
     std::string& replaced = ctx.substitution_scratch;
     replaced.assign(*match.text);
-    if (match.tail_set) replaced.append(match.tail);
+    replaced.append(match.tail);
     storage.swap(replaced);
     operand = storage;
 }

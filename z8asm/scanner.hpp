@@ -56,6 +56,12 @@ struct BlockClasses {
     std::uint64_t semicolons = 0;
 };
 BlockClasses classify_block(const char* block);
+// The classes of the block that starts offset bytes later; the bytes past the old block's end
+// read as none of the classes.
+inline BlockClasses shifted(const BlockClasses& classes, std::size_t offset) {
+    return BlockClasses{classes.newlines >> offset, classes.blanks >> offset,
+                        classes.commas_and_tabs >> offset, classes.semicolons >> offset};
+}
 // The masks of the size bytes at data, the start of the block that classes describe; size < 64.
 FieldMasks field_masks(const char* data, std::size_t size, const BlockClasses& classes);
 
@@ -65,7 +71,8 @@ std::size_t read_field(AssemblerContext& ctx, std::string_view& field);
 std::size_t read_data_field(AssemblerContext& ctx, std::string_view& field);
 // True when the field ends in ":", which is then removed.
 bool strip_label_colon(std::string_view& field);
-// Replaces an operand that names a DEF by its text; storage then holds the new text.
+// Replaces an operand that names a DEF by its text (when the operand goes on past the name,
+// storage then holds the new text). The text is valid until the next DEF is added.
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage);
 
 // Up to eight bytes of the text as a word, byte i in bits 8i to 8i+7, zero beyond the text's end;

@@ -150,6 +150,7 @@ void do_pseudo_op(AssemblerContext& ctx, int index) {
                 read_field(ctx, stmt.operand1);
                 read_field(ctx, stmt.operand2);
                 add_define(ctx, stmt.operand1, stmt.operand2);
+                ctx.last_define_line = ctx.line_number;
             }
             list_line(ctx);
             break;
@@ -180,7 +181,15 @@ void process_line(AssemblerContext& ctx) {
         read_field(ctx, stmt.operand2);
         substitute_define(ctx, stmt.operand1, stmt.operand1_text);
         substitute_define(ctx, stmt.operand2, stmt.operand2_text);
+        ctx.label_used = false;
         if (encode_instruction(ctx) == 0) fatal_syntax_error(ctx);
+        // The bytes of a line that read no label are the same in pass 2, as long as the line
+        // and the defines are. Jumps and indexed loads are sized in pass 1 without their bytes.
+        const std::uint16_t instruction_class = OPCODES[ctx.opcode_index].instruction_class;
+        ctx.line_repeatable = !ctx.label_used && ctx.stmt_byte_count == ctx.stmt_length &&
+                              (instruction_class == CLASS_TWO_OPERAND ||
+                               instruction_class == CLASS_ONE_OPERAND ||
+                               instruction_class == CLASS_NO_OPERAND);
         list_line(ctx);
         return;
     }

@@ -2,7 +2,6 @@
 #include "symbols.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -18,13 +17,16 @@ constexpr CharSet LABEL_END("!+-*/|&");
 constexpr CharSet DEFINE_END("!+-*/|&(");
 constexpr std::size_t SORT_KEY_LENGTH = 14;
 
-std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 32;
-    x *= 0xD6E8FEB86659FD93u;
-    x ^= x >> 32;
-    x *= 0xD6E8FEB86659FD93u;
-    x ^= x >> 32;
-    return x;
+std::uint32_t hash_bytes(std::string_view name) {
+    std::uint32_t h = 2166136261u;  // FNV-1a, then mixed so that the low bits depend on all bytes
+    for (char c : name) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 16777619u;
+    }
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return h;
 }
 
 void probe_allocation(AssemblerContext& ctx) {
@@ -50,86 +52,55 @@ std::size_t find_first(std::string_view text, const CharSet& set) {
 
 }  // namespace
 
-NameIndex::Head NameIndex::head_of(std::string_view name) {
-    const std::size_t n = name.size();
-    return Head{load_word(name.substr(0, 8)), n > 8 ? load_word(name.substr(8, 8)) : 0};
-}
-
-std::uint64_t NameIndex::hash_of(std::string_view name, const Head& head) {
-    std::uint64_t h = mix(head.low ^ (name.size() * 0x9E3779B97F4A7C15u)) ^ head.high;
-    for (std::size_t i = 16; i < name.size(); i += 8) h = mix(h) ^ load_word(name.substr(i, 8));
-    return mix(h);
-}
-
-const NameIndex::Slot* NameIndex::find_slot(std::string_view name) const {
-    if (slots_.empty()) return nullptr;
-    const Head head = head_of(name);
-    const std::size_t mask = slots_.size() - 1;
-    const auto short_length =
-        static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), SHORT_LENGTH_MAX));
-    for (std::size_t i = hash_of(name, head) & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.index_plus_one == 0) return nullptr;
-        if (slot.short_length != short_length || !(slot.head == head)) continue;
-        if (name.size() <= 16 || this->name(slot.index_plus_one - 1) == name) return &slot;
+std::size_t NameIndex::find(std::string_view name) const {
+    if (slots_.empty()) return NOT_FOUND;
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
+        std::uint32_t slot = slots_[i];
+        if (slot == 0) return NOT_FOUND;
+        if (this->name(slot - 1) == name) return slot - 1;
     }
 }
 
-std::size_t NameIndex::find(std::string_view name) const {
-    const Slot* slot = find_slot(name);
-    return slot == nullptr ? NOT_FOUND : slot->index_plus_one - 1;
-}
-
-std::uint16_t* NameIndex::find_value(std::string_view name) {
-    const Slot* slot = find_slot(name);
-    return slot == nullptr ? nullptr : &const_cast<Slot*>(slot)->value;
-}
-
-std::size_t NameIndex::insert(std::string_view name, std::uint16_t value) {
+std::size_t NameIndex::insert(std::string_view name) {
     constexpr std::size_t LIMIT = std::numeric_limits<std::uint32_t>::max();
-    if (arena_.size() + name.size() >= LIMIT || entries_.size() + 1 >= LIMIT / 2) {
+    if (arena_.size() + name.size() >= LIMIT || starts_.size() + 1 >= LIMIT / 2) {
         throw std::bad_alloc();
     }
     // Keep the index at most half full, so that probe runs stay short.
-    if ((entries_.size() + 1) * 2 > slots_.size()) grow();
-    make_room(entries_, 1);
+    if ((starts_.size() + 1) * 2 > slots_.size()) grow();
+    make_room(starts_, 1);
     make_room(arena_, name.size());
-    const auto index = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(
-        Entry{static_cast<std::uint32_t>(arena_.size()), static_cast<std::uint32_t>(name.size())});
+    std::size_t index = starts_.size();
+    starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
     arena_.append(name);
-    const Head head = head_of(name);
-    const auto short_length =
-        static_cast<std::uint16_t>(std::min<std::size_t>(name.size(), SHORT_LENGTH_MAX));
-    place(Slot{head, index + 1, short_length, value}, hash_of(name, head));
+    place(static_cast<std::uint32_t>(index));
     return index;
 }
 
-std::vector<std::uint16_t> NameIndex::values() const {
-    std::vector<std::uint16_t> result(entries_.size());
-    for (const Slot& slot : slots_) {
-        if (slot.index_plus_one != 0) result[slot.index_plus_one - 1] = slot.value;
-    }
-    return result;
+std::string_view NameIndex::name(std::size_t index) const {
+    std::size_t begin = starts_[index];
+    std::size_t end = index + 1 < starts_.size() ? starts_[index + 1] : arena_.size();
+    return std::string_view(arena_).substr(begin, end - begin);
 }
 
-void NameIndex::place(const Slot& slot, std::uint64_t hash) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash & mask;
-    while (slots_[i].index_plus_one != 0) i = (i + 1) & mask;
-    slots_[i] = slot;
+void NameIndex::place(std::uint32_t index) {
+    std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash_bytes(name(index)) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = index + 1;
 }
 
 void NameIndex::grow() {
-    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2, Slot{});
-    old.swap(slots_);
-    for (const Slot& slot : old) {
-        if (slot.index_plus_one != 0) place(slot, hash_of(name(slot.index_plus_one - 1), slot.head));
+    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    for (std::size_t index = 0; index < starts_.size(); ++index) {
+        place(static_cast<std::uint32_t>(index));
     }
 }
 
 std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name) {
-    return ctx.symbols.names.find_value(name);
+    std::size_t index = ctx.symbols.names.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &ctx.symbols.values[index];
 }
 
 std::uint16_t* find_label_prefix(AssemblerContext& ctx, std::string_view text) {
@@ -141,7 +112,10 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
     SymbolTable& table = ctx.symbols;
     try {
         probe_allocation(ctx);
-        table.names.insert(name, value);
+        // Room in both vectors first, so that a failure leaves no half-entered label.
+        make_room(table.values, 1);
+        table.names.insert(name);
+        table.values.push_back(value);
     } catch (const std::bad_alloc&) {
         fatal_error(ctx, "Unable to allocte symbol table mem.");
     }
@@ -209,7 +183,6 @@ int compare_symbol_names(std::string_view a, std::string_view b) {
 void dump_symbols(AssemblerContext& ctx) {
     const SymbolTable& table = ctx.symbols;
     if (!ctx.symbol_dump || table.names.size() == 0) return;
-    const std::vector<std::uint16_t> values = table.names.values();
     std::vector<std::size_t> order(table.names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
@@ -222,7 +195,7 @@ void dump_symbols(AssemblerContext& ctx) {
     std::string line;
     ctx.out << "\n\nSymbol Table:\n\n";
     for (std::size_t i : order) {
-        std::uint16_t v = values[i];
+        std::uint16_t v = table.values[i];
         line.assign(" ");
         for (int shift = 12; shift >= 0; shift -= 4) line.push_back(DIGITS[(v >> shift) & 0xF]);
         line.append(" -- ");
