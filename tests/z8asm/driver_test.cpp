@@ -157,6 +157,42 @@ TEST(Run, ByteTotalCountsPass2Only) {
     EXPECT_NE(run.console.find("\t6 Bytes Generated.\n"), std::string::npos) << run.console;
 }
 
+// Pass 2 may reuse the bytes pass 1 found for a line, but only while they cannot differ from
+// what assembling the line again would give.
+TEST(Run, Pass2AssemblesWhatItReads) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* pass2_source;  // written between the passes, or nullptr
+        const char* same_as;       // a source that must give the same object
+    } cases[] = {
+        {"source rewritten between the passes", "\tNOP\n\tLD R1,#5\n\tRET\n",
+         "\tNOP\n\tLD R1,#6\n\tRET\n", "\tNOP\n\tLD R1,#6\n\tRET\n"},
+        // The DEF is only known to pass 2 when line 1 is read there.
+        {"a later DEF", "\tLD R1,#1\n\tDEF #1 #2\n", nullptr, "\tLD R1,#2\n\tDEF #1 #2\n"},
+        {"a label that EQU changes later", "A:\tNOP\n\tLD R1,#A\n\tEQU 7\n", nullptr,
+         "A:\tNOP\n\tLD R1,#7\n\tEQU 7\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        z8asm::RunHooks hooks;
+        if (c.pass2_source != nullptr) {
+            const std::string text = c.pass2_source;
+            hooks.between_passes = [text](z8asm::AssemblerContext& ctx) {
+                write_file(ctx.input_path, text);
+            };
+        }
+        auto run = assemble(c.source, {"-l"}, hooks);
+        auto expected = assemble(c.same_as, {"-l"});
+        EXPECT_EQ(run.status, 0) << run.console;
+        EXPECT_EQ(run.object, expected.object);
+        // The rewritten source is the one both listings show.
+        if (c.pass2_source != nullptr) {
+            EXPECT_EQ(run.console, expected.console);
+        }
+    }
+}
+
 TEST(ObjectFile, FailedRunsLeaveTheOldFileAlone) {
     const char* failing[] = {
         "\tNOP\n\tBAD\n",                        // pass 1
