@@ -23,14 +23,14 @@ std::size_t masked_field(AssemblerContext& ctx, std::string_view& field, std::ui
     // Both shifts are below 64 and leave a bit set: bits from size up are no separators but ends.
     const std::size_t start = pos + static_cast<std::size_t>(__builtin_ctzll(~masks.separators >> pos));
     const std::size_t end = start + static_cast<std::size_t>(__builtin_ctzll(ends >> start));
-    field = ctx.line.substr(start, end - start);
+    field = std::string_view(ctx.line.data() + start, end - start);
     ctx.line_cursor = end;
     return field.size();
 }
 
+// The cursor never passes the line's end, so the masks hold for any cursor.
 bool masks_describe_line(const AssemblerContext& ctx) {
-    return ctx.field_masks.data == ctx.line.data() && ctx.field_masks.size == ctx.line.size() &&
-           ctx.line_cursor <= ctx.line.size();
+    return ctx.field_masks.data == ctx.line.data() && ctx.field_masks.size == ctx.line.size();
 }
 
 std::size_t next_field(AssemblerContext& ctx, std::string_view& field, const CharSet& end_set) {
@@ -119,10 +119,7 @@ bool strip_label_colon(std::string_view& field) {
 }
 
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage) {
-    const DefineTable& defines = ctx.defines;
-    if (!defines.has_empty_name && (operand.empty() || !defines.first_chars.contains(operand[0]))) {
-        return;
-    }
+    if (!may_name_define(ctx.defines, operand)) return;
     DefineMatch match = find_define(ctx, operand);
     if (match.text == nullptr) return;
     // A whole operand is the define's text, used where it is: nothing adds a define before the

@@ -99,6 +99,28 @@ void do_dw(AssemblerContext& ctx) {
     ctx.show_source = true;
 }
 
+// Out of line: every line passes through list_line, few of them print.
+[[gnu::noinline]] void print_listing_line(AssemblerContext& ctx) {
+    std::string& line = ctx.listing_scratch;
+    line.clear();
+    append_hex(line, ctx.location_counter, 4);
+    line.push_back(' ');
+    for (int i = 0; i < ctx.stmt_byte_count; ++i) {
+        append_hex(line, ctx.stmt_bytes[i], 2);
+        line.push_back(' ');
+    }
+    if (ctx.show_source) {
+        // The source text starts in column 17 whenever the line holds stmt_length bytes.
+        int blanks = 11 - 3 * ctx.stmt_length;
+        if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
+        line.append(ctx.line);
+        if (ctx.line_has_end) line.push_back('\n');
+    } else {
+        line.push_back('\n');
+    }
+    ctx.out << line;
+}
+
 }  // namespace
 
 int find_pseudo_op(std::string_view name) {
@@ -179,8 +201,12 @@ void process_line(AssemblerContext& ctx) {
     if (ctx.opcode_index != 0) {
         read_field(ctx, stmt.operand1);
         read_field(ctx, stmt.operand2);
-        substitute_define(ctx, stmt.operand1, stmt.operand1_text);
-        substitute_define(ctx, stmt.operand2, stmt.operand2_text);
+        if (may_name_define(ctx.defines, stmt.operand1)) {
+            substitute_define(ctx, stmt.operand1, stmt.operand1_text);
+        }
+        if (may_name_define(ctx.defines, stmt.operand2)) {
+            substitute_define(ctx, stmt.operand2, stmt.operand2_text);
+        }
         ctx.label_used = false;
         if (encode_instruction(ctx) == 0) fatal_syntax_error(ctx);
         // The bytes of a line that read no label are the same in pass 2, as long as the line
@@ -203,26 +229,7 @@ void process_line(AssemblerContext& ctx) {
 }
 
 void list_line(AssemblerContext& ctx) {
-    if (ctx.pass == 2 && ctx.listing_enabled) {
-        std::string& line = ctx.listing_scratch;
-        line.clear();
-        append_hex(line, ctx.location_counter, 4);
-        line.push_back(' ');
-        for (int i = 0; i < ctx.stmt_byte_count; ++i) {
-            append_hex(line, ctx.stmt_bytes[i], 2);
-            line.push_back(' ');
-        }
-        if (ctx.show_source) {
-            // The source text starts in column 17 whenever the line holds stmt_length bytes.
-            int blanks = 11 - 3 * ctx.stmt_length;
-            if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
-            line.append(ctx.line);
-            if (ctx.line_has_end) line.push_back('\n');
-        } else {
-            line.push_back('\n');
-        }
-        ctx.out << line;
-    }
+    if (ctx.pass == 2 && ctx.listing_enabled) print_listing_line(ctx);
     ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + ctx.stmt_length);
 }
 

@@ -2,6 +2,7 @@
 #include "symbols.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -17,16 +18,21 @@ constexpr CharSet LABEL_END("!+-*/|&");
 constexpr CharSet DEFINE_END("!+-*/|&(");
 constexpr std::size_t SORT_KEY_LENGTH = 14;
 
+// Eight bytes at a time: names are short, and every operand label is hashed in both passes.
 std::uint32_t hash_bytes(std::string_view name) {
-    std::uint32_t h = 2166136261u;  // FNV-1a, then mixed so that the low bits depend on all bytes
-    for (char c : name) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
+    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < name.size(); i += 8) {
+        h = (h ^ load_word(name.substr(i, 8))) * 0xD6E8FEB86659FD93u;
+        h ^= h >> 32;
     }
-    h ^= h >> 15;
-    h *= 0x2C1B3C6Du;
-    h ^= h >> 12;
-    return h;
+    h *= 0xD6E8FEB86659FD93u;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() <= 8) return load_word(a) == load_word(b);
+    return std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 void probe_allocation(AssemblerContext& ctx) {
@@ -58,7 +64,7 @@ std::size_t NameIndex::find(std::string_view name) const {
     for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = slots_[i];
         if (slot == 0) return NOT_FOUND;
-        if (this->name(slot - 1) == name) return slot - 1;
+        if (same_name(this->name(slot - 1), name)) return slot - 1;
     }
 }
 

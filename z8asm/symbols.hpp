@@ -47,6 +47,11 @@ struct DefineTable {
     bool has_empty_name = false;
 };
 
+// False when no define can begin the operand; most operands show that by their first byte.
+inline bool may_name_define(const DefineTable& table, std::string_view operand) {
+    return table.has_empty_name || (!operand.empty() && table.first_chars.contains(operand[0]));
+}
+
 // A define found at the start of an operand, with the operand's rest from its first operator.
 struct DefineMatch {
     const std::string* text = nullptr;
