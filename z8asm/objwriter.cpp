@@ -15,48 +15,55 @@ constexpr char LOWER_DIGITS[] = "0123456789abcdef";
 // Longest record line: mark, count, address, type, 32 data bytes, checksum, line end.
 constexpr int RECORD_LINE_MAX = 1 + 2 + 4 + 2 + 2 * RecordBuffer::CAPACITY + 2 + 1;
 
-struct LineBuilder {
-    char text[RECORD_LINE_MAX];
-    int length = 0;
-    std::uint8_t checksum = 0;
-
-    void put(char c) { text[length++] = c; }
-    void hex_byte(std::uint8_t value) {
-        put(UPPER_DIGITS[value >> 4]);
-        put(UPPER_DIGITS[value & 0xF]);
+// The two upper-case hex digits of every byte, so that a record line is built a pair at a time.
+constexpr auto HEX_PAIRS = [] {
+    struct Pairs {
+        char text[256][2];
+    } pairs{};
+    for (int i = 0; i < 256; ++i) {
+        pairs.text[i][0] = UPPER_DIGITS[i >> 4];
+        pairs.text[i][1] = UPPER_DIGITS[i & 0xF];
     }
-    void summed_byte(std::uint8_t value) {
-        hex_byte(value);
-        checksum = static_cast<std::uint8_t>(checksum + value);
-    }
-};
+    return pairs;
+}();
 
+// Straight into the stream's buffer: a record line needs none of the stream's formatting. A
+// short write marks the stream failed, as its own write would.
 void write_text(AssemblerContext& ctx, const char* text, int length) {
-    if (ctx.output_file != nullptr) ctx.output_file->write(text, length);
+    std::ostream* file = ctx.output_file;
+    if (file != nullptr && file->rdbuf()->sputn(text, length) != length) {
+        file->setstate(std::ios::badbit);
+    }
 }
 
-// Shared by both record formats: count, address and data, each added to the checksum.
+// Shared by both record formats: count, address and data, each added to the checksum. The line
+// is built through a local pointer, which the stores of its characters cannot alias.
 void flush_record(AssemblerContext& ctx, bool intel) {
     RecordBuffer& rec = ctx.record;
     if (rec.record_count == 0) return;
-    LineBuilder line;
-    if (intel) {
-        line.put(':');
-        line.summed_byte(static_cast<std::uint8_t>(rec.record_count));
-    } else {
-        line.put('S');
-        line.put('1');
-        line.summed_byte(static_cast<std::uint8_t>(rec.record_count + 3));
-    }
-    line.summed_byte(static_cast<std::uint8_t>(rec.record_address >> 8));
-    line.summed_byte(static_cast<std::uint8_t>(rec.record_address & 0xFF));
-    if (intel) line.hex_byte(0x00);
-    for (int i = 0; i < rec.record_count; ++i) line.summed_byte(rec.record_data[i]);
-    std::uint8_t check = intel ? static_cast<std::uint8_t>(0x100 - line.checksum)
-                               : static_cast<std::uint8_t>(~line.checksum);
-    line.hex_byte(check);
-    line.put('\n');
-    write_text(ctx, line.text, line.length);
+    char text[RECORD_LINE_MAX];
+    char* end = text;
+    unsigned checksum = 0;
+    auto hex_byte = [&end](unsigned value) {
+        end[0] = HEX_PAIRS.text[value][0];
+        end[1] = HEX_PAIRS.text[value][1];
+        end += 2;
+    };
+    auto summed_byte = [&](unsigned value) {
+        hex_byte(value);
+        checksum += value;
+    };
+    const auto count = static_cast<unsigned>(rec.record_count);
+    *end++ = intel ? ':' : 'S';
+    if (!intel) *end++ = '1';
+    summed_byte(intel ? count : count + 3);
+    summed_byte(rec.record_address >> 8);
+    summed_byte(rec.record_address & 0xFF);
+    if (intel) hex_byte(0x00);
+    for (unsigned i = 0; i < count; ++i) summed_byte(rec.record_data[i]);
+    hex_byte(intel ? (0x100 - (checksum & 0xFF)) & 0xFF : ~checksum & 0xFF);
+    *end++ = '\n';
+    write_text(ctx, text, static_cast<int>(end - text));
     rec.record_address = static_cast<std::uint16_t>(rec.record_address + rec.record_count);
     rec.record_count = 0;
 }
