@@ -141,12 +141,14 @@ std::uint32_t line_hash(std::string_view line) {
 }
 
 constexpr std::uint64_t REPEAT_VALID = std::uint64_t{1} << 26;
+constexpr std::uint64_t REPEAT_READS_LABELS = std::uint64_t{1} << 27;
 
 void remember_line(AssemblerContext& ctx) {
     std::uint64_t entry = 0;
     if (ctx.line_repeatable) {
         entry = static_cast<std::uint64_t>(line_hash(ctx.line)) << 32 | REPEAT_VALID |
-                static_cast<std::uint64_t>(ctx.stmt_byte_count) << 24;
+                static_cast<std::uint64_t>(ctx.stmt_byte_count) << 24 |
+                (ctx.line_reads_labels ? REPEAT_READS_LABELS : 0);
         for (int i = 0; i < ctx.stmt_byte_count; ++i) {
             entry |= static_cast<std::uint64_t>(ctx.stmt_bytes[i]) << (8 * i);
         }
@@ -163,6 +165,7 @@ bool repeat_line(AssemblerContext& ctx) {
     }
     const std::uint64_t entry = ctx.repeatable_lines[index];
     if ((entry & REPEAT_VALID) == 0 || entry >> 32 != line_hash(ctx.line)) return false;
+    if ((entry & REPEAT_READS_LABELS) != 0 && ctx.label_changed_after_use) return false;
     const auto count = static_cast<int>(entry >> 24 & 3);
     for (int i = 0; i < count; ++i) emit_byte(ctx, static_cast<std::uint16_t>(entry >> (8 * i) & 0xFF));
     ctx.stmt_length = static_cast<std::uint16_t>(count);

@@ -89,11 +89,15 @@ struct AssemblerContext {
     bool label_used = false;
 
     // Pass 2 repeats, instead of assembling again, the lines whose bytes cannot differ from
-    // pass 1: instructions that read no label, after the last DEF. One entry per line of pass 1:
-    // 0, or the line's hash, a valid bit, the byte count and up to three bytes.
+    // pass 1: instructions after the last DEF that read no label, or only labels already
+    // defined whose values no later EQU changed. One entry per line of pass 1: 0, or the line's
+    // hash, whether it read labels, a valid bit, the byte count and up to three bytes.
     std::vector<std::uint64_t> repeatable_lines;
-    bool line_repeatable = false;  // set while the line is assembled in pass 1
+    bool line_repeatable = false;    // set while the line is assembled in pass 1
+    bool line_reads_labels = false;  // likewise
     long last_define_line = 0;
+    long last_label_line = 0;              // where last_label was defined
+    bool label_changed_after_use = false;  // an EQU set a label of an earlier line
 
     std::string input_path, output_path, temp_path;
     std::ifstream input_file;

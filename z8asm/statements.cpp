@@ -160,6 +160,8 @@ void do_pseudo_op(AssemblerContext& ctx, int index) {
                 read_field(ctx, stmt.operand1);
                 std::uint16_t value = eval_known_in_pass1(ctx, stmt.operand1);
                 if (std::uint16_t* label = find_label(ctx, ctx.last_label)) {
+                    // Lines since the label's own line may have read its old value.
+                    if (ctx.last_label_line != ctx.line_number) ctx.label_changed_after_use = true;
                     *label = value;
                 } else {
                     ctx.out << "can't find symbol for equate \n";
@@ -191,6 +193,7 @@ void process_line(AssemblerContext& ctx) {
         if (ctx.pass == 1) {
             define_label(ctx, stmt.opcode, ctx.location_counter);
             ctx.last_label = stmt.opcode;
+            ctx.last_label_line = ctx.line_number;
         }
         if (read_field(ctx, stmt.opcode) == 0) {
             list_line(ctx);
@@ -208,11 +211,14 @@ void process_line(AssemblerContext& ctx) {
             substitute_define(ctx, stmt.operand2, stmt.operand2_text);
         }
         ctx.label_used = false;
+        ctx.undefined_label_seen = false;
         if (encode_instruction(ctx) == 0) fatal_syntax_error(ctx);
-        // The bytes of a line that read no label are the same in pass 2, as long as the line
-        // and the defines are. Jumps and indexed loads are sized in pass 1 without their bytes.
+        // The bytes of a line are the same in pass 2 as long as the line, the defines and the
+        // labels it read are; a label it found defined keeps its value unless an EQU of a later
+        // line changes it. Jumps and indexed loads are sized in pass 1 without their bytes.
         const std::uint16_t instruction_class = OPCODES[ctx.opcode_index].instruction_class;
-        ctx.line_repeatable = !ctx.label_used && ctx.stmt_byte_count == ctx.stmt_length &&
+        ctx.line_reads_labels = ctx.label_used;
+        ctx.line_repeatable = !ctx.undefined_label_seen && ctx.stmt_byte_count == ctx.stmt_length &&
                               (instruction_class == CLASS_TWO_OPERAND ||
                                instruction_class == CLASS_ONE_OPERAND ||
                                instruction_class == CLASS_NO_OPERAND);
