@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -60,6 +61,12 @@ inline void write_file(const std::string& path, const std::uint8_t* data, std::s
 
 inline void write_file(const std::string& path, const std::string& text) {
     write_file(path, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The file's bytes, or "" when there is none.
+inline std::string read_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 // Console output is formatted in full and then dropped.

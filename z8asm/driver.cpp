@@ -160,7 +160,7 @@ void remember_line(AssemblerContext& ctx) {
 // one pass 1 read; false when it must be assembled again.
 bool repeat_line(AssemblerContext& ctx) {
     const auto index = static_cast<std::size_t>(ctx.line_number - 1);
-    if (ctx.line_number <= ctx.last_define_line || index >= ctx.repeatable_lines.size()) {
+    if (ctx.hooks.assemble_every_line || ctx.line_number <= ctx.last_define_line || index >= ctx.repeatable_lines.size()) {
         return false;
     }
     const std::uint64_t entry = ctx.repeatable_lines[index];

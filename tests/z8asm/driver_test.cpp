@@ -193,6 +193,31 @@ TEST(Run, Pass2AssemblesWhatItReads) {
     }
 }
 
+// Every bundled program and golden source, in every format with the listing and the symbol
+// table, comes out the same whether pass 2 repeats lines or assembles each one again.
+TEST(Run, RepeatedLinesChangeNothing) {
+    std::vector<std::filesystem::path> sources;
+    for (const char* dir : {Z8_SOURCE_DIR "/examples", Z8_TEST_DIR "/golden"}) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+            if (entry.path().extension() == ".asm") sources.push_back(entry.path());
+        }
+    }
+    ASSERT_GE(sources.size(), 5u);
+    z8asm::RunHooks every_line;
+    every_line.assemble_every_line = true;
+    for (const auto& path : sources) {
+        for (const char* format : {"-m", "-i", "-z"}) {
+            SCOPED_TRACE(path.string() + " " + format);
+            const std::string source = read_file(path);
+            auto repeated = assemble(source, {format, "-l", "-s"});
+            auto assembled = assemble(source, {format, "-l", "-s"}, every_line);
+            EXPECT_EQ(repeated.status, assembled.status);
+            EXPECT_EQ(repeated.console, assembled.console);
+            EXPECT_EQ(repeated.object, assembled.object);
+        }
+    }
+}
+
 TEST(ObjectFile, FailedRunsLeaveTheOldFileAlone) {
     const char* failing[] = {
         "\tNOP\n\tBAD\n",                        // pass 1
