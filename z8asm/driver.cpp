@@ -160,14 +160,16 @@ void remember_line(AssemblerContext& ctx) {
 // one pass 1 read; false when it must be assembled again.
 bool repeat_line(AssemblerContext& ctx) {
     const auto index = static_cast<std::size_t>(ctx.line_number - 1);
-    if (ctx.hooks.assemble_every_line || ctx.line_number <= ctx.last_define_line || index >= ctx.repeatable_lines.size()) {
+    if (ctx.hooks.assemble_every_line || ctx.line_number <= ctx.last_define_line ||
+        index >= ctx.repeatable_lines.size()) {
         return false;
     }
     const std::uint64_t entry = ctx.repeatable_lines[index];
     if ((entry & REPEAT_VALID) == 0 || entry >> 32 != line_hash(ctx.line)) return false;
     if ((entry & REPEAT_READS_LABELS) != 0 && ctx.label_changed_after_use) return false;
     const auto count = static_cast<int>(entry >> 24 & 3);
-    for (int i = 0; i < count; ++i) emit_byte(ctx, static_cast<std::uint16_t>(entry >> (8 * i) & 0xFF));
+    for (int i = 0; i < count; ++i)
+        emit_byte(ctx, static_cast<std::uint16_t>(entry >> (8 * i) & 0xFF));
     ctx.stmt_length = static_cast<std::uint16_t>(count);
     list_line(ctx);
     return true;

@@ -51,7 +51,7 @@ private:
 struct RunHooks {
     std::function<void(AssemblerContext&)> between_passes;
     std::function<void()> before_table_allocation;  // may throw std::bad_alloc
-    bool assemble_every_line = false;  // pass 2 repeats none of the lines pass 1 kept
+    bool assemble_every_line = false;               // pass 2 repeats none of the lines pass 1 kept
 };
 
 // All state of one assembler run; made by run_assembler and passed by reference.

@@ -206,7 +206,8 @@ constexpr bool is_upper_case_word(const char* name) {
 constexpr std::uint64_t pack_name(const char* name, std::size_t& length) {
     std::uint64_t word = 0;
     for (length = 0; name[length] != '\0'; ++length) {
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[length])) << (8 * length);
+        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[length]))
+                << (8 * length);
     }
     return word;
 }

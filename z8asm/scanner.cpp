@@ -21,7 +21,8 @@ std::size_t masked_field(AssemblerContext& ctx, std::string_view& field, std::ui
     const FieldMasks& masks = ctx.field_masks;
     const std::size_t pos = ctx.line_cursor;
     // Both shifts are below 64 and leave a bit set: bits from size up are no separators but ends.
-    const std::size_t start = pos + static_cast<std::size_t>(__builtin_ctzll(~masks.separators >> pos));
+    const std::size_t start =
+        pos + static_cast<std::size_t>(__builtin_ctzll(~masks.separators >> pos));
     const std::size_t end = start + static_cast<std::size_t>(__builtin_ctzll(ends >> start));
     field = std::string_view(ctx.line.data() + start, end - start);
     ctx.line_cursor = end;
@@ -65,8 +66,8 @@ BlockClasses classify_block(const char* block) {
         classes.blanks |= bits(blank) << shift;
         classes.semicolons |= bits(semicolon) << shift;
         classes.commas_and_tabs |=
-            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(
-                _mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, tab)))))
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, tab)))))
             << shift;
     }
 #else

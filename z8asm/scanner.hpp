@@ -88,9 +88,11 @@ inline std::uint64_t load_word(std::string_view text) {
 #endif
     } else if (n >= 4) {
         // Two overlapping reads of four bytes cover four to seven.
-        const std::uint64_t low = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint64_t>(p[3]) << 24;
+        const std::uint64_t low =
+            p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint64_t>(p[3]) << 24;
         const unsigned char* q = p + n - 4;
-        const std::uint64_t high = q[0] | q[1] << 8 | q[2] << 16 | static_cast<std::uint64_t>(q[3]) << 24;
+        const std::uint64_t high =
+            q[0] | q[1] << 8 | q[2] << 16 | static_cast<std::uint64_t>(q[3]) << 24;
         word = low | high << (8 * (n - 4));
     } else if (n > 0) {
         word = p[0] | static_cast<std::uint64_t>(p[n / 2]) << (8 * (n / 2)) |

@@ -218,10 +218,10 @@ void process_line(AssemblerContext& ctx) {
         // line changes it. Jumps and indexed loads are sized in pass 1 without their bytes.
         const std::uint16_t instruction_class = OPCODES[ctx.opcode_index].instruction_class;
         ctx.line_reads_labels = ctx.label_used;
-        ctx.line_repeatable = !ctx.undefined_label_seen && ctx.stmt_byte_count == ctx.stmt_length &&
-                              (instruction_class == CLASS_TWO_OPERAND ||
-                               instruction_class == CLASS_ONE_OPERAND ||
-                               instruction_class == CLASS_NO_OPERAND);
+        ctx.line_repeatable =
+            !ctx.undefined_label_seen && ctx.stmt_byte_count == ctx.stmt_length &&
+            (instruction_class == CLASS_TWO_OPERAND || instruction_class == CLASS_ONE_OPERAND ||
+             instruction_class == CLASS_NO_OPERAND);
         list_line(ctx);
         return;
     }
