@@ -1,6 +1,7 @@
 // One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
 #include "statements.hpp"
 
+#include <cstring>
 #include <ostream>
 
 #include "driver.hpp"
@@ -25,12 +26,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
         if (ca != cb) return false;
     }
     return true;
-}
-
-void append_hex(std::string& line, unsigned value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
-        line.push_back(HEX_DIGITS[(value >> shift) & 0xF]);
-    }
 }
 
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
@@ -99,26 +94,41 @@ void do_dw(AssemblerContext& ctx) {
     ctx.show_source = true;
 }
 
-// Out of line: every line passes through list_line, few of them print.
+// Out of line: every line passes through list_line, few of them print. The line is built in
+// one buffer and handed to the stream's buffer whole: a listing is as long as the source.
 [[gnu::noinline]] void print_listing_line(AssemblerContext& ctx) {
-    std::string& line = ctx.listing_scratch;
-    line.clear();
-    append_hex(line, ctx.location_counter, 4);
-    line.push_back(' ');
+    if (!ctx.out.good()) return;
+    // Address, blank, up to eight bytes of three characters, up to eleven blanks.
+    char head[4 + 1 + 8 * 3 + 11];
+    char* p = head;
+    for (int shift = 12; shift >= 0; shift -= 4)
+        *p++ = HEX_DIGITS[(ctx.location_counter >> shift) & 0xF];
+    *p++ = ' ';
     for (int i = 0; i < ctx.stmt_byte_count; ++i) {
-        append_hex(line, ctx.stmt_bytes[i], 2);
-        line.push_back(' ');
+        *p++ = HEX_DIGITS[ctx.stmt_bytes[i] >> 4];
+        *p++ = HEX_DIGITS[ctx.stmt_bytes[i] & 0xF];
+        *p++ = ' ';
     }
+    std::string_view text;
     if (ctx.show_source) {
         // The source text starts in column 17 whenever the line holds stmt_length bytes.
-        int blanks = 11 - 3 * ctx.stmt_length;
-        if (blanks > 0) line.append(static_cast<std::size_t>(blanks), ' ');
-        line.append(ctx.line);
-        if (ctx.line_has_end) line.push_back('\n');
-    } else {
-        line.push_back('\n');
+        for (int blanks = 11 - 3 * ctx.stmt_length; blanks > 0; --blanks) *p++ = ' ';
+        text = ctx.line;
     }
-    ctx.out << line;
+    const bool line_end = !ctx.show_source || ctx.line_has_end;
+    const auto head_length = static_cast<std::size_t>(p - head);
+    const std::size_t length = head_length + text.size() + (line_end ? 1 : 0);
+    char small[256];
+    char* line = small;
+    if (length > sizeof small) {
+        ctx.listing_scratch.resize(length);
+        line = ctx.listing_scratch.data();
+    }
+    std::memcpy(line, head, head_length);
+    if (!text.empty()) std::memcpy(line + head_length, text.data(), text.size());
+    if (line_end) line[length - 1] = '\n';
+    const auto count = static_cast<std::streamsize>(length);
+    if (ctx.out.rdbuf()->sputn(line, count) != count) ctx.out.setstate(std::ios::badbit);
 }
 
 }  // namespace
