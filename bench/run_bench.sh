@@ -46,6 +46,28 @@ best_time() {
     awk -v ns="$best" 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 
+# best_alternating ROUNDS -- CMD1... -- CMD2...: the fastest run of each of two commands, in
+# seconds, run one after the other ROUNDS times, so that a busy spell of the machine weighs on
+# both alike. Prints "SECONDS1 SECONDS2".
+best_alternating() {
+    local rounds=$1 first=() second=() best1=0 best2=0 round start elapsed
+    shift 2
+    while [ "$1" != -- ]; do first+=("$1"); shift; done
+    shift
+    second=("$@")
+    for round in $(seq "$rounds"); do
+        start=$(date +%s%N)
+        "${first[@]}" || { echo "run_bench.sh: failed: ${first[*]}" >&2; return 1; }
+        elapsed=$(($(date +%s%N) - start))
+        if [ "$round" -eq 1 ] || [ "$elapsed" -lt "$best1" ]; then best1=$elapsed; fi
+        start=$(date +%s%N)
+        "${second[@]}" || { echo "run_bench.sh: failed: ${second[*]}" >&2; return 1; }
+        elapsed=$(($(date +%s%N) - start))
+        if [ "$round" -eq 1 ] || [ "$elapsed" -lt "$best2" ]; then best2=$elapsed; fi
+    done
+    awk -v a="$best1" -v b="$best2" 'BEGIN { printf "%.4f %.4f\n", a / 1e9, b / 1e9 }'
+}
+
 # peak_mb CMD...: maximum resident set size of one run, in MB.
 peak_mb() {
     /usr/bin/time -f '%M' -o "$data/time.txt" "$@" >/dev/null 2>&1
@@ -162,12 +184,19 @@ for session in longname u-flood d-flood alter loads; do
     row "z8dis, 1 MB session $session" - "$t" "$m" "$data/monitor.txt"
 done
 
+# The headline comparison once more, the two assemblers taking turns.
+big=$(echo "$sizes" | tr ' ' '\n' | sort -n | tail -n 1)
+read -r alt_as alt_z8 < <(best_alternating 10 -- as --64 -o "$data/prog$big.o" "$data/prog$big.s" \
+    -- assemble "$data/prog$big" -m)
+row "GNU as, x86-64, taking turns ($big lines)" "$big" "$alt_as" - ""
+row "z8asm -m, taking turns ($big lines)" "$big" "$alt_z8" - ""
+
 echo
 echo "ratios (from the rows above)"
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { if (b > 0) printf "  %-60s %.2f\n", n, a / b }'; }
-big=$(echo "$sizes" | tr ' ' '\n' | sort -n | tail -n 1)
 small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
+ratio "the same, taking turns ten times" "$alt_as" "$alt_z8"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \
