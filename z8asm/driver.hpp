@@ -127,6 +127,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Only the low 8 bits of value are the byte; pass 1 counts and keeps it but writes nothing.
+// Inline: every instruction emits its bytes through here, in both passes.
+inline void emit_byte(AssemblerContext& ctx, std::uint16_t value) {
+    const auto b = static_cast<std::uint8_t>(value & 0xFF);
+    if (ctx.stmt_byte_count < static_cast<int>(sizeof ctx.stmt_bytes)) {
+        ctx.stmt_bytes[ctx.stmt_byte_count++] = b;
+    }
+    if (ctx.pass == 2) write_object_byte(ctx, b);
+    ++ctx.bytes_generated;
+}
+
 [[noreturn]] void fatal_error(AssemblerContext& ctx, const std::string& message);
 [[noreturn]] void fatal_syntax_error(AssemblerContext& ctx);
 void parse_option(AssemblerContext& ctx, const std::string& argument);

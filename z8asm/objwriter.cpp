@@ -90,25 +90,18 @@ void write_percent_line(AssemblerContext& ctx, std::uint16_t value, bool leading
 
 }  // namespace
 
-void emit_byte(AssemblerContext& ctx, std::uint16_t value) {
-    auto b = static_cast<std::uint8_t>(value & 0xFF);
-    if (ctx.stmt_byte_count < static_cast<int>(sizeof ctx.stmt_bytes)) {
-        ctx.stmt_bytes[ctx.stmt_byte_count++] = b;
+void write_object_byte(AssemblerContext& ctx, std::uint8_t b) {
+    switch (ctx.output_format) {
+        case FORMAT_MOTOROLA:
+            buffer_record_byte(ctx, b, false);
+            break;
+        case FORMAT_INTEL:
+            buffer_record_byte(ctx, b, true);
+            break;
+        default:
+            write_percent_line(ctx, b, true);
+            break;
     }
-    if (ctx.pass == 2) {
-        switch (ctx.output_format) {
-            case FORMAT_MOTOROLA:
-                buffer_record_byte(ctx, b, false);
-                break;
-            case FORMAT_INTEL:
-                buffer_record_byte(ctx, b, true);
-                break;
-            default:
-                write_percent_line(ctx, b, true);
-                break;
-        }
-    }
-    ++ctx.bytes_generated;
 }
 
 void set_object_address(AssemblerContext& ctx, std::uint16_t address) {

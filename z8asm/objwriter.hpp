@@ -15,8 +15,9 @@ struct RecordBuffer {
     std::uint16_t record_address = 0;
 };
 
-// Only the low 8 bits of value are the byte; pass 1 counts and keeps it but writes nothing.
-void emit_byte(AssemblerContext& ctx, std::uint16_t value);
+// emit_byte, the path of every object byte, is inline in driver.hpp; in pass 2 it hands the
+// byte to this, which writes it in the object format.
+void write_object_byte(AssemblerContext& ctx, std::uint8_t b);
 void set_object_address(AssemblerContext& ctx, std::uint16_t address);
 void flush_srec_record(AssemblerContext& ctx);
 void flush_intel_record(AssemblerContext& ctx);
