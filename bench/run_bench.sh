@@ -28,7 +28,7 @@ mkdir -p "$data"
 fresh() { [ -f "$1" ] && [ "$1" -nt "$gen" ]; }
 
 # best_time CMD...: the fastest of several runs, in seconds, so that start-up noise and a busy
-# neighbour count as little as possible. Short commands get more runs.
+# neighbour count as little as possible: at least five runs and three seconds, at most twenty.
 best_time() {
     local best=0 runs=0 total=0 start end elapsed
     while :; do
@@ -39,7 +39,7 @@ best_time() {
         if [ "$runs" -eq 0 ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
         runs=$((runs + 1))
         total=$((total + elapsed))
-        if [ "$runs" -ge 3 ] && { [ "$total" -ge 2000000000 ] || [ "$runs" -ge 15 ]; }; then
+        if [ "$runs" -ge 5 ] && { [ "$total" -ge 3000000000 ] || [ "$runs" -ge 20 ]; }; then
             break
         fi
     done
@@ -186,7 +186,7 @@ done
 
 # The headline comparison once more, the two assemblers taking turns.
 big=$(echo "$sizes" | tr ' ' '\n' | sort -n | tail -n 1)
-read -r alt_as alt_z8 < <(best_alternating 10 -- as --64 -o "$data/prog$big.o" "$data/prog$big.s" \
+read -r alt_as alt_z8 < <(best_alternating 20 -- as --64 -o "$data/prog$big.o" "$data/prog$big.s" \
     -- assemble "$data/prog$big" -m)
 row "GNU as, x86-64, taking turns ($big lines)" "$big" "$alt_as" - ""
 row "z8asm -m, taking turns ($big lines)" "$big" "$alt_z8" - ""
@@ -196,7 +196,7 @@ echo "ratios (from the rows above)"
 ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { if (b > 0) printf "  %-60s %.2f\n", n, a / b }'; }
 small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
-ratio "the same, taking turns ten times" "$alt_as" "$alt_z8"
+ratio "the same, taking turns twenty times" "$alt_as" "$alt_z8"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \
