@@ -190,6 +190,11 @@ read -r alt_as alt_z8 < <(best_alternating 20 -- as --64 -o "$data/prog$big.o" "
     -- assemble "$data/prog$big" -m)
 row "GNU as, x86-64, taking turns ($big lines)" "$big" "$alt_as" - ""
 row "z8asm -m, taking turns ($big lines)" "$big" "$alt_z8" - ""
+# And the listing's cost, with and without it taking turns.
+read -r alt_plain alt_listed < <(best_alternating 20 -- assemble "$data/prog$big" -m \
+    -- assemble "$data/prog$big" -m -l)
+row "z8asm -m, turns with -m -l ($big lines)" "$big" "$alt_plain" - ""
+row "z8asm -m -l, turns with -m ($big lines)" "$big" "$alt_listed" - ""
 
 echo
 echo "ratios (from the rows above)"
@@ -206,6 +211,8 @@ dsmall=$(echo "$dense_sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "labelled lines, time per line, $dbig / $dsmall" \
     "$(awk -v t="${secs[labels $dbig]}" -v n="$dbig" 'BEGIN { print t / n }')" \
     "$(awk -v t="${secs[labels $dsmall]}" -v n="$dsmall" 'BEGIN { print t / n }')"
+extra=$(awk -v a="$alt_listed" -v b="$alt_plain" 'BEGIN { print a - b }')
+ratio "listing cost, taking turns, / writing its bytes, $big lines" "$extra" "${secs[write $big]}"
 for n in $sizes; do
     extra=$(awk -v a="${secs[z8asm -m -l $n]}" -v b="${secs[z8asm -m $n]}" 'BEGIN { print a - b }')
     ratio "listing cost (-m -l minus -m) / writing its bytes, $n lines" "$extra" \
