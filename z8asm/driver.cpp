@@ -143,9 +143,10 @@ std::uint32_t line_hash(std::string_view line) {
 constexpr std::uint64_t REPEAT_VALID = std::uint64_t{1} << 26;
 constexpr std::uint64_t REPEAT_READS_LABELS = std::uint64_t{1} << 27;
 
+// An entry holds up to three bytes, as many as an instruction has.
 void remember_line(AssemblerContext& ctx) {
     std::uint64_t entry = 0;
-    if (ctx.line_repeatable) {
+    if (ctx.line_repeatable && ctx.stmt_byte_count <= 3) {
         entry = static_cast<std::uint64_t>(line_hash(ctx.line)) << 32 | REPEAT_VALID |
                 static_cast<std::uint64_t>(ctx.stmt_byte_count) << 24 |
                 (ctx.line_reads_labels ? REPEAT_READS_LABELS : 0);
