@@ -17,47 +17,51 @@ constexpr int PAGE_LINES = 20;
 
 // One line for the instruction at current_address, then past it. Without the hex columns the
 // address and raw bytes give way to eight blanks, so the mnemonics keep their column.
-void list_instruction(MonitorState& state, std::ostream& sink, bool with_hex) {
+void list_instruction(MonitorState& state, std::string& page, bool with_hex) {
     const std::uint16_t address = state.current_address;
     const std::uint8_t op = image_byte(state, address);
     const OpcodeMapEntry& entry = opcode_map[op];
     if (with_hex) {
-        sink << hex_text(address, 4) << "  ";
-        print_raw_bytes(state, sink, address, entry.length);
+        page += hex_text(address, 4);
+        page += "  ";
+        print_raw_bytes(state, page, address, entry.length);
     } else {
-        sink << "        ";
+        page += "        ";
     }
-    sink << entry.mnemonic_text;
-    render_operands(state, op, address, sink);
-    sink << '\n';
+    page += entry.mnemonic_text;
+    render_operands(state, op, address, page);
+    page += '\n';
     advance_current_address(state, entry.length);
+}
+
+// The twenty lines are built in one buffer and written at once: a long session of u commands
+// spent most of its time handing the stream one piece at a time.
+void list_page(MonitorState& state, std::ostream& sink, bool with_hex) {
+    std::string page;
+    page.reserve(PAGE_LINES * 40);
+    for (int line = 0; line < PAGE_LINES; ++line) list_instruction(state, page, with_hex);
+    sink.write(page.data(), static_cast<std::streamsize>(page.size()));
 }
 
 }  // namespace
 
-void print_raw_bytes(const MonitorState& state, std::ostream& sink, std::uint16_t address,
+void print_raw_bytes(const MonitorState& state, std::string& sink, std::uint16_t address,
                      int count) {
-    const std::string b1 = hex_text(image_byte(state, address), 2);
-    const std::string b2 = hex_text(image_byte(state, static_cast<std::uint16_t>(address + 1)), 2);
-    const std::string b3 = hex_text(image_byte(state, static_cast<std::uint16_t>(address + 2)), 2);
-    switch (count) {
-        case 1:
-            sink << b1 << "        ";
-            break;
-        case 2:
-            sink << b1 << ' ' << b2 << "     ";
-            break;
-        case 3:
-            sink << b1 << ' ' << b2 << ' ' << b3 << "  ";
-            break;
-        default:
-            break;
+    static constexpr char DIGITS[] = "0123456789abcdef";
+    static constexpr const char* PADDING[] = {"", "        ", "     ", "  "};
+    if (count < 1 || count > 3) return;
+    for (int k = 0; k < count; ++k) {
+        const std::uint8_t byte = image_byte(state, static_cast<std::uint16_t>(address + k));
+        if (k > 0) sink += ' ';
+        sink += DIGITS[byte >> 4];
+        sink += DIGITS[byte & 0xF];
     }
+    sink += PADDING[count];
 }
 
 void disassemble_page(MonitorState& state) {
     const std::uint16_t start = state.current_address;
-    for (int line = 0; line < PAGE_LINES; ++line) list_instruction(state, state.out, true);
+    list_page(state, state.out, true);
     if (state.listing_file && state.listing_request) {
         state.current_address = start;
         disassemble_page_to_file(state);
@@ -68,7 +72,7 @@ void disassemble_page_to_file(MonitorState& state) {
     state.listing_request = false;
     if (!state.listing_file) return;
     std::ostream& file = *state.listing_file;
-    for (int line = 0; line < PAGE_LINES; ++line) list_instruction(state, file, state.hex_listing);
+    list_page(state, file, state.hex_listing);
     // Flushed per page: a full disk shows at the uf that met it, and the file is whole between
     // commands for whoever reads it meanwhile.
     file.flush();

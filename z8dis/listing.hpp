@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <string>
 
 namespace z8dis {
 
@@ -16,7 +16,7 @@ void disassemble_page(MonitorState& state);
 void open_listing_file(MonitorState& state);
 void disassemble_page_to_file(MonitorState& state);
 // The raw-byte column of one instruction: count bytes, always ten characters wide.
-void print_raw_bytes(const MonitorState& state, std::ostream& sink, std::uint16_t address,
+void print_raw_bytes(const MonitorState& state, std::string& sink, std::uint16_t address,
                      int count);
 
 }  // namespace z8dis

@@ -409,8 +409,8 @@ std::string hex_text(unsigned value, int digits) {
 }
 
 void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
-                     std::ostream& sink) {
-    sink << operand_text(state, op, address);
+                     std::string& sink) {
+    sink += operand_text(state, op, address);
 }
 
 }  // namespace z8dis

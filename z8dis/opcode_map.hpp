@@ -41,6 +41,6 @@ std::string hex_text(unsigned value, int digits);
 // Writes the operand field of the instruction whose opcode op stands at address:
 // no leading separator, no line end.
 void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
-                     std::ostream& sink);
+                     std::string& sink);
 
 }  // namespace z8dis

@@ -163,9 +163,9 @@ TEST(PrintRawBytes, TenCharactersForEveryLength) {
     const char* const expected[4] = {"", "ab        ", "ab cd     ", "ab cd ef  "};
     for (int count = 0; count <= 3; ++count) {
         SCOPED_TRACE(count);
-        std::ostringstream sink;
+        std::string sink;
         print_raw_bytes(m.state, sink, 0xFFFE, count);
-        EXPECT_EQ(sink.str(), expected[count]);
+        EXPECT_EQ(sink, expected[count]);
     }
 }
 

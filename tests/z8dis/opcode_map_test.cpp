@@ -28,12 +28,11 @@ std::string instruction_text(std::uint16_t address, const std::vector<std::uint8
     for (std::size_t i = 0; i < bytes.size(); ++i)
         set_image_byte(state, static_cast<std::uint16_t>(address + i), bytes[i]);
     const std::uint8_t op = image_byte(state, address);
-    std::ostringstream sink;
-    sink << opcode_map[op].mnemonic_text;
+    std::string sink = opcode_map[op].mnemonic_text;
     render_operands(state, op, address, sink);
     EXPECT_EQ(console.str(), "") << "the renderer writes only to its sink";
     EXPECT_EQ(state.current_address, 0);
-    return sink.str();
+    return sink;
 }
 
 struct RenderCase {
