@@ -22,7 +22,7 @@ void list_instruction(MonitorState& state, std::string& page, bool with_hex) {
     const std::uint8_t op = image_byte(state, address);
     const OpcodeMapEntry& entry = opcode_map[op];
     if (with_hex) {
-        page += hex_text(address, 4);
+        append_hex(page, address, 4);
         page += "  ";
         print_raw_bytes(state, page, address, entry.length);
     } else {

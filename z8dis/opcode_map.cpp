@@ -313,104 +313,155 @@ int hi(std::uint8_t x) {
 int lo(std::uint8_t x) {
     return x & 0x0F;
 }
-std::string dec(int n) {
-    return std::to_string(n);
-}
 
-// An 8-bit register field: the working form for r0 to r15 (0xE0 to 0xEF), else the whole byte
-// after a colon, so that "r" gives r5 for 0xE5 and r:32 for 0x20.
-std::string reg(const char* pattern, std::uint8_t v) {
-    if (is_working_register(v)) return pattern + dec(lo(v));
-    return pattern + (":" + dec(v));
-}
+// Appends the pieces of an operand field to the page being built: a page of u is twenty of
+// these, and building each from temporary strings cost more than the rest of the listing.
+struct OperandField {
+    std::string& out;
 
-std::string relative_target(std::uint16_t address, std::uint8_t displacement) {
-    const int offset = displacement < 0x80 ? displacement : displacement - 0x100;
-    return "$" + hex_text(static_cast<std::uint16_t>(address + 2 + offset), 4);
-}
+    OperandField& text(const char* s) {
+        out += s;
+        return *this;
+    }
+    OperandField& dec(int n) {
+        if (n >= 100) out += static_cast<char>('0' + n / 100);
+        if (n >= 10) out += static_cast<char>('0' + n / 10 % 10);
+        out += static_cast<char>('0' + n % 10);
+        return *this;
+    }
+    OperandField& hex(unsigned value, int digits) {
+        append_hex(out, value, digits);
+        return *this;
+    }
+    // An 8-bit register field: the working form for r0 to r15 (0xE0 to 0xEF), else the whole
+    // byte after a colon, so that "r" gives r5 for 0xE5 and r:32 for 0x20.
+    OperandField& reg(const char* pattern, std::uint8_t v) {
+        text(pattern);
+        if (is_working_register(v)) return dec(lo(v));
+        return text(":").dec(v);
+    }
+    OperandField& relative_target(std::uint16_t address, std::uint8_t displacement) {
+        const int offset = displacement < 0x80 ? displacement : displacement - 0x100;
+        return text("$").hex(static_cast<std::uint16_t>(address + 2 + offset), 4);
+    }
+};
 
 // The operand field of the instruction at address; the destination always comes first (B3 in
 // formats 5, 6 and 28, B2 in formats 7 and 14).
-std::string operand_text(const MonitorState& state, std::uint8_t op, std::uint16_t address) {
+void operand_text(const MonitorState& state, std::uint8_t op, std::uint16_t address,
+                  OperandField f) {
     const std::uint8_t b2 = image_byte(state, static_cast<std::uint16_t>(address + 1));
     const std::uint8_t b3 = image_byte(state, static_cast<std::uint16_t>(address + 2));
     switch (opcode_map[op].operand_format) {
         case 0:
-            return "???";
+            f.text("???");
+            break;
         case 1:
-            return reg("r", b2);
+            f.reg("r", b2);
+            break;
         case 2:
-            return reg("@r", b2);
+            f.reg("@r", b2);
+            break;
         case 3:
-            return "r" + dec(hi(b2)) + ",r" + dec(lo(b2));
+            f.text("r").dec(hi(b2)).text(",r").dec(lo(b2));
+            break;
         case 4:
-            return "r" + dec(hi(b2)) + ",@r" + dec(lo(b2));
+            f.text("r").dec(hi(b2)).text(",@r").dec(lo(b2));
+            break;
         case 5:
-            return reg("r", b3) + "," + reg("r", b2);
+            f.reg("r", b3).text(",").reg("r", b2);
+            break;
         case 6:
-            return reg("r", b3) + "," + reg("@r", b2);
+            f.reg("r", b3).text(",").reg("@r", b2);
+            break;
         case 7:
-            return reg("r", b2) + ",#" + dec(b3);
+            f.reg("r", b2).text(",#").dec(b3);
+            break;
         case 8:
-            return "r" + dec(hi(op)) + "," + reg("r", b2);
+            f.text("r").dec(hi(op)).text(",").reg("r", b2);
+            break;
         case 9:
-            return reg("r", b2) + ",r" + dec(hi(op));
+            f.reg("r", b2).text(",r").dec(hi(op));
+            break;
         case 10:
-            return condition_name(op) + ("," + relative_target(address, b2));
+            f.text(condition_name(op)).text(",").relative_target(address, b2);
+            break;
         case 11:
-            return "r" + dec(hi(op)) + ",#" + dec(b2);
+            f.text("r").dec(hi(op)).text(",#").dec(b2);
+            break;
         case 12:
-            return condition_name(op) + (",$" + hex_text(b2, 2) + hex_text(b3, 2));
+            f.text(condition_name(op)).text(",$").hex(b2, 2).hex(b3, 2);
+            break;
         case 13:
-            return "r" + dec(hi(op));
+            f.text("r").dec(hi(op));
+            break;
         case 14:
-            return reg("@r", b2) + ",#" + dec(b3);
+            f.reg("@r", b2).text(",#").dec(b3);
+            break;
         case 15:
-            return "r" + dec(hi(op)) + "," + relative_target(address, b2);
+            f.text("r").dec(hi(op)).text(",").relative_target(address, b2);
+            break;
         case 16:
-            return "";
+            break;
         case 17:
-            return reg("@rr", b2);
+            f.reg("@rr", b2);
+            break;
         case 18:
-            return "#" + dec(b2);
+            f.text("#").dec(b2);
+            break;
         case 19:
-            return reg("rr", b2);
+            f.reg("rr", b2);
+            break;
         case 20:
-            return "r" + dec(hi(b2)) + ",@rr" + dec(lo(b2));
+            f.text("r").dec(hi(b2)).text(",@rr").dec(lo(b2));
+            break;
         case 21:
-            return "@r" + dec(hi(b2)) + ",@rr" + dec(lo(b2));
+            f.text("@r").dec(hi(b2)).text(",@rr").dec(lo(b2));
+            break;
         case 22:
-            return "@rr" + dec(lo(b2)) + ",r" + dec(hi(b2));
+            f.text("@rr").dec(lo(b2)).text(",r").dec(hi(b2));
+            break;
         case 23:
-            return "@rr" + dec(lo(b2)) + ",@r" + dec(hi(b2));
+            f.text("@rr").dec(lo(b2)).text(",@r").dec(hi(b2));
+            break;
         // The indexed base is always the whole byte, without the working-register test.
         case 24:
-            return "r" + dec(hi(b2)) + ",r:" + dec(b3) + "(r" + dec(lo(b2)) + ")";
+            f.text("r").dec(hi(b2)).text(",r:").dec(b3).text("(r").dec(lo(b2)).text(")");
+            break;
         case 25:
-            return "r:" + dec(b3) + "(r" + dec(lo(b2)) + "),r" + dec(hi(b2));
+            f.text("r:").dec(b3).text("(r").dec(lo(b2)).text("),r").dec(hi(b2));
+            break;
         case 26:
-            return "$" + hex_text(b2, 2) + hex_text(b3, 2);
+            f.text("$").hex(b2, 2).hex(b3, 2);
+            break;
         case 27:
-            return "@r" + dec(hi(b2)) + ",r" + dec(lo(b2));
+            f.text("@r").dec(hi(b2)).text(",r").dec(lo(b2));
+            break;
         case 28:
-            return reg("@r", b3) + "," + reg("r", b2);
+            f.reg("@r", b3).text(",").reg("r", b2);
+            break;
+        default:  // no format beyond 28
+            break;
     }
-    return "";  // no format beyond 28
 }
 
 }  // namespace
 
-std::string hex_text(unsigned value, int digits) {
+void append_hex(std::string& out, unsigned value, int digits) {
     static constexpr char DIGITS[] = "0123456789abcdef";
-    std::string text;
     for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        text += DIGITS[(value >> shift) & 0xF];
+        out += DIGITS[(value >> shift) & 0xF];
+}
+
+std::string hex_text(unsigned value, int digits) {
+    std::string text;
+    append_hex(text, value, digits);
     return text;
 }
 
 void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
                      std::string& sink) {
-    sink += operand_text(state, op, address);
+    operand_text(state, op, address, OperandField{sink});
 }
 
 }  // namespace z8dis

@@ -37,8 +37,9 @@ inline bool is_working_register(std::uint8_t v) {
 
 // value as digits lower-case hexadecimal digits, as every address and byte is printed.
 std::string hex_text(unsigned value, int digits);
+void append_hex(std::string& out, unsigned value, int digits);
 
-// Writes the operand field of the instruction whose opcode op stands at address:
+// Appends the operand field of the instruction whose opcode op stands at address:
 // no leading separator, no line end.
 void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
                      std::string& sink);
