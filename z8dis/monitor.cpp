@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <new>
 
@@ -284,25 +285,23 @@ void dump_memory(MonitorState& state) {
     std::string page =
         "\n       0  1  2  3  4  5  6  7  8  9"
         "  A  B  C  D  E  F   0123456789ABCDEF\n";
-    page.reserve(page.size() + 16 * 73 + 1);
+    // Every row has the same width, so each is filled in place and appended whole.
+    constexpr std::size_t ROW = 1 + 4 + 2 + 16 * 3 + 2 + 16;
+    page.reserve(page.size() + 16 * ROW + 1);
     for (int row = 0; row < 16; ++row) {
         const auto row_address = static_cast<std::uint16_t>(state.current_address + 16 * row);
-        page += '\n';
-        page += hex_text(row_address, 4);
-        page += "  ";
+        char text[ROW];
+        std::memset(text, ' ', ROW);
+        text[0] = '\n';
+        for (int k = 0; k < 4; ++k) text[1 + k] = DIGITS[(row_address >> (12 - 4 * k)) & 0xF];
         for (int k = 0; k < 16; ++k) {
             const std::uint8_t byte =
                 image_byte(state, static_cast<std::uint16_t>(row_address + k));
-            page += DIGITS[byte >> 4];
-            page += DIGITS[byte & 0xF];
-            page += ' ';
+            text[7 + 3 * k] = DIGITS[byte >> 4];
+            text[8 + 3 * k] = DIGITS[byte & 0xF];
+            text[ROW - 16 + k] = (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
         }
-        page += "  ";
-        for (int k = 0; k < 16; ++k) {
-            const std::uint8_t byte =
-                image_byte(state, static_cast<std::uint16_t>(row_address + k));
-            page += (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
-        }
+        page.append(text, ROW);
     }
     page += '\n';
     advance_current_address(state, 256);
