@@ -131,15 +131,6 @@ void open_source(AssemblerContext& ctx, const char* failure) {
     ctx.classified_valid = false;
 }
 
-std::uint32_t line_hash(std::string_view line) {
-    std::uint64_t h = line.size() * 0x9E3779B97F4A7C15u;
-    for (std::size_t i = 0; i < line.size(); i += 8) {
-        h = (h ^ load_word(line.substr(i, 8))) * 0xD6E8FEB86659FD93u;
-        h ^= h >> 32;
-    }
-    return static_cast<std::uint32_t>(h);
-}
-
 constexpr std::uint64_t REPEAT_VALID = std::uint64_t{1} << 26;
 constexpr std::uint64_t REPEAT_READS_LABELS = std::uint64_t{1} << 27;
 
@@ -147,7 +138,7 @@ constexpr std::uint64_t REPEAT_READS_LABELS = std::uint64_t{1} << 27;
 void remember_line(AssemblerContext& ctx) {
     std::uint64_t entry = 0;
     if (ctx.line_repeatable && ctx.stmt_byte_count <= 3) {
-        entry = static_cast<std::uint64_t>(line_hash(ctx.line)) << 32 | REPEAT_VALID |
+        entry = static_cast<std::uint64_t>(hash_text(ctx.line)) << 32 | REPEAT_VALID |
                 static_cast<std::uint64_t>(ctx.stmt_byte_count) << 24 |
                 (ctx.line_reads_labels ? REPEAT_READS_LABELS : 0);
         for (int i = 0; i < ctx.stmt_byte_count; ++i) {
@@ -166,7 +157,7 @@ bool repeat_line(AssemblerContext& ctx) {
         return false;
     }
     const std::uint64_t entry = ctx.repeatable_lines[index];
-    if ((entry & REPEAT_VALID) == 0 || entry >> 32 != line_hash(ctx.line)) return false;
+    if ((entry & REPEAT_VALID) == 0 || entry >> 32 != hash_text(ctx.line)) return false;
     if ((entry & REPEAT_READS_LABELS) != 0 && ctx.label_changed_after_use) return false;
     const auto count = static_cast<int>(entry >> 24 & 3);
     for (int i = 0; i < count; ++i)

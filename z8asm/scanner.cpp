@@ -120,7 +120,6 @@ bool strip_label_colon(std::string_view& field) {
 }
 
 void substitute_define(AssemblerContext& ctx, std::string_view& operand, std::string& storage) {
-    if (!may_name_define(ctx.defines, operand)) return;
     DefineMatch match = find_define(ctx, operand);
     if (match.text == nullptr) return;
     // A whole operand is the define's text, used where it is: nothing adds a define before the

@@ -101,6 +101,18 @@ inline std::uint64_t load_word(std::string_view text) {
     return word;
 }
 
+// A hash of the text taken eight bytes at a time: names and lines are short, and both passes
+// hash every label an operand names.
+inline std::uint32_t hash_text(std::string_view text) {
+    std::uint64_t h = text.size() * 0x9E3779B97F4A7C15u;
+    for (std::size_t i = 0; i < text.size(); i += 8) {
+        h = (h ^ load_word(text.substr(i, 8))) * 0xD6E8FEB86659FD93u;
+        h ^= h >> 32;
+    }
+    h *= 0xD6E8FEB86659FD93u;
+    return static_cast<std::uint32_t>(h >> 32);
+}
+
 inline bool char_in_set(char c, std::string_view set) {
     return c != '\0' && set.find(c) != std::string_view::npos;
 }

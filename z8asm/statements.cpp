@@ -214,6 +214,7 @@ void process_line(AssemblerContext& ctx) {
     if (ctx.opcode_index != 0) {
         read_field(ctx, stmt.operand1);
         read_field(ctx, stmt.operand2);
+        // Most operands show by their first byte that no define begins them: no call for those.
         if (may_name_define(ctx.defines, stmt.operand1)) {
             substitute_define(ctx, stmt.operand1, stmt.operand1_text);
         }

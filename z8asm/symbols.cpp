@@ -18,17 +18,6 @@ constexpr CharSet LABEL_END("!+-*/|&");
 constexpr CharSet DEFINE_END("!+-*/|&(");
 constexpr std::size_t SORT_KEY_LENGTH = 14;
 
-// Eight bytes at a time: names are short, and every operand label is hashed in both passes.
-std::uint32_t hash_bytes(std::string_view name) {
-    std::uint64_t h = name.size() * 0x9E3779B97F4A7C15u;
-    for (std::size_t i = 0; i < name.size(); i += 8) {
-        h = (h ^ load_word(name.substr(i, 8))) * 0xD6E8FEB86659FD93u;
-        h ^= h >> 32;
-    }
-    h *= 0xD6E8FEB86659FD93u;
-    return static_cast<std::uint32_t>(h >> 32);
-}
-
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.size() <= 8) return load_word(a) == load_word(b);
@@ -61,7 +50,7 @@ std::size_t find_first(std::string_view text, const CharSet& set) {
 std::size_t NameIndex::find(std::string_view name) const {
     if (slots_.empty()) return NOT_FOUND;
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash_bytes(name) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash_text(name) & mask;; i = (i + 1) & mask) {
         std::uint32_t slot = slots_[i];
         if (slot == 0) return NOT_FOUND;
         if (same_name(this->name(slot - 1), name)) return slot - 1;
@@ -92,7 +81,7 @@ std::string_view NameIndex::name(std::size_t index) const {
 
 void NameIndex::place(std::uint32_t index) {
     std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash_bytes(name(index)) & mask;
+    std::size_t i = hash_text(name(index)) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = index + 1;
 }
@@ -138,10 +127,7 @@ const std::string* find_define_exact(AssemblerContext& ctx, std::string_view nam
 
 DefineMatch find_define(AssemblerContext& ctx, std::string_view operand) {
     DefineMatch match;
-    const DefineTable& table = ctx.defines;
-    if (!table.has_empty_name && (operand.empty() || !table.first_chars.contains(operand[0]))) {
-        return match;
-    }
+    if (!may_name_define(ctx.defines, operand)) return match;
     std::size_t end = find_first(operand, DEFINE_END);
     if (end == operand.size()) {
         match.text = find_define_exact(ctx, operand);

@@ -47,14 +47,11 @@ void list_page(MonitorState& state, std::ostream& sink, bool with_hex) {
 
 void print_raw_bytes(const MonitorState& state, std::string& sink, std::uint16_t address,
                      int count) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
     static constexpr const char* PADDING[] = {"", "        ", "     ", "  "};
     if (count < 1 || count > 3) return;
     for (int k = 0; k < count; ++k) {
-        const std::uint8_t byte = image_byte(state, static_cast<std::uint16_t>(address + k));
         if (k > 0) sink += ' ';
-        sink += DIGITS[byte >> 4];
-        sink += DIGITS[byte & 0xF];
+        append_hex(sink, image_byte(state, static_cast<std::uint16_t>(address + k)), 2);
     }
     sink += PADDING[count];
 }
