@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "driver.hpp"
+#include "fatal.hpp"
 
 namespace {
 
@@ -14,10 +14,10 @@ using z8asm::FatalError;
 
 // Labels that every case below may name.
 void define_test_labels(AssemblerContext& ctx) {
-    z8asm::define_label(ctx, "TABLE", 0x1234);
-    z8asm::define_label(ctx, "LBL", 0x8123);
-    z8asm::define_label(ctx, "Loop", 0x0042);
-    z8asm::define_label(ctx, "H", 0x00FF);
+    ctx.symbols.define("TABLE", 0x1234);
+    ctx.symbols.define("LBL", 0x8123);
+    ctx.symbols.define("Loop", 0x0042);
+    ctx.symbols.define("H", 0x00FF);
 }
 
 struct ValueCase {
@@ -146,9 +146,9 @@ TEST(EvalExpression, UndefinedLabelsCountZeroInPass1) {
     ctx.pass = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ctx.undefined_label_seen = false;
-        EXPECT_EQ(z8asm::eval_expression(ctx, c.text), c.value);
-        EXPECT_EQ(ctx.undefined_label_seen, c.undefined);
+        const z8asm::ExprValue value = z8asm::evaluate(ctx, c.text);
+        EXPECT_EQ(value.value, c.value);
+        EXPECT_EQ(value.undefined_label, c.undefined);
     }
 }
 
