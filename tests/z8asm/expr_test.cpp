@@ -37,7 +37,10 @@ const ValueCase VALUE_CASES[] = {
     {"$FFFE/2", 0xFFFF},  // signed division
     {"$8000/2", 0xC000},
     {"1-2", 0xFFFF},
-    {"$100*$100", 0},  // the low 16 bits of the product
+    {"9999", 9999},
+    {"$FfFf", 0xFFFF},
+    {"$12345", 0x2345},  // five digits wrap as they are read
+    {"$100*$100", 0},    // the low 16 bits of the product
     {"$1234*3", 0x369C},
     {"65536", 0},  // digits wrap while they are read
     {"70000", 0x1170},
@@ -87,6 +90,8 @@ TEST(EvalExpression, ValuesInPass2) {
     for (const auto& c : VALUE_CASES) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(z8asm::eval_expression(ctx, c.text), c.value);
+        // A leading "0+" takes every case, plain numbers too, through the term reader.
+        EXPECT_EQ(z8asm::eval_expression(ctx, std::string("0+") + c.text), c.value);
     }
     EXPECT_EQ(out.str(), "");
 }
