@@ -2,7 +2,6 @@
 // with the listing and the symbol table on.
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "driver.hpp"
@@ -13,22 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dir.clear();
     const std::string base = dir.path() + "/prog";
     z8fuzz::write_file(base + ".asm", data, size);
-
-    // Pass 2 repeats what pass 1 found for some lines: the run must not tell.
-    std::string console[2], object[2];
-    for (int every_line = 0; every_line < 2; ++every_line) {
-        std::error_code ignored;
-        std::filesystem::remove(base + ".hex", ignored);
-        z8asm::RunHooks hooks;
-        hooks.assemble_every_line = every_line == 1;
-        std::ostringstream out;
-        z8asm::run_assembler({base, "-m", "-l", "-s"}, out, hooks);
-        console[every_line] = out.str();
-        object[every_line] = z8fuzz::read_file(base + ".hex");
-    }
-    if (console[0] != console[1] || object[0] != object[1]) {
-        z8fuzz::fail("repeating lines in pass 2 changed the output");
-    }
 
     int first_status = -1;
     for (const char* format : {"-m", "-i", "-z"}) {

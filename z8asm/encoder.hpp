@@ -1,35 +1,29 @@
-// Operand classification and the table-driven encoders of instruction classes 1 to 3.
+// The table-driven encoders: an instruction's operands against its mnemonic's pattern list.
 #pragma once
 
-#include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "context.hpp"
 #include "isa_tables.hpp"
+#include "operands.hpp"
 
 namespace z8asm {
 
-struct AssemblerContext;
+// Each returns the encoding, or nothing when the operands fit no row (the caller raises the
+// error). An operand that fits no addressing mode prints "Eval 1 failed" or "Eval 2 failed".
+std::optional<Encoding> encode_two_operand(const AssemblerContext& ctx,
+                                           const OperandPattern* patterns,
+                                           std::string_view operand1, std::string_view operand2);
+std::optional<Encoding> encode_one_operand(const AssemblerContext& ctx,
+                                           const OperandPattern* patterns,
+                                           std::string_view operand);
+std::optional<Encoding> encode_no_operand(const OperandPattern* patterns);
+// A one-operand row for an operand that fits one; nothing, and no message, otherwise.
+std::optional<Encoding> encode_if_row(const AssemblerContext& ctx, const OperandPattern* patterns,
+                                      std::string_view operand);
 
-struct Operand {
-    std::uint16_t mode = AM_NONE;
-    std::int16_t value = 0;
-    bool working = false;
-};
-
-// False when the text fits no addressing mode; the result is then left untouched.
-bool classify_operand(AssemblerContext& ctx, std::string_view text, Operand& result);
-std::uint16_t widen_mode(std::uint16_t mode);
-std::uint8_t register_byte(const Operand& operand);
-
-// The row of a one-operand list that takes `dest`, widening its mode in place when only the
-// full-register row exists; -1 when no row does.
-int find_dest_pattern(const OperandPattern* patterns, Operand& dest);
-
-// Each returns 1 when encoded, 0 when the operands fit no form (the caller raises the error).
-int encode_two_operand(AssemblerContext& ctx);
-int encode_one_operand(AssemblerContext& ctx);
-int encode_no_operand(AssemblerContext& ctx);
-
-void emit_pattern(AssemblerContext& ctx, const OperandPattern* patterns, int k);
+// The bytes of a row for its two operands: the one place a pattern row becomes bytes.
+Encoding encode_row(const OperandPattern& row, const Operand& dest, const Operand& source);
 
 }  // namespace z8asm

@@ -4,13 +4,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "context.hpp"
+
 namespace z8asm {
 
-struct AssemblerContext;
+struct ExprValue {
+    std::uint16_t value = 0;
+    bool undefined_label = false;  // pass 1 met a label not defined (yet), counted as 0
+};
 
 // Raises "Invalid constant", "Undefined Label" (pass 2) or "Invalid address operator".
-// In pass 1 an undefined label counts 0 and sets ctx.undefined_label_seen.
-std::uint16_t eval_expression(AssemblerContext& ctx, std::string_view text);
+ExprValue evaluate(const AssemblerContext& ctx, std::string_view text);
+
+inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_view text) {
+    return evaluate(ctx, text).value;
+}
 
 // 0 to 15, or -1 when c is no digit of the radix.
 int digit_value(char c, int radix);

@@ -1,9 +1,10 @@
 // The mnemonic table, the operand-pattern lists and the condition names of the Z8.
 #include "isa_tables.hpp"
 
+#include <algorithm>
 #include <iterator>
 
-#include "scanner.hpp"
+#include "text.hpp"
 
 namespace z8asm {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 // Every list ends with its all-zero row.
 
 // clang-format off
-template <std::uint16_t X>
+template <std::uint8_t X>
 constexpr OperandPattern ARITHMETIC_FAMILY[] = {
     // dest_mode       source_mode       length  opcode    form1        form2
     {AM_WORK_REG,      AM_WORK_REG,      2,      X | 0x2,  EF_PACK_DS,  EF_NONE},    // r1, r2
@@ -24,7 +25,7 @@ constexpr OperandPattern ARITHMETIC_FAMILY[] = {
     {},
 };
 
-template <std::uint16_t X>
+template <std::uint8_t X>
 constexpr OperandPattern REGISTER_FAMILY[] = {
     // dest_mode       source_mode       length  opcode    form1        form2
     {AM_REG,           AM_NONE,          2,      X | 0x0,  EF_DEST,     EF_NONE},    // R
@@ -41,7 +42,7 @@ constexpr OperandPattern INC_LIST[] = {
 };
 
 // The third row is the Z8's own notation DECW @R / INCW @R for the opcode of the second.
-template <std::uint16_t X>
+template <std::uint8_t X>
 constexpr OperandPattern WORD_LIST[] = {
     // dest_mode       source_mode       length  opcode    form1        form2
     {AM_PAIR,          AM_NONE,          2,      X | 0x0,  EF_DEST,     EF_NONE},    // RR
@@ -86,7 +87,7 @@ constexpr OperandPattern LD_LIST[] = {
     {},
 };
 
-template <std::uint16_t TO_REG, std::uint16_t TO_MEMORY>
+template <std::uint8_t TO_REG, std::uint8_t TO_MEMORY>
 constexpr OperandPattern EXTERNAL_LOAD_LIST[] = {
     // dest_mode       source_mode       length  opcode     form1       form2
     {AM_WORK_REG,      AM_IND_WORK_PAIR, 2,      TO_REG,    EF_PACK_DS, EF_NONE},    // r1, @rr2
@@ -94,7 +95,7 @@ constexpr OperandPattern EXTERNAL_LOAD_LIST[] = {
     {},
 };
 
-template <std::uint16_t TO_REG, std::uint16_t TO_MEMORY>
+template <std::uint8_t TO_REG, std::uint8_t TO_MEMORY>
 constexpr OperandPattern EXTERNAL_LOAD_INCREMENT_LIST[] = {
     // dest_mode       source_mode       length  opcode     form1       form2
     {AM_IND_WORK_REG,  AM_IND_WORK_PAIR, 2,      TO_REG,    EF_PACK_DS, EF_NONE},    // @r1, @rr2
@@ -102,7 +103,7 @@ constexpr OperandPattern EXTERNAL_LOAD_INCREMENT_LIST[] = {
     {},
 };
 
-template <std::uint16_t OPCODE>
+template <std::uint8_t OPCODE>
 constexpr OperandPattern IMPLIED_LIST[] = {
     // dest_mode       source_mode       length  opcode     form1       form2
     {AM_IMPLIED,       AM_NONE,          1,      OPCODE,    EF_NONE,    EF_NONE},
@@ -115,7 +116,7 @@ constexpr OperandPattern IMPLIED_LIST[] = {
 // clang-format off
 constexpr OpcodeEntry OPCODES[44] = {
     // mnemonic instruction_class   patterns                                   indexed
-    {"Invalid", 0,                  nullptr,                                   false},  // never found
+    {"Invalid", CLASS_NONE,         nullptr,                                   false},  // never found
     {"ADC",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x10>,                   false},
     {"ADD",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x00>,                   false},
     {"AND",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x50>,                   false},
@@ -188,67 +189,51 @@ constexpr ConditionCode CONDITION_CODES[20] = {
 
 namespace {
 
-// Every source line looks up its mnemonic, every jump its condition: a name of up to eight
-// letters is packed into a word, folded to upper case by clearing bit 5 of each byte, and found
-// in a small open-addressing index built at compile time. Clearing bit 5 can make a non-letter
-// equal to an upper-case letter only if it was that letter's lower case, so with upper-case
-// names in the tables it matches exactly the names that equal them ignoring case.
+// Every line looks up its mnemonic, every jump its condition: a name of up to eight characters
+// is a word, its first character in the top byte, so that words compare as the names do, and
+// its letters folded to upper case by clearing bit 5 of each byte. That makes a non-letter equal
+// to an upper-case letter only if it was its lower case, so against the tables' upper-case
+// names a key matches exactly the names equal ignoring case.
 constexpr std::uint64_t FOLD_TO_UPPER = 0xDFDFDFDFDFDFDFDFu;
 
-constexpr bool is_upper_case_word(const char* name) {
-    std::size_t n = 0;
-    for (; name[n] != '\0'; ++n) {
-        if (name[n] < 'A' || name[n] > 'Z') return false;
+constexpr std::uint64_t table_key(std::string_view name) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+        key = key << 8 | (i < name.size() ? static_cast<unsigned char>(name[i]) : 0u);
     }
-    return n >= 1 && n <= 8;
+    return key;
 }
 
-constexpr std::uint64_t pack_name(const char* name, std::size_t& length) {
-    std::uint64_t word = 0;
-    for (length = 0; name[length] != '\0'; ++length) {
-        word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[length]))
-                << (8 * length);
-    }
-    return word;
+std::uint64_t name_key(std::string_view name) {
+    return __builtin_bswap64(load_word(name)) & FOLD_TO_UPPER;
 }
 
-template <std::size_t SLOTS>
-struct NameSlots {
-    static_assert((SLOTS & (SLOTS - 1)) == 0, "a power of two");
-    std::uint64_t keys[SLOTS] = {};
-    std::uint8_t lengths[SLOTS] = {};  // 0 marks a free slot
-    std::uint8_t rows[SLOTS] = {};
+constexpr bool is_upper_case_word(std::string_view name) {
+    for (char c : name) {
+        if (c < 'A' || c > 'Z') return false;
+    }
+    return !name.empty() && name.size() <= 8;
+}
 
-    static constexpr std::size_t home(std::uint64_t key) {
-        return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & (SLOTS - 1);
-    }
-    constexpr void add(const char* name, std::size_t row) {
-        std::size_t length = 0;
-        const std::uint64_t key = pack_name(name, length);
-        std::size_t i = home(key);
-        while (lengths[i] != 0) i = (i + 1) & (SLOTS - 1);
-        keys[i] = key;
-        lengths[i] = static_cast<std::uint8_t>(length);
-        rows[i] = static_cast<std::uint8_t>(row);
-    }
-    // The row of the name, or -1.
-    int find(std::string_view name) const {
-        if (name.empty() || name.size() > 8) return -1;
-        const std::uint64_t key = load_word(name) & FOLD_TO_UPPER;
-        for (std::size_t i = home(key);; i = (i + 1) & (SLOTS - 1)) {
-            if (lengths[i] == 0) return -1;
-            if (keys[i] == key && lengths[i] == name.size()) return rows[i];
-        }
-    }
-};
+// The key of each OPCODES entry; entry 0 is never searched.
+constexpr auto MNEMONIC_KEYS = [] {
+    struct Keys {
+        std::uint64_t key[std::size(OPCODES)];
+    } keys{};
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i)
+        keys.key[i] = table_key(OPCODES[i].mnemonic);
+    return keys;
+}();
 
-constexpr bool opcode_names_fit() {
+constexpr bool mnemonics_fit_and_are_sorted() {
     for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
         if (!is_upper_case_word(OPCODES[i].mnemonic)) return false;
+        if (i > 1 && MNEMONIC_KEYS.key[i - 1] >= MNEMONIC_KEYS.key[i]) return false;
     }
     return true;
 }
-static_assert(opcode_names_fit(), "mnemonics are one to eight upper-case letters");
+static_assert(mnemonics_fit_and_are_sorted(),
+              "mnemonics are one to eight upper-case letters, in alphabetical order");
 
 constexpr bool condition_names_fit() {
     for (const ConditionCode& condition : CONDITION_CODES) {
@@ -258,31 +243,28 @@ constexpr bool condition_names_fit() {
 }
 static_assert(condition_names_fit(), "condition names are one to eight upper-case letters");
 
-constexpr NameSlots<128> MNEMONIC_SLOTS = [] {
-    NameSlots<128> slots;
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i) slots.add(OPCODES[i].mnemonic, i);
-    return slots;
-}();
-
-constexpr NameSlots<64> CONDITION_SLOTS = [] {
-    NameSlots<64> slots;
-    for (std::size_t i = 0; i < std::size(CONDITION_CODES); ++i) {
-        slots.add(CONDITION_CODES[i].name, i);
-    }
-    return slots;
-}();
-
 }  // namespace
 
 int find_mnemonic(std::string_view name) {
-    const int row = MNEMONIC_SLOTS.find(name);
-    return row < 0 ? 0 : row;
+    if (name.empty() || name.size() > 8) return 0;
+    const std::uint64_t key = name_key(name);
+    const std::uint64_t* begin = MNEMONIC_KEYS.key + 1;
+    const std::uint64_t* end = std::end(MNEMONIC_KEYS.key);
+    const std::uint64_t* found = std::lower_bound(begin, end, key);
+    if (found == end || *found != key) return 0;
+    const auto index = static_cast<int>(found - MNEMONIC_KEYS.key);
+    return OPCODES[index].mnemonic.size() == name.size() ? index : 0;
 }
 
 std::optional<std::uint16_t> find_condition_code(std::string_view name) {
-    const int row = CONDITION_SLOTS.find(name);
-    if (row < 0) return std::nullopt;
-    return CONDITION_CODES[row].code;
+    if (name.empty() || name.size() > 8) return std::nullopt;
+    const std::uint64_t key = name_key(name);
+    for (const ConditionCode& condition : CONDITION_CODES) {
+        if (table_key(condition.name) == key && condition.name.size() == name.size()) {
+            return condition.code;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace z8asm

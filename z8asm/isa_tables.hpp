@@ -33,6 +33,7 @@ enum EmitForm : std::uint16_t {
 };
 
 enum InstructionClass : std::uint16_t {
+    CLASS_NONE = 0,  // the placeholder entry 0
     CLASS_TWO_OPERAND = 1,
     CLASS_ONE_OPERAND = 2,
     CLASS_NO_OPERAND = 3,
@@ -42,23 +43,23 @@ enum InstructionClass : std::uint16_t {
 };
 
 struct OperandPattern {
-    std::uint16_t dest_mode;
-    std::uint16_t source_mode;
-    std::uint16_t length;
-    std::uint16_t opcode_byte;
-    std::uint16_t form1;
-    std::uint16_t form2;
+    AddressMode dest_mode;
+    AddressMode source_mode;
+    std::uint8_t length;
+    std::uint8_t opcode_byte;
+    EmitForm form1;
+    EmitForm form2;
 };
 
 struct OpcodeEntry {
-    const char* mnemonic;
-    std::uint16_t instruction_class;
+    std::string_view mnemonic;
+    InstructionClass instruction_class;
     const OperandPattern* patterns;  // nullptr for JR and DJNZ
     bool indexed;                    // also has the indexed forms x(r2) (LD only)
 };
 
 struct ConditionCode {
-    const char* name;
+    std::string_view name;
     std::uint16_t code;
 };
 
@@ -76,7 +77,7 @@ inline constexpr std::uint8_t OP_JR = 0x0B;
 inline constexpr std::uint8_t OP_JP = 0x0D;
 inline constexpr std::uint16_t CONDITION_ALWAYS = 0x80;
 
-// Index 1 to 43, or 0 when the name (compared ignoring case) is no mnemonic.
+// Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no mnemonic.
 int find_mnemonic(std::string_view name);
 
 // The condition's code (already in the high nibble), or nothing when the name is unknown.

@@ -1,19 +1,81 @@
-// The single path of every object byte and the three object formats.
+// The object file: the path of every object byte, the three formats and the file's safe
+// creation, commit and removal.
 #include "objwriter.hpp"
 
-#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "driver.hpp"
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <streambuf>
+#include <vector>
+
+#include "fatal.hpp"
+#include "text.hpp"
 
 namespace z8asm {
 
+// Buffered output straight to a file descriptor (the one mkstemp returned, so the file written
+// is the file created); remembers whether any write or the close failed.
+class DescriptorBuffer : public std::streambuf {
+public:
+    explicit DescriptorBuffer(int fd) : fd_(fd), buffer_(BLOCK) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+    DescriptorBuffer(const DescriptorBuffer&) = delete;
+    DescriptorBuffer& operator=(const DescriptorBuffer&) = delete;
+    ~DescriptorBuffer() override { close(); }
+
+    // Writes what is pending and closes; false when anything written was lost.
+    bool close() {
+        if (fd_ < 0) return !failed_;
+        flush_pending();
+        if (::close(fd_) != 0) failed_ = true;
+        fd_ = -1;
+        setp(nullptr, nullptr);
+        return !failed_;
+    }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (fd_ < 0 || !flush_pending()) return traits_type::eof();
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        *pptr() = traits_type::to_char_type(ch);
+        pbump(1);
+        return ch;
+    }
+    int sync() override { return fd_ >= 0 && flush_pending() ? 0 : -1; }
+
+private:
+    static constexpr std::size_t BLOCK = 64 * 1024;
+
+    bool flush_pending() {
+        const char* data = pbase();
+        std::size_t left = static_cast<std::size_t>(pptr() - pbase());
+        while (left > 0 && !failed_) {
+            ssize_t n = ::write(fd_, data, left);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                failed_ = true;
+                break;
+            }
+            data += n;
+            left -= static_cast<std::size_t>(n);
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return !failed_;
+    }
+
+    int fd_;
+    bool failed_ = false;
+    std::vector<char> buffer_;
+};
+
 namespace {
 
-constexpr char UPPER_DIGITS[] = "0123456789ABCDEF";
-constexpr char LOWER_DIGITS[] = "0123456789abcdef";
-
 // Longest record line: mark, count, address, type, 32 data bytes, checksum, line end.
-constexpr int RECORD_LINE_MAX = 1 + 2 + 4 + 2 + 2 * RecordBuffer::CAPACITY + 2 + 1;
+constexpr int RECORD_LINE_MAX = 1 + 2 + 4 + 2 + 2 * 32 + 2 + 1;
 
 // The two upper-case hex digits of every byte, so that a record line is built a pair at a time.
 constexpr auto HEX_PAIRS = [] {
@@ -21,26 +83,78 @@ constexpr auto HEX_PAIRS = [] {
         char text[256][2];
     } pairs{};
     for (int i = 0; i < 256; ++i) {
-        pairs.text[i][0] = UPPER_DIGITS[i >> 4];
-        pairs.text[i][1] = UPPER_DIGITS[i & 0xF];
+        pairs.text[i][0] = UPPER_HEX_DIGITS[i >> 4];
+        pairs.text[i][1] = UPPER_HEX_DIGITS[i & 0xF];
     }
     return pairs;
 }();
 
+}  // namespace
+
+ObjectWriter::ObjectWriter() : file_(nullptr) {}
+
+ObjectWriter::~ObjectWriter() {
+    discard();
+}
+
+void ObjectWriter::open(std::ostream& stream, OutputFormat format) {
+    format_ = format;
+    stream_ = &stream;
+    bytes_generated_ = 0;
+    record_count_ = 0;
+    record_address_ = 0;
+}
+
+void ObjectWriter::create(const std::string& path, OutputFormat format) {
+    path_ = path;
+    temp_path_ = path + ".XXXXXX";
+    int fd = mkstemp(temp_path_.data());
+    if (fd < 0) {
+        temp_path_.clear();
+        fatal_error("Can't open output file");
+    }
+    // mkstemp creates the file private; an object file gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    file_buffer_ = std::make_unique<DescriptorBuffer>(fd);
+    file_.rdbuf(file_buffer_.get());
+    file_.clear();
+    open(file_, format);
+}
+
+void ObjectWriter::commit() {
+    stream_ = nullptr;
+    bool written = file_.flush() && file_buffer_->close();
+    if (!written) fatal_error("Error writing output file");
+    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        fatal_error("Error writing output file");
+    }
+    temp_path_.clear();
+}
+
+void ObjectWriter::discard() {
+    stream_ = nullptr;
+    if (file_buffer_) file_buffer_->close();
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+}
+
 // Straight into the stream's buffer: a record line needs none of the stream's formatting. A
 // short write marks the stream failed, as its own write would.
-void write_text(AssemblerContext& ctx, const char* text, int length) {
-    std::ostream* file = ctx.output_file;
-    if (file != nullptr && file->rdbuf()->sputn(text, length) != length) {
-        file->setstate(std::ios::badbit);
+void ObjectWriter::write_text(const char* text, int length) {
+    if (stream_ != nullptr && stream_->rdbuf()->sputn(text, length) != length) {
+        stream_->setstate(std::ios::badbit);
     }
 }
 
 // Shared by both record formats: count, address and data, each added to the checksum. The line
 // is built through a local pointer, which the stores of its characters cannot alias.
-void flush_record(AssemblerContext& ctx, bool intel) {
-    RecordBuffer& rec = ctx.record;
-    if (rec.record_count == 0) return;
+void ObjectWriter::flush_record() {
+    if (record_count_ == 0) return;
+    const bool intel = format_ == FORMAT_INTEL;
     char text[RECORD_LINE_MAX];
     char* end = text;
     unsigned checksum = 0;
@@ -53,28 +167,22 @@ void flush_record(AssemblerContext& ctx, bool intel) {
         hex_byte(value);
         checksum += value;
     };
-    const auto count = static_cast<unsigned>(rec.record_count);
+    const auto count = static_cast<unsigned>(record_count_);
     *end++ = intel ? ':' : 'S';
     if (!intel) *end++ = '1';
     summed_byte(intel ? count : count + 3);
-    summed_byte(rec.record_address >> 8);
-    summed_byte(rec.record_address & 0xFF);
+    summed_byte(record_address_ >> 8);
+    summed_byte(record_address_ & 0xFF);
     if (intel) hex_byte(0x00);
-    for (unsigned i = 0; i < count; ++i) summed_byte(rec.record_data[i]);
+    for (unsigned i = 0; i < count; ++i) summed_byte(record_data_[i]);
     hex_byte(intel ? (0x100 - (checksum & 0xFF)) & 0xFF : ~checksum & 0xFF);
     *end++ = '\n';
-    write_text(ctx, text, static_cast<int>(end - text));
-    rec.record_address = static_cast<std::uint16_t>(rec.record_address + rec.record_count);
-    rec.record_count = 0;
+    write_text(text, static_cast<int>(end - text));
+    record_address_ = static_cast<std::uint16_t>(record_address_ + record_count_);
+    record_count_ = 0;
 }
 
-void buffer_record_byte(AssemblerContext& ctx, std::uint8_t b, bool intel) {
-    RecordBuffer& rec = ctx.record;
-    rec.record_data[rec.record_count++] = b;
-    if (rec.record_count == RecordBuffer::CAPACITY) flush_record(ctx, intel);
-}
-
-void write_percent_line(AssemblerContext& ctx, std::uint16_t value, bool leading_zeros) {
+void ObjectWriter::write_percent_line(std::uint16_t value, bool leading_zeros) {
     char text[8];
     int length = 0;
     text[length++] = '%';
@@ -82,63 +190,47 @@ void write_percent_line(AssemblerContext& ctx, std::uint16_t value, bool leading
     for (int shift = 12; shift >= 0; shift -= 4) {
         int digit = (value >> shift) & 0xF;
         started = started || digit != 0 || shift == 0 || (leading_zeros && shift <= 4);
-        if (started) text[length++] = LOWER_DIGITS[digit];
+        if (started) text[length++] = LOWER_HEX_DIGITS[digit];
     }
     text[length++] = '\n';
-    write_text(ctx, text, length);
+    write_text(text, length);
 }
 
-}  // namespace
+void ObjectWriter::emit_byte(std::uint8_t b) {
+    ++bytes_generated_;
+    if (stream_ == nullptr) return;
+    if (format_ == FORMAT_PERCENT) {
+        write_percent_line(b, true);
+        return;
+    }
+    record_data_[record_count_++] = b;
+    if (record_count_ == RECORD_CAPACITY) flush_record();
+}
 
-void write_object_byte(AssemblerContext& ctx, std::uint8_t b) {
-    switch (ctx.output_format) {
+void ObjectWriter::set_address(std::uint16_t address) {
+    if (stream_ == nullptr) return;
+    if (format_ == FORMAT_PERCENT) {
+        write_percent_line(address, false);
+        return;
+    }
+    flush_record();
+    record_address_ = address;
+}
+
+void ObjectWriter::finish() {
+    switch (format_) {
         case FORMAT_MOTOROLA:
-            buffer_record_byte(ctx, b, false);
+            flush_record();
+            write_text("S9030000FC\n", 11);
             break;
         case FORMAT_INTEL:
-            buffer_record_byte(ctx, b, true);
+            flush_record();
+            write_text(":00000001FF\n", 12);
             break;
-        default:
-            write_percent_line(ctx, b, true);
-            break;
-    }
-}
-
-void set_object_address(AssemblerContext& ctx, std::uint16_t address) {
-    switch (ctx.output_format) {
-        case FORMAT_MOTOROLA:
-            flush_srec_record(ctx);
-            ctx.record.record_address = address;
-            break;
-        case FORMAT_INTEL:
-            flush_intel_record(ctx);
-            ctx.record.record_address = address;
-            break;
-        default:
-            write_percent_line(ctx, address, false);
+        case FORMAT_PERCENT:
+            write_text("+\n", 2);
             break;
     }
-}
-
-void flush_srec_record(AssemblerContext& ctx) {
-    flush_record(ctx, false);
-}
-void flush_intel_record(AssemblerContext& ctx) {
-    flush_record(ctx, true);
-}
-
-void finish_srec(AssemblerContext& ctx) {
-    flush_srec_record(ctx);
-    write_text(ctx, "S9030000FC\n", 11);
-}
-
-void finish_intel(AssemblerContext& ctx) {
-    flush_intel_record(ctx);
-    write_text(ctx, ":00000001FF\n", 12);
-}
-
-void finish_percent(AssemblerContext& ctx) {
-    write_text(ctx, "+\n", 2);
 }
 
 }  // namespace z8asm

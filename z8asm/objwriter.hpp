@@ -1,28 +1,63 @@
-// The single path of every object byte and the three object formats.
+// The object file: the path of every object byte, the three formats and the file's safe
+// creation, commit and removal.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
 
 namespace z8asm {
 
-struct AssemblerContext;
+enum OutputFormat : int { FORMAT_MOTOROLA = 1, FORMAT_INTEL = 2, FORMAT_PERCENT = 3 };
 
-// The pending data record of the Motorola and Intel formats.
-struct RecordBuffer {
-    static constexpr int CAPACITY = 32;
-    std::uint8_t record_data[CAPACITY] = {};
-    int record_count = 0;
-    std::uint16_t record_address = 0;
+class DescriptorBuffer;
+
+// Writes nothing until a stream is open, so that pass 1 passes its bytes through the same
+// path as pass 2.
+class ObjectWriter {
+public:
+    ObjectWriter();
+    ~ObjectWriter();
+    ObjectWriter(const ObjectWriter&) = delete;
+    ObjectWriter& operator=(const ObjectWriter&) = delete;
+
+    // The object file is written under a temporary name beside path and renamed into place by
+    // commit, so that a failed run leaves an older object file untouched.
+    void create(const std::string& path, OutputFormat format);
+    // Writes to a stream the caller owns, until finish.
+    void open(std::ostream& stream, OutputFormat format);
+    // The path of every object byte; counted, and written in the format when a stream is open.
+    void emit_byte(std::uint8_t b);
+    // The next byte belongs at address: the pending record ends here.
+    void set_address(std::uint16_t address);
+    // The pending record and the end record of the format.
+    void finish();
+    // Flushes, closes and renames the file into place; "Error writing output file" on failure.
+    void commit();
+    // Closes and removes an uncommitted file; safe to call at any time.
+    void discard();
+
+    bool write_failed() const { return stream_ != nullptr && stream_->fail(); }
+    long bytes_generated() const { return bytes_generated_; }
+
+private:
+    void flush_record();
+    void write_text(const char* text, int length);
+    void write_percent_line(std::uint16_t value, bool leading_zeros);
+
+    static constexpr int RECORD_CAPACITY = 32;
+
+    OutputFormat format_ = FORMAT_MOTOROLA;
+    std::ostream* stream_ = nullptr;
+    long bytes_generated_ = 0;
+    std::uint8_t record_data_[RECORD_CAPACITY] = {};
+    int record_count_ = 0;
+    std::uint16_t record_address_ = 0;
+
+    std::string path_, temp_path_;
+    std::unique_ptr<DescriptorBuffer> file_buffer_;
+    std::ostream file_;
 };
-
-// emit_byte, the path of every object byte, is inline in driver.hpp; in pass 2 it hands the
-// byte to this, which writes it in the object format.
-void write_object_byte(AssemblerContext& ctx, std::uint8_t b);
-void set_object_address(AssemblerContext& ctx, std::uint16_t address);
-void flush_srec_record(AssemblerContext& ctx);
-void flush_intel_record(AssemblerContext& ctx);
-void finish_srec(AssemblerContext& ctx);
-void finish_intel(AssemblerContext& ctx);
-void finish_percent(AssemblerContext& ctx);
 
 }  // namespace z8asm

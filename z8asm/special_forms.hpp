@@ -1,24 +1,26 @@
-// Indexed LD, JR, DJNZ and JP: the instructions the pattern lists do not fully describe.
+// Indexed LD, JR, DJNZ and JP's direct and conditional jumps: the instructions the pattern
+// lists do not describe. Each sizes itself in pass 1 from the operand text alone and encodes
+// in pass 2; every error is fatal.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "context.hpp"
+#include "operands.hpp"
+
 namespace z8asm {
 
-struct AssemblerContext;
-
-int encode_indexed_ld(AssemblerContext& ctx);
-int encode_jr(AssemblerContext& ctx);
-int encode_djnz(AssemblerContext& ctx);
-int encode_jp(AssemblerContext& ctx);
+Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand1,
+                           std::string_view operand2);
+Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
+                   std::string_view operand2);
+Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
+                     std::string_view operand2);
+Encoding encode_jp(const AssemblerContext& ctx, std::string_view operand1,
+                   std::string_view operand2);
 
 // target - (location + 2), modulo 65536, read as signed.
 std::int16_t relative_offset(std::uint16_t target, std::uint16_t location);
-
-// Position of the "(" that opens an index, or npos. The character of a character constant
-// is passed over, so #'(' is an immediate and not an index.
-std::size_t index_paren(std::string_view operand);
 
 }  // namespace z8asm

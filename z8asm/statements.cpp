@@ -2,252 +2,265 @@
 #include "statements.hpp"
 
 #include <cstring>
+#include <optional>
 #include <ostream>
+#include <string>
 
-#include "driver.hpp"
+#include "encoder.hpp"
 #include "expr.hpp"
+#include "fatal.hpp"
 #include "isa_tables.hpp"
+#include "operands.hpp"
+#include "scanner.hpp"
 #include "special_forms.hpp"
 
 namespace z8asm {
 
 namespace {
 
-constexpr std::string_view PSEUDO_OPS[] = {"ORG", "DB", "DW", "DS", "EQU", "DEF"};
-constexpr char HEX_DIGITS[] = "0123456789abcdef";
+// clang-format off
+constexpr struct {
+    std::string_view name;
+    PseudoOp op;
+} PSEUDO_OPS[] = {
+    {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
+    {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
+};
+// clang-format on
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char ca = a[i];
-        char cb = b[i];
-        if (ca >= 'a' && ca <= 'z') ca = static_cast<char>(ca - 'a' + 'A');
-        if (cb >= 'a' && cb <= 'z') cb = static_cast<char>(cb - 'a' + 'A');
-        if (ca != cb) return false;
-    }
-    return true;
-}
+// The source side of a listing line: the text shows on the first line of a statement only.
+struct ListingText {
+    const Line& line;
+    bool show = true;
+};
 
-// ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
-std::uint16_t eval_known_in_pass1(AssemblerContext& ctx, std::string_view text) {
-    ctx.undefined_label_seen = false;
-    std::uint16_t value = eval_expression(ctx, text);
-    if (ctx.pass == 1 && ctx.undefined_label_seen) {
-        fatal_error(ctx, "Forward reference in ORG, DS or EQU");
-    }
-    return value;
-}
-
-int encode_instruction(AssemblerContext& ctx) {
-    switch (OPCODES[ctx.opcode_index].instruction_class) {
-        case CLASS_TWO_OPERAND:
-            return encode_two_operand(ctx);
-        case CLASS_ONE_OPERAND:
-            return encode_one_operand(ctx);
-        case CLASS_NO_OPERAND:
-            return encode_no_operand(ctx);
-        case CLASS_JR:
-            return encode_jr(ctx);
-        case CLASS_DJNZ:
-            return encode_djnz(ctx);
-        case CLASS_JP:
-            return encode_jp(ctx);
-        default:
-            return 0;
-    }
-}
-
-// DB and DW print a listing line per three bytes or per word; only the first carries the text.
-void end_data_line(AssemblerContext& ctx) {
-    list_line(ctx);
-    ctx.stmt_length = 0;
-    ctx.stmt_byte_count = 0;
-    ctx.show_source = false;
-}
-
-void do_db(AssemblerContext& ctx) {
-    std::string_view& item = ctx.stmt.operand1;
-    while (read_data_field(ctx, item) != 0) {
-        if (item[0] == '\'') {
-            for (std::size_t i = 1; i < item.size() && item[i] != '\''; ++i) {
-                emit_byte(ctx, static_cast<unsigned char>(item[i]));
-                if (++ctx.stmt_length == 3) end_data_line(ctx);
-            }
-        } else {
-            emit_byte(ctx, eval_expression(ctx, item));
-            if (++ctx.stmt_length == 3) end_data_line(ctx);
-        }
-    }
-    if (ctx.stmt_length != 0) end_data_line(ctx);
-    ctx.show_source = true;
-}
-
-void do_dw(AssemblerContext& ctx) {
-    std::string_view& item = ctx.stmt.operand1;
-    while (read_field(ctx, item) != 0) {
-        std::uint16_t value = eval_expression(ctx, item);
-        emit_byte(ctx, static_cast<std::uint16_t>(value >> 8));
-        emit_byte(ctx, static_cast<std::uint16_t>(value & 0xFF));
-        ctx.stmt_length = 2;
-        end_data_line(ctx);
-    }
-    ctx.show_source = true;
-}
+// The bytes of one listing line of DB or DW, which the location counter then moves past.
+struct DataLine {
+    std::uint8_t bytes[3] = {};
+    int count = 0;
+    std::uint16_t length = 0;
+};
 
 // Out of line: every line passes through list_line, few of them print. The line is built in
 // one buffer and handed to the stream's buffer whole: a listing is as long as the source.
-[[gnu::noinline]] void print_listing_line(AssemblerContext& ctx) {
-    if (!ctx.out.good()) return;
+[[gnu::noinline]] void print_listing_line(std::ostream& out, std::uint16_t address,
+                                          const ListingText& source, const std::uint8_t* bytes,
+                                          int count, std::uint16_t length) {
+    if (!out.good()) return;
     // Address, blank, up to eight bytes of three characters, up to eleven blanks.
     char head[4 + 1 + 8 * 3 + 11];
     char* p = head;
-    for (int shift = 12; shift >= 0; shift -= 4)
-        *p++ = HEX_DIGITS[(ctx.location_counter >> shift) & 0xF];
+    for (int shift = 12; shift >= 0; shift -= 4) *p++ = LOWER_HEX_DIGITS[(address >> shift) & 0xF];
     *p++ = ' ';
-    for (int i = 0; i < ctx.stmt_byte_count; ++i) {
-        *p++ = HEX_DIGITS[ctx.stmt_bytes[i] >> 4];
-        *p++ = HEX_DIGITS[ctx.stmt_bytes[i] & 0xF];
+    for (int i = 0; i < count; ++i) {
+        *p++ = LOWER_HEX_DIGITS[bytes[i] >> 4];
+        *p++ = LOWER_HEX_DIGITS[bytes[i] & 0xF];
         *p++ = ' ';
     }
     std::string_view text;
-    if (ctx.show_source) {
-        // The source text starts in column 17 whenever the line holds stmt_length bytes.
-        for (int blanks = 11 - 3 * ctx.stmt_length; blanks > 0; --blanks) *p++ = ' ';
-        text = ctx.line;
+    if (source.show) {
+        // The source text starts in column 17 whenever the line holds length bytes.
+        for (int blanks = 11 - 3 * length; blanks > 0; --blanks) *p++ = ' ';
+        text = source.line.text;
     }
-    const bool line_end = !ctx.show_source || ctx.line_has_end;
+    const bool line_end = !source.show || source.line.has_end;
     const auto head_length = static_cast<std::size_t>(p - head);
-    const std::size_t length = head_length + text.size() + (line_end ? 1 : 0);
+    const std::size_t size = head_length + text.size() + (line_end ? 1 : 0);
     char small[256];
+    std::string large;
     char* line = small;
-    if (length > sizeof small) {
-        ctx.listing_scratch.resize(length);
-        line = ctx.listing_scratch.data();
+    if (size > sizeof small) {
+        large.resize(size);
+        line = large.data();
     }
     std::memcpy(line, head, head_length);
     if (!text.empty()) std::memcpy(line + head_length, text.data(), text.size());
-    if (line_end) line[length - 1] = '\n';
-    const auto count = static_cast<std::streamsize>(length);
-    if (ctx.out.rdbuf()->sputn(line, count) != count) ctx.out.setstate(std::ios::badbit);
+    if (line_end) line[size - 1] = '\n';
+    const auto written = static_cast<std::streamsize>(size);
+    if (out.rdbuf()->sputn(line, written) != written) out.setstate(std::ios::badbit);
 }
 
-}  // namespace
-
-int find_pseudo_op(std::string_view name) {
-    for (std::size_t i = 0; i < std::size(PSEUDO_OPS); ++i) {
-        if (equal_ignoring_case(name, PSEUDO_OPS[i])) return static_cast<int>(i) + 1;
+// Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
+void list_line(AssemblerContext& ctx, const ListingText& source,
+               const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0) {
+    if (ctx.pass == 2 && ctx.options.listing) {
+        print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
     }
-    return 0;
+    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
 }
 
-void do_pseudo_op(AssemblerContext& ctx, int index) {
-    Statement& stmt = ctx.stmt;
-    ctx.stmt_length = 0;
-    switch (index) {
+// ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
+std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {
+    const ExprValue value = evaluate(ctx, text);
+    if (ctx.pass == 1 && value.undefined_label) fatal_error("Forward reference in ORG, DS or EQU");
+    return value.value;
+}
+
+// By the instruction class of the mnemonic; nothing when the operands fit none of its forms.
+std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                                           std::string_view operand1, std::string_view operand2) {
+    switch (entry.instruction_class) {
+        case CLASS_TWO_OPERAND:
+            if (index_paren(operand1) != std::string_view::npos ||
+                index_paren(operand2) != std::string_view::npos) {
+                if (!entry.indexed) return std::nullopt;
+                return encode_indexed_ld(ctx, operand1, operand2);
+            }
+            return encode_two_operand(ctx, entry.patterns, operand1, operand2);
+        case CLASS_ONE_OPERAND:
+            return encode_one_operand(ctx, entry.patterns, operand1);
+        case CLASS_NO_OPERAND:
+            return encode_no_operand(entry.patterns);
+        case CLASS_JR:
+            return encode_jr(ctx, operand1, operand2);
+        case CLASS_DJNZ:
+            return encode_djnz(ctx, operand1, operand2);
+        case CLASS_JP:
+            // JP's indirect forms are rows of its pattern list. Its length follows from the form
+            // of its first operand alone, 2 for those rows and 3 for any other text, so it is the
+            // same in both passes; in pass 2 a first operand of two is a condition name.
+            if (ctx.pass == 1 || operand2.empty()) {
+                if (auto indirect = encode_if_row(ctx, entry.patterns, operand1)) return indirect;
+            }
+            return encode_jp(ctx, operand1, operand2);
+        case CLASS_NONE:
+            break;
+    }
+    return std::nullopt;
+}
+
+void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
+                          const ListingText& source) {
+    std::string_view operand1 = fields.next();
+    std::string_view operand2 = fields.next();
+    std::string operand1_text, operand2_text;
+    substitute_define(ctx.defines, operand1, operand1_text);
+    substitute_define(ctx.defines, operand2, operand2_text);
+    const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
+    if (!encoding) fatal_syntax_error();
+    for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
+    list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
+}
+
+// DB and DW print a listing line per three bytes or per word; only the first carries the text.
+void emit_data(AssemblerContext& ctx, DataLine& line, std::uint16_t value) {
+    const auto b = static_cast<std::uint8_t>(value & 0xFF);
+    line.bytes[line.count++] = b;
+    ctx.object.emit_byte(b);
+}
+
+void end_data_line(AssemblerContext& ctx, ListingText& source, DataLine& line) {
+    list_line(ctx, source, line.bytes, line.count, line.length);
+    line = DataLine{};
+    source.show = false;
+}
+
+void assemble_db(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
+    DataLine line;
+    for (std::string_view item = fields.next_data_item(); !item.empty();
+         item = fields.next_data_item()) {
+        if (item[0] == '\'') {
+            for (std::size_t i = 1; i < item.size() && item[i] != '\''; ++i) {
+                emit_data(ctx, line, static_cast<unsigned char>(item[i]));
+                if (++line.length == 3) end_data_line(ctx, source, line);
+            }
+        } else {
+            emit_data(ctx, line, eval_expression(ctx, item));
+            if (++line.length == 3) end_data_line(ctx, source, line);
+        }
+    }
+    if (line.length != 0) end_data_line(ctx, source, line);
+}
+
+void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
+    for (std::string_view item = fields.next(); !item.empty(); item = fields.next()) {
+        const std::uint16_t value = eval_expression(ctx, item);
+        DataLine line;
+        emit_data(ctx, line, static_cast<std::uint16_t>(value >> 8));
+        emit_data(ctx, line, static_cast<std::uint16_t>(value & 0xFF));
+        line.length = 2;
+        end_data_line(ctx, source, line);
+    }
+}
+
+void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
+                        ListingText& source) {
+    switch (op) {
         case PSEUDO_ORG:
-            read_field(ctx, stmt.operand1);
-            ctx.location_counter = eval_known_in_pass1(ctx, stmt.operand1);
-            if (ctx.pass == 2) set_object_address(ctx, ctx.location_counter);
-            list_line(ctx);
+            ctx.location_counter = eval_known_in_pass1(ctx, fields.next());
+            ctx.object.set_address(ctx.location_counter);
+            list_line(ctx, source);
             break;
         case PSEUDO_DB:
-            do_db(ctx);
+            assemble_db(ctx, fields, source);
             break;
         case PSEUDO_DW:
-            do_dw(ctx);
+            assemble_dw(ctx, fields, source);
             break;
         case PSEUDO_DS: {
-            read_field(ctx, stmt.operand1);
-            std::uint16_t count = eval_known_in_pass1(ctx, stmt.operand1);
-            list_line(ctx);
+            const std::uint16_t count = eval_known_in_pass1(ctx, fields.next());
+            list_line(ctx, source);
             ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + count);
             // The reserved bytes are not written, so the next record must start past them.
-            if (ctx.pass == 2 && count != 0) set_object_address(ctx, ctx.location_counter);
+            if (count != 0) ctx.object.set_address(ctx.location_counter);
             break;
         }
         case PSEUDO_EQU:
             if (ctx.pass == 1) {
-                read_field(ctx, stmt.operand1);
-                std::uint16_t value = eval_known_in_pass1(ctx, stmt.operand1);
-                if (std::uint16_t* label = find_label(ctx, ctx.last_label)) {
-                    // Lines since the label's own line may have read its old value.
-                    if (ctx.last_label_line != ctx.line_number) ctx.label_changed_after_use = true;
+                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next());
+                if (std::uint16_t* label = ctx.symbols.last_defined()) {
                     *label = value;
                 } else {
                     ctx.out << "can't find symbol for equate \n";
                 }
             }
-            list_line(ctx);
+            list_line(ctx, source);
             break;
         case PSEUDO_DEF:
             if (ctx.pass == 1) {
-                read_field(ctx, stmt.operand1);
-                read_field(ctx, stmt.operand2);
-                add_define(ctx, stmt.operand1, stmt.operand2);
-                ctx.last_define_line = ctx.line_number;
+                const std::string_view name = fields.next();
+                const std::string_view text = fields.next();
+                ctx.defines.add(name, text);
             }
-            list_line(ctx);
+            list_line(ctx, source);
             break;
-        default:
+        case PSEUDO_NONE:
             break;
     }
 }
 
-void process_line(AssemblerContext& ctx) {
-    Statement& stmt = ctx.stmt;
-    if (read_field(ctx, stmt.opcode) == 0) {
-        list_line(ctx);
-        return;
+}  // namespace
+
+PseudoOp find_pseudo_op(std::string_view name) {
+    for (const auto& pseudo : PSEUDO_OPS) {
+        if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
     }
-    if (strip_label_colon(stmt.opcode)) {
-        if (ctx.pass == 1) {
-            define_label(ctx, stmt.opcode, ctx.location_counter);
-            ctx.last_label = stmt.opcode;
-            ctx.last_label_line = ctx.line_number;
-        }
-        if (read_field(ctx, stmt.opcode) == 0) {
-            list_line(ctx);
-            return;
-        }
-    }
-    ctx.opcode_index = find_mnemonic(stmt.opcode);
-    if (ctx.opcode_index != 0) {
-        read_field(ctx, stmt.operand1);
-        read_field(ctx, stmt.operand2);
-        // Most operands show by their first byte that no define begins them: no call for those.
-        if (may_name_define(ctx.defines, stmt.operand1)) {
-            substitute_define(ctx, stmt.operand1, stmt.operand1_text);
-        }
-        if (may_name_define(ctx.defines, stmt.operand2)) {
-            substitute_define(ctx, stmt.operand2, stmt.operand2_text);
-        }
-        ctx.label_used = false;
-        ctx.undefined_label_seen = false;
-        if (encode_instruction(ctx) == 0) fatal_syntax_error(ctx);
-        // The bytes of a line are the same in pass 2 as long as the line, the defines and the
-        // labels it read are; a label it found defined keeps its value unless an EQU of a later
-        // line changes it. Jumps and indexed loads are sized in pass 1 without their bytes.
-        const std::uint16_t instruction_class = OPCODES[ctx.opcode_index].instruction_class;
-        ctx.line_reads_labels = ctx.label_used;
-        ctx.line_repeatable =
-            !ctx.undefined_label_seen && ctx.stmt_byte_count == ctx.stmt_length &&
-            (instruction_class == CLASS_TWO_OPERAND || instruction_class == CLASS_ONE_OPERAND ||
-             instruction_class == CLASS_NO_OPERAND);
-        list_line(ctx);
-        return;
-    }
-    ctx.opcode_index = find_pseudo_op(stmt.opcode);
-    if (ctx.opcode_index != 0) {
-        do_pseudo_op(ctx, ctx.opcode_index);
-        return;
-    }
-    ctx.out << "Syntax error, " << stmt.opcode << " is not a valid opcode or pseudo op\n";
-    fatal_error(ctx, "** syntax **");
+    return PSEUDO_NONE;
 }
 
-void list_line(AssemblerContext& ctx) {
-    if (ctx.pass == 2 && ctx.listing_enabled) print_listing_line(ctx);
-    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + ctx.stmt_length);
+void process_line(AssemblerContext& ctx, const Line& line) {
+    ListingText source{line};
+    FieldReader fields(line.text);
+    std::string_view opcode = fields.next();
+    if (strip_label_colon(opcode)) {
+        // Labels enter the table in pass 1; pass 2 finds them complete.
+        if (ctx.pass == 1) ctx.symbols.define(opcode, ctx.location_counter);
+        opcode = fields.next();
+    }
+    if (opcode.empty()) {
+        list_line(ctx, source);
+        return;
+    }
+    if (const int mnemonic = find_mnemonic(opcode)) {
+        assemble_instruction(ctx, OPCODES[mnemonic], fields, source);
+        return;
+    }
+    if (const PseudoOp op = find_pseudo_op(opcode)) {
+        assemble_pseudo_op(ctx, op, fields, source);
+        return;
+    }
+    ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
+    fatal_error("** syntax **");
 }
 
 }  // namespace z8asm

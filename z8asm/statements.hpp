@@ -3,17 +3,26 @@
 
 #include <string_view>
 
+#include "context.hpp"
+#include "source.hpp"
+
 namespace z8asm {
 
-struct AssemblerContext;
+enum PseudoOp : int {
+    PSEUDO_NONE = 0,
+    PSEUDO_ORG,
+    PSEUDO_DB,
+    PSEUDO_DW,
+    PSEUDO_DS,
+    PSEUDO_EQU,
+    PSEUDO_DEF
+};
 
-enum PseudoOp : int { PSEUDO_ORG = 1, PSEUDO_DB, PSEUDO_DW, PSEUDO_DS, PSEUDO_EQU, PSEUDO_DEF };
+// Assembles the line in the context's pass: its bytes go to the object writer, its listing line
+// to the console (pass 2 with -l), and the location counter moves past it.
+void process_line(AssemblerContext& ctx, const Line& line);
 
-void process_line(AssemblerContext& ctx);
-// 1 to 6 (ignoring case), or 0 when the name is no pseudo-op.
-int find_pseudo_op(std::string_view name);
-void do_pseudo_op(AssemblerContext& ctx, int index);
-// Prints the listing line in pass 2 with -l and advances location_counter by stmt_length.
-void list_line(AssemblerContext& ctx);
+// The pseudo-op the name is (ignoring case), or PSEUDO_NONE.
+PseudoOp find_pseudo_op(std::string_view name);
 
 }  // namespace z8asm

@@ -5,10 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <ostream>
 
-#include "driver.hpp"
-#include "scanner.hpp"
+#include "fatal.hpp"
 
 namespace z8asm {
 
@@ -22,10 +20,6 @@ bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.size() <= 8) return load_word(a) == load_word(b);
     return std::memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
-void probe_allocation(AssemblerContext& ctx) {
-    if (ctx.hooks.before_table_allocation) ctx.hooks.before_table_allocation();
 }
 
 // Grows by doubling, so that the push_back that follows cannot throw.
@@ -93,70 +87,67 @@ void NameIndex::grow() {
     }
 }
 
-std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name) {
-    std::size_t index = ctx.symbols.names.find(name);
-    return index == NameIndex::NOT_FOUND ? nullptr : &ctx.symbols.values[index];
+std::uint16_t* SymbolTable::find(std::string_view name) {
+    std::size_t index = names_.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
 }
 
-std::uint16_t* find_label_prefix(AssemblerContext& ctx, std::string_view text) {
-    return find_label(ctx, text.substr(0, find_first(text, LABEL_END)));
+const std::uint16_t* SymbolTable::find(std::string_view name) const {
+    return const_cast<SymbolTable&>(*this).find(name);
 }
 
-void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value) {
-    if (find_label(ctx, name) != nullptr) fatal_error(ctx, "Duplicate define");
-    SymbolTable& table = ctx.symbols;
+const std::uint16_t* SymbolTable::find_prefix(std::string_view text) const {
+    return find(text.substr(0, find_first(text, LABEL_END)));
+}
+
+std::uint16_t* SymbolTable::last_defined() {
+    return values_.empty() ? nullptr : &values_.back();
+}
+
+void SymbolTable::define(std::string_view name, std::uint16_t value) {
+    if (find(name) != nullptr) fatal_error("Duplicate define");
     try {
-        probe_allocation(ctx);
+        if (before_allocation) before_allocation();
         // Room in both vectors first, so that a failure leaves no half-entered label.
-        make_room(table.values, 1);
-        table.names.insert(name);
-        table.values.push_back(value);
+        make_room(values_, 1);
+        names_.insert(name);
+        values_.push_back(value);
     } catch (const std::bad_alloc&) {
-        fatal_error(ctx, "Unable to allocte symbol table mem.");
+        fatal_error("Unable to allocte symbol table mem.");
     }
 }
 
-const std::string* find_define_exact(AssemblerContext& ctx, std::string_view name) {
-    const DefineTable& table = ctx.defines;
-    if (name.empty() ? !table.has_empty_name : !table.first_chars.contains(name[0])) {
-        return nullptr;
-    }
-    std::size_t index = ctx.defines.names.find(name);
-    return index == NameIndex::NOT_FOUND ? nullptr : &ctx.defines.texts[index];
+const std::string* DefineTable::find_exact(std::string_view name) const {
+    std::size_t index = names_.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &texts_[index];
 }
 
-DefineMatch find_define(AssemblerContext& ctx, std::string_view operand) {
+DefineMatch DefineTable::find_candidate(std::string_view operand) const {
     DefineMatch match;
-    if (!may_name_define(ctx.defines, operand)) return match;
     std::size_t end = find_first(operand, DEFINE_END);
-    if (end == operand.size()) {
-        match.text = find_define_exact(ctx, operand);
-        return match;
-    }
-    match.text = find_define_exact(ctx, operand.substr(0, end));
-    if (match.text != nullptr) {
+    match.text = find_exact(operand.substr(0, end));
+    if (match.text != nullptr && end != operand.size()) {
         match.tail = operand.substr(end);
         match.tail_set = true;
     }
     return match;
 }
 
-void add_define(AssemblerContext& ctx, std::string_view name, std::string_view text) {
-    if (find_define(ctx, name).text != nullptr) fatal_error(ctx, "Duplicate def");
-    DefineTable& table = ctx.defines;
+void DefineTable::add(std::string_view name, std::string_view text) {
+    if (find(name).text != nullptr) fatal_error("Duplicate def");
     try {
-        probe_allocation(ctx);
+        if (before_allocation) before_allocation();
         std::string copy(text);
-        make_room(table.texts, 1);
-        table.names.insert(name);
-        table.texts.push_back(std::move(copy));
+        make_room(texts_, 1);
+        names_.insert(name);
+        texts_.push_back(std::move(copy));
         if (name.empty()) {
-            table.has_empty_name = true;
+            has_empty_name_ = true;
         } else {
-            table.first_chars.add(name[0]);
+            first_chars_.add(name[0]);
         }
     } catch (const std::bad_alloc&) {
-        fatal_error(ctx, "Unable to alloc symbol table mem.");
+        fatal_error("Unable to alloc symbol table mem.");
     }
 }
 
@@ -172,28 +163,28 @@ int compare_symbol_names(std::string_view a, std::string_view b) {
     return la == lb ? 0 : (la < lb ? -1 : 1);
 }
 
-void dump_symbols(AssemblerContext& ctx) {
-    const SymbolTable& table = ctx.symbols;
-    if (!ctx.symbol_dump || table.names.size() == 0) return;
-    std::vector<std::size_t> order(table.names.size());
+void dump_symbols(const SymbolTable& table, std::ostream& out) {
+    if (table.size() == 0) return;
+    std::vector<std::size_t> order(table.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
-        std::string_view a = table.names.name(x);
-        std::string_view b = table.names.name(y);
+        std::string_view a = table.name(x);
+        std::string_view b = table.name(y);
         int c = compare_symbol_names(a, b);
         return c != 0 ? c < 0 : a < b;
     });
-    static constexpr char DIGITS[] = "0123456789ABCDEF";
     std::string line;
-    ctx.out << "\n\nSymbol Table:\n\n";
+    out << "\n\nSymbol Table:\n\n";
     for (std::size_t i : order) {
-        std::uint16_t v = table.values[i];
+        std::uint16_t v = table.value(i);
         line.assign(" ");
-        for (int shift = 12; shift >= 0; shift -= 4) line.push_back(DIGITS[(v >> shift) & 0xF]);
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
+        }
         line.append(" -- ");
-        line.append(table.names.name(i));
+        line.append(table.name(i));
         line.push_back('\n');
-        ctx.out << line;
+        out << line;
     }
 }
 

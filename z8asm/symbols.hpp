@@ -3,15 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "scanner.hpp"
+#include "text.hpp"
 
 namespace z8asm {
-
-struct AssemblerContext;
 
 // Case-sensitive names in one arena, found through an open-addressing index, so that a
 // lookup costs the same with ten labels or a million.
@@ -34,23 +34,28 @@ private:
     std::vector<std::uint32_t> slots_;   // index + 1 of the name hashed there, 0 when free
 };
 
-struct SymbolTable {
-    NameIndex names;
-    std::vector<std::uint16_t> values;
-};
+class SymbolTable {
+public:
+    // A pointer to the label's value, or nullptr; valid until the next label is defined.
+    std::uint16_t* find(std::string_view name);
+    const std::uint16_t* find(std::string_view name) const;
+    // The label named by text up to its first of "!+-*/|&".
+    const std::uint16_t* find_prefix(std::string_view text) const;
+    // The label defined last, which an EQU without a label of its own sets; nullptr when none.
+    std::uint16_t* last_defined();
+    void define(std::string_view name, std::uint16_t value);
 
-struct DefineTable {
-    NameIndex names;
-    std::vector<std::string> texts;
-    // Every operand of every instruction is looked up; most can be refused by their first byte.
-    CharSet first_chars;
-    bool has_empty_name = false;
-};
+    std::size_t size() const { return names_.size(); }
+    std::string_view name(std::size_t index) const { return names_.name(index); }
+    std::uint16_t value(std::size_t index) const { return values_[index]; }
 
-// False when no define can begin the operand; most operands show that by their first byte.
-inline bool may_name_define(const DefineTable& table, std::string_view operand) {
-    return table.has_empty_name || (!operand.empty() && table.first_chars.contains(operand[0]));
-}
+    // A seam for tests: called before the table grows, and may throw std::bad_alloc.
+    std::function<void()> before_allocation;
+
+private:
+    NameIndex names_;
+    std::vector<std::uint16_t> values_;
+};
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
 struct DefineMatch {
@@ -59,18 +64,34 @@ struct DefineMatch {
     bool tail_set = false;
 };
 
-// A pointer to the label's value, or nullptr; valid until the next label is defined.
-std::uint16_t* find_label(AssemblerContext& ctx, std::string_view name);
-// The label named by text up to its first of "!+-*/|&".
-std::uint16_t* find_label_prefix(AssemblerContext& ctx, std::string_view text);
-void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value);
+class DefineTable {
+public:
+    // The define that begins the operand: its whole text, or its name up to the first of
+    // "!+-*/|&(".
+    DefineMatch find(std::string_view operand) const {
+        // Most operands show by their first byte that no define begins them.
+        if (!has_empty_name_ && (operand.empty() || !first_chars_.contains(operand[0]))) return {};
+        return find_candidate(operand);
+    }
+    void add(std::string_view name, std::string_view text);
 
-const std::string* find_define_exact(AssemblerContext& ctx, std::string_view name);
-DefineMatch find_define(AssemblerContext& ctx, std::string_view operand);
-void add_define(AssemblerContext& ctx, std::string_view name, std::string_view text);
+    // A seam for tests: called before the table grows, and may throw std::bad_alloc.
+    std::function<void()> before_allocation;
+
+private:
+    DefineMatch find_candidate(std::string_view operand) const;
+    const std::string* find_exact(std::string_view name) const;
+
+    NameIndex names_;
+    std::vector<std::string> texts_;
+    // Every operand of every instruction is looked up; most are refused by their first byte.
+    CharSet first_chars_;
+    bool has_empty_name_ = false;
+};
 
 // Over at most the first 14 characters, A-Z folded to a-z; 0 for names equal under that rule.
 int compare_symbol_names(std::string_view a, std::string_view b);
-void dump_symbols(AssemblerContext& ctx);
+// The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.
+void dump_symbols(const SymbolTable& table, std::ostream& out);
 
 }  // namespace z8asm

@@ -157,8 +157,7 @@ TEST(Run, ByteTotalCountsPass2Only) {
     EXPECT_NE(run.console.find("\t6 Bytes Generated.\n"), std::string::npos) << run.console;
 }
 
-// Pass 2 may reuse the bytes pass 1 found for a line, but only while they cannot differ from
-// what assembling the line again would give.
+// Pass 2 assembles the source as it reads it then, with the tables pass 1 completed.
 TEST(Run, Pass2AssemblesWhatItReads) {
     const struct {
         const char* name;
@@ -179,7 +178,7 @@ TEST(Run, Pass2AssemblesWhatItReads) {
         if (c.pass2_source != nullptr) {
             const std::string text = c.pass2_source;
             hooks.between_passes = [text](z8asm::AssemblerContext& ctx) {
-                write_file(ctx.input_path, text);
+                write_file(ctx.options.input_path, text);
             };
         }
         auto run = assemble(c.source, {"-l"}, hooks);
@@ -189,31 +188,6 @@ TEST(Run, Pass2AssemblesWhatItReads) {
         // The rewritten source is the one both listings show.
         if (c.pass2_source != nullptr) {
             EXPECT_EQ(run.console, expected.console);
-        }
-    }
-}
-
-// Every bundled program and golden source, in every format with the listing and the symbol
-// table, comes out the same whether pass 2 repeats lines or assembles each one again.
-TEST(Run, RepeatedLinesChangeNothing) {
-    std::vector<std::filesystem::path> sources;
-    for (const char* dir : {Z8_SOURCE_DIR "/examples", Z8_TEST_DIR "/golden"}) {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-            if (entry.path().extension() == ".asm") sources.push_back(entry.path());
-        }
-    }
-    ASSERT_GE(sources.size(), 5u);
-    z8asm::RunHooks every_line;
-    every_line.assemble_every_line = true;
-    for (const auto& path : sources) {
-        for (const char* format : {"-m", "-i", "-z"}) {
-            SCOPED_TRACE(path.string() + " " + format);
-            const std::string source = read_file(path);
-            auto repeated = assemble(source, {format, "-l", "-s"});
-            auto assembled = assemble(source, {format, "-l", "-s"}, every_line);
-            EXPECT_EQ(repeated.status, assembled.status);
-            EXPECT_EQ(repeated.console, assembled.console);
-            EXPECT_EQ(repeated.object, assembled.object);
         }
     }
 }
@@ -272,10 +246,13 @@ TEST(ObjectFile, ErrorsBetweenThePasses) {
         std::function<void(z8asm::AssemblerContext&)> hook;
         const char* message;
     } cases[] = {
-        {"source gone", [](z8asm::AssemblerContext& ctx) { std::remove(ctx.input_path.c_str()); },
+        {"source gone",
+         [](z8asm::AssemblerContext& ctx) { std::remove(ctx.options.input_path.c_str()); },
          "Can't re-open input file"},
         {"object directory gone",
-         [](z8asm::AssemblerContext& ctx) { ctx.output_path = ctx.input_path + ".d/prog.hex"; },
+         [](z8asm::AssemblerContext& ctx) {
+             ctx.options.output_path = ctx.options.input_path + ".d/prog.hex";
+         },
          "Can't open output file"},
         {"memory exhausted", [](z8asm::AssemblerContext&) { throw std::bad_alloc(); },
          "Out of memory"},

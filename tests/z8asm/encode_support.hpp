@@ -1,4 +1,5 @@
-// Helpers of the encoder tests: one statement through the encoder of its class, in-process.
+// Helpers of the encoder tests: one statement as a source line through the real statement
+// processor, with the object writer open in both passes so that the bytes it emits show.
 #pragma once
 
 #include <cstdint>
@@ -7,25 +8,24 @@
 #include <utility>
 #include <vector>
 
-#include "driver.hpp"
-#include "isa_tables.hpp"
-#include "special_forms.hpp"
-#include "symbols.hpp"
+#include "context.hpp"
+#include "fatal.hpp"
+#include "source.hpp"
+#include "statements.hpp"
 
 namespace z8asm_test {
 
 struct Statement {
-    const char* mnemonic;
-    const char* operand1 = "";
-    const char* operand2 = "";
+    std::string_view mnemonic;
+    std::string_view operand1 = "";
+    std::string_view operand2 = "";
 };
 
 struct Encoded {
-    int result = -1;  // the encoder's return; -1 when it raised a fatal error
     std::vector<std::uint8_t> bytes;
-    int length = -1;
+    int length = -1;  // how far the location counter moved
     std::string console;
-    std::string fatal;  // the fatal error's message
+    std::string fatal;  // the fatal error's message, empty when there was none
 };
 
 struct EncodeSetup {
@@ -34,50 +34,39 @@ struct EncodeSetup {
     std::vector<std::pair<std::string, std::uint16_t>> labels = {};
 };
 
-inline int call_class_encoder(z8asm::AssemblerContext& ctx) {
-    using Encoder = int (*)(z8asm::AssemblerContext&);
-    constexpr Encoder ENCODERS[] = {
-        nullptr,
-        z8asm::encode_two_operand,
-        z8asm::encode_one_operand,
-        z8asm::encode_no_operand,
-        z8asm::encode_jr,
-        z8asm::encode_djnz,
-        z8asm::encode_jp,
-    };
-    const Encoder encoder = ENCODERS[z8asm::OPCODES[ctx.opcode_index].instruction_class];
-    return encoder != nullptr ? encoder(ctx) : 0;  // a name that is no mnemonic
+// The source line of the statement: a tab, the mnemonic, a tab and the operands.
+inline std::string describe(const Statement& stmt) {
+    std::string text = "\t" + std::string(stmt.mnemonic);
+    if (!stmt.operand1.empty() || !stmt.operand2.empty()) text += "\t" + std::string(stmt.operand1);
+    if (!stmt.operand2.empty()) text += "," + std::string(stmt.operand2);
+    return text;
 }
 
-// The statement as process_line hands it over: opcode_index set, operands already cut.
 inline Encoded encode(const Statement& stmt, const EncodeSetup& setup = {}) {
-    std::ostringstream console;
+    std::ostringstream console, object;
     z8asm::AssemblerContext ctx(console);
-    ctx.pass = 1;
-    for (const auto& [name, value] : setup.labels) z8asm::define_label(ctx, name, value);
+    for (const auto& [name, value] : setup.labels) ctx.symbols.define(name, value);
     ctx.pass = setup.pass;
     ctx.location_counter = setup.location;
-    ctx.opcode_index = z8asm::find_mnemonic(stmt.mnemonic);
-    ctx.stmt.opcode = stmt.mnemonic;
-    ctx.stmt.operand1 = stmt.operand1;
-    ctx.stmt.operand2 = stmt.operand2;
+    // One percent line per byte.
+    ctx.object.open(object, z8asm::FORMAT_PERCENT);
+    const std::string text = describe(stmt);
+    const z8asm::Line line{text, true, "test.asm", 1};
     Encoded encoded;
     try {
-        encoded.result = call_class_encoder(ctx);
+        z8asm::process_line(ctx, line);
+        encoded.length = static_cast<std::uint16_t>(ctx.location_counter - setup.location);
     } catch (const z8asm::FatalError& error) {
         encoded.fatal = error.what();
     }
-    encoded.bytes.assign(ctx.stmt_bytes, ctx.stmt_bytes + ctx.stmt_byte_count);
-    encoded.length = ctx.stmt_length;
+    std::istringstream lines(object.str());
+    for (std::string byte; std::getline(lines, byte);) {
+        encoded.bytes.push_back(static_cast<std::uint8_t>(std::stoi(byte.substr(1), nullptr, 16)));
+    }
     encoded.console = console.str();
     return encoded;
 }
 
-inline std::string describe(const Statement& stmt) {
-    std::string text = stmt.mnemonic;
-    if (*stmt.operand1 != '\0') text += std::string(" ") + stmt.operand1;
-    if (*stmt.operand2 != '\0') text += std::string(",") + stmt.operand2;
-    return text;
-}
+inline const char* const REFUSED = "Syntax Error .. Unable to evaluate..";
 
 }  // namespace z8asm_test

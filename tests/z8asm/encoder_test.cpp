@@ -1,4 +1,4 @@
-// The operand classifier and the table-driven encoders of classes 1 to 3.
+// The operand classifier and the table-driven encoders of classes 1 to 3, from source lines.
 #include "encoder.hpp"
 
 #include <gtest/gtest.h>
@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "asm_test_support.hpp"
-#include "driver.hpp"
 #include "encode_support.hpp"
-#include "symbols.hpp"
+#include "operands.hpp"
 
 namespace {
 
 using z8asm_test::encode;
 using z8asm_test::EncodeSetup;
+using z8asm_test::REFUSED;
 using z8asm_test::Statement;
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,7 +22,7 @@ struct ClassifyCase {
     const char* text;
     int pass;
     bool classified;
-    std::uint16_t mode;
+    z8asm::AddressMode mode;
     std::int16_t value;
     bool working;
 };
@@ -35,12 +35,12 @@ const ClassifyCase CLASSIFY_CASES[] = {
     {"R%101", 2, true, z8asm::AM_WORK_REG, 5, true},
     {"RNUM", 2, true, z8asm::AM_WORK_REG, 5, true},
     {"R15", 2, true, z8asm::AM_WORK_REG, 15, true},
-    {"R16", 2, false, 0, 0, false},
+    {"R16", 2, false, z8asm::AM_NONE, 0, false},
     {"R:$20", 2, true, z8asm::AM_REG, 0x20, false},
     {"r:255", 2, true, z8asm::AM_REG, 255, false},
     {"@R3", 2, true, z8asm::AM_IND_WORK_REG, 3, true},
     {"@r:$20", 2, true, z8asm::AM_IND_REG, 0x20, false},
-    {"@R16", 2, false, 0, 0, false},
+    {"@R16", 2, false, z8asm::AM_NONE, 0, false},
     {"@RR4", 2, true, z8asm::AM_IND_WORK_PAIR, 4, true},
     {"@rR:$30", 2, true, z8asm::AM_IND_PAIR, 0x30, false},
     {"RR4", 2, true, z8asm::AM_WORK_PAIR, 4, true},
@@ -48,15 +48,15 @@ const ClassifyCase CLASSIFY_CASES[] = {
     {"rr5", 2, true, z8asm::AM_WORK_PAIR, 5, true},
     {"#$41", 2, true, z8asm::AM_IMMEDIATE, 0x41, false},
     {"#255", 2, true, z8asm::AM_IMMEDIATE, 255, false},
-    {"#256", 2, false, 0, 0, false},
-    {"#$8000", 2, false, 0, 0, false},
-    {"#BIG", 2, false, 0, 0, false},
+    {"#256", 2, false, z8asm::AM_NONE, 0, false},
+    {"#$8000", 2, false, z8asm::AM_NONE, 0, false},
+    {"#BIG", 2, false, z8asm::AM_NONE, 0, false},
     {"#BIG!L", 2, true, z8asm::AM_IMMEDIATE, 0, false},
     {"$1234", 2, true, z8asm::AM_DIRECT, 0x1234, false},
     {"$9000", 2, true, z8asm::AM_DIRECT, static_cast<std::int16_t>(0x9000), false},
     {"5", 2, true, z8asm::AM_DIRECT, 5, false},
     {"BIG", 2, true, z8asm::AM_DIRECT, 0x100, false},
-    {"", 2, false, 0, 0, false},
+    {"", 2, false, z8asm::AM_NONE, 0, false},
     // A full form out of range goes on: R:300 is read as the name of a label.
     {"R:300", 1, true, z8asm::AM_DIRECT, 0, false},
     // ... and RR:300 as the working register numbered by the label R:300.
@@ -71,9 +71,8 @@ TEST(ClassifyOperand, ModesValuesAndFailures) {
         SCOPED_TRACE(c.text);
         std::ostringstream console;
         z8asm::AssemblerContext ctx(console);
-        ctx.pass = 1;
-        z8asm::define_label(ctx, "NUM", 5);
-        z8asm::define_label(ctx, "BIG", 0x100);
+        ctx.symbols.define("NUM", 5);
+        ctx.symbols.define("BIG", 0x100);
         ctx.pass = c.pass;
         // A failure must leave the result as it was.
         z8asm::Operand operand{z8asm::AM_IMPLIED, 77, true};
@@ -208,7 +207,6 @@ TEST(PatternEncoder, EncodesEveryForm) {
             SCOPED_TRACE(pass);
             z8asm_test::Encoded e = encode(c.stmt, {pass});
             EXPECT_EQ(e.fatal, "");
-            EXPECT_EQ(e.result, 1);
             EXPECT_EQ(e.bytes, c.bytes);
             EXPECT_EQ(e.length, static_cast<int>(c.bytes.size()));
             EXPECT_EQ(e.console, "");
@@ -218,7 +216,7 @@ TEST(PatternEncoder, EncodesEveryForm) {
 
 struct RefusedCase {
     Statement stmt;
-    const char* console;  // printed before the caller's syntax error
+    const char* console;  // printed before the syntax error
 };
 
 const RefusedCase REFUSED_CASES[] = {
@@ -247,8 +245,7 @@ TEST(PatternEncoder, RefusesFormsWithoutRow) {
         for (int pass : {1, 2}) {
             SCOPED_TRACE(pass);
             z8asm_test::Encoded e = encode(c.stmt, {pass});
-            EXPECT_EQ(e.fatal, "");
-            EXPECT_EQ(e.result, 0);
+            EXPECT_EQ(e.fatal, REFUSED);
             EXPECT_EQ(e.bytes, Bytes{});
             EXPECT_EQ(e.console, c.console);
         }
@@ -259,34 +256,31 @@ TEST(PatternEncoder, LabelsInOperands) {
     struct Case {
         Statement stmt;
         EncodeSetup setup;
-        int result;
         Bytes bytes;
         const char* fatal;
     };
     const Case cases[] = {
         // Forward labels are 0 in pass 1; the length is the one of pass 2.
-        {{"LD", "R3", "#FWD"}, {1}, 1, {0x3C, 0x00}, ""},
-        {{"LD", "R3", "#FWD"}, {2, 0, {{"FWD", 0x41}}}, 1, {0x3C, 0x41}, ""},
-        {{"CALL", "FWD"}, {1}, 1, {0xD6, 0x00, 0x00}, ""},
-        {{"CALL", "FWD"}, {2, 0, {{"FWD", 0x8123}}}, 1, {0xD6, 0x81, 0x23}, ""},
+        {{"LD", "R3", "#FWD"}, {1}, {0x3C, 0x00}, ""},
+        {{"LD", "R3", "#FWD"}, {2, 0, {{"FWD", 0x41}}}, {0x3C, 0x41}, ""},
+        {{"CALL", "FWD"}, {1}, {0xD6, 0x00, 0x00}, ""},
+        {{"CALL", "FWD"}, {2, 0, {{"FWD", 0x8123}}}, {0xD6, 0x81, 0x23}, ""},
         {{"LD", "R:BUF+1", "#TABLE!H"},
          {2, 0, {{"BUF", 0x40}, {"TABLE", 0x1234}}},
-         1,
          {0xE6, 0x41, 0x12},
          ""},
         // A value that fits in pass 1 but not in pass 2 ends the run in pass 2.
-        {{"LD", "R3", "#FWD"}, {2, 0, {{"FWD", 0x100}}}, 0, {}, ""},
+        {{"LD", "R3", "#FWD"}, {2, 0, {{"FWD", 0x100}}}, {}, REFUSED},
         // An operand beginning with R is a register: RESET is r(ESET).
-        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}}}, -1, {}, "Undefined Label"},
-        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}, {"ESET", 3}}}, 0, {}, ""},
-        {{"INC", "RESET"}, {2, 0, {{"ESET", 3}}}, 1, {0x3E}, ""},
-        {{"LD", "R3", "R:300"}, {2}, -1, {}, "Undefined Label"},
-        {{"LD", "R3", "NOWHERE"}, {2}, -1, {}, "Undefined Label"},
+        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}}}, {}, "Undefined Label"},
+        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}, {"ESET", 3}}}, {}, REFUSED},
+        {{"INC", "RESET"}, {2, 0, {{"ESET", 3}}}, {0x3E}, ""},
+        {{"LD", "R3", "R:300"}, {2}, {}, "Undefined Label"},
+        {{"LD", "R3", "NOWHERE"}, {2}, {}, "Undefined Label"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(z8asm_test::describe(c.stmt) + " in pass " + std::to_string(c.setup.pass));
         z8asm_test::Encoded e = encode(c.stmt, c.setup);
-        EXPECT_EQ(e.result, c.result);
         EXPECT_EQ(e.bytes, c.bytes);
         EXPECT_EQ(e.fatal, c.fatal);
     }
@@ -322,26 +316,6 @@ TEST(PatternEncoder, RefusalEndsTheRun) {
         const std::string tail = c.printed + z8asm_test::fatal_block(2, c.line, c.message);
         ASSERT_GE(run.console.size(), tail.size()) << run.console;
         EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
-    }
-}
-
-TEST(PatternEncoder, WidenModeKeepsOtherModes) {
-    struct Case {
-        std::uint16_t mode, widened;
-    };
-    const Case cases[] = {
-        {z8asm::AM_WORK_REG, z8asm::AM_REG},
-        {z8asm::AM_IND_WORK_REG, z8asm::AM_IND_REG},
-        {z8asm::AM_IND_WORK_PAIR, z8asm::AM_IND_PAIR},
-        {z8asm::AM_WORK_PAIR, z8asm::AM_PAIR},
-        {z8asm::AM_REG, z8asm::AM_REG},
-        {z8asm::AM_IMMEDIATE, z8asm::AM_IMMEDIATE},
-        {z8asm::AM_DIRECT, z8asm::AM_DIRECT},
-        {z8asm::AM_NONE, z8asm::AM_NONE},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mode);
-        EXPECT_EQ(z8asm::widen_mode(c.mode), c.widened);
     }
 }
 

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "driver.hpp"
+#include "fatal.hpp"
 
 namespace {
 
@@ -14,10 +14,10 @@ using z8asm::FatalError;
 
 // Labels that every case below may name.
 void define_test_labels(AssemblerContext& ctx) {
-    z8asm::define_label(ctx, "TABLE", 0x1234);
-    z8asm::define_label(ctx, "LBL", 0x8123);
-    z8asm::define_label(ctx, "Loop", 0x0042);
-    z8asm::define_label(ctx, "H", 0x00FF);
+    ctx.symbols.define("TABLE", 0x1234);
+    ctx.symbols.define("LBL", 0x8123);
+    ctx.symbols.define("Loop", 0x0042);
+    ctx.symbols.define("H", 0x00FF);
 }
 
 struct ValueCase {
@@ -37,7 +37,10 @@ const ValueCase VALUE_CASES[] = {
     {"$FFFE/2", 0xFFFF},  // signed division
     {"$8000/2", 0xC000},
     {"1-2", 0xFFFF},
-    {"$100*$100", 0},  // the low 16 bits of the product
+    {"9999", 9999},
+    {"$FfFf", 0xFFFF},
+    {"$12345", 0x2345},  // five digits wrap as they are read
+    {"$100*$100", 0},    // the low 16 bits of the product
     {"$1234*3", 0x369C},
     {"65536", 0},  // digits wrap while they are read
     {"70000", 0x1170},
@@ -87,6 +90,8 @@ TEST(EvalExpression, ValuesInPass2) {
     for (const auto& c : VALUE_CASES) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(z8asm::eval_expression(ctx, c.text), c.value);
+        // A leading "0+" takes every case, plain numbers too, through the term reader.
+        EXPECT_EQ(z8asm::eval_expression(ctx, std::string("0+") + c.text), c.value);
     }
     EXPECT_EQ(out.str(), "");
 }
@@ -146,9 +151,9 @@ TEST(EvalExpression, UndefinedLabelsCountZeroInPass1) {
     ctx.pass = 1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        ctx.undefined_label_seen = false;
-        EXPECT_EQ(z8asm::eval_expression(ctx, c.text), c.value);
-        EXPECT_EQ(ctx.undefined_label_seen, c.undefined);
+        const z8asm::ExprValue value = z8asm::evaluate(ctx, c.text);
+        EXPECT_EQ(value.value, c.value);
+        EXPECT_EQ(value.undefined_label, c.undefined);
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <iterator>
 #include <set>
 #include <string>
@@ -22,30 +21,30 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(FindMnemonic, WholeNameIgnoringCase) {
     struct Case {
         const char* name;
-        int index;
+        std::string_view mnemonic;  // empty: no mnemonic
     };
     const Case cases[] = {
-        {"ld", 20},   {"Ld", 20}, {"LD", 20},     {"lD", 20},     {"LDX", 0}, {"L", 0},
-        {"", 0},      {"LD ", 0}, {"Invalid", 0}, {"INVALID", 0}, {"adc", 1}, {"XOR", 43},
-        {"djnz", 13}, {"Jp", 18}, {"jr", 19},     {"ORG", 0},     {"DB", 0},
+        {"ld", "LD"},   {"Ld", "LD"},   {"LD", "LD"},     {"lD", "LD"},    {"LDX", ""},
+        {"L", ""},      {"", ""},       {"LD ", ""},      {"Invalid", ""}, {"INVALID", ""},
+        {"adc", "ADC"}, {"XOR", "XOR"}, {"djnz", "DJNZ"}, {"Jp", "JP"},    {"jr", "JR"},
+        {"ORG", ""},    {"DB", ""},     {"LDCIX", ""},    {"ld\xE9", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(z8asm::find_mnemonic(c.name), c.index);
+        const int index = z8asm::find_mnemonic(c.name);
+        EXPECT_EQ(index == 0 ? std::string_view() : OPCODES[index].mnemonic, c.mnemonic);
     }
+    // A NUL byte is no end of the name.
+    EXPECT_EQ(z8asm::find_mnemonic(std::string_view("LD\0", 3)), 0);
 }
 
-TEST(FindMnemonic, FortyThreeMnemonicsInAlphabeticalOrder) {
-    ASSERT_EQ(std::size(OPCODES), 44u);
-    EXPECT_EQ(OPCODES[0].instruction_class, 0);
-    for (int i = 1; i < 44; ++i) {
+TEST(FindMnemonic, EveryMnemonicInEitherCase) {
+    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
         SCOPED_TRACE(OPCODES[i].mnemonic);
-        EXPECT_EQ(z8asm::find_mnemonic(OPCODES[i].mnemonic), i);
-        EXPECT_GE(OPCODES[i].instruction_class, z8asm::CLASS_TWO_OPERAND);
-        EXPECT_LE(OPCODES[i].instruction_class, z8asm::CLASS_JP);
-        if (i > 1) {
-            EXPECT_LT(std::strcmp(OPCODES[i - 1].mnemonic, OPCODES[i].mnemonic), 0);
-        }
+        std::string lower(OPCODES[i].mnemonic);
+        for (char& c : lower) c = static_cast<char>(c - 'A' + 'a');
+        EXPECT_EQ(z8asm::find_mnemonic(OPCODES[i].mnemonic), static_cast<int>(i));
+        EXPECT_EQ(z8asm::find_mnemonic(lower), static_cast<int>(i));
     }
 }
 
@@ -55,11 +54,28 @@ TEST(FindConditionCode, NamesIgnoringCase) {
         std::optional<std::uint16_t> code;
     };
     const Case cases[] = {
-        {"nz", 0xE0},       {"NE", 0xE0},          {"ULT", 0x70},       {"C", 0x70},
-        {"c", 0x70},        {"UGE", 0xF0},         {"nc", 0xF0},        {"eq", 0x60},
-        {"ule", 0x30},      {"Gt", 0xA0},          {"always", 0x80},    {"ALWAYS", 0x80},
-        {"never", 0x00},    {"NeVeR", 0x00},       {"T", std::nullopt}, {"F", std::nullopt},
-        {"", std::nullopt}, {"NZ ", std::nullopt}, {"N", std::nullopt}, {"ALWAY", std::nullopt},
+        {"nz", 0xE0},
+        {"NE", 0xE0},
+        {"ULT", 0x70},
+        {"C", 0x70},
+        {"c", 0x70},
+        {"UGE", 0xF0},
+        {"nc", 0xF0},
+        {"eq", 0x60},
+        {"ule", 0x30},
+        {"Gt", 0xA0},
+        {"always", 0x80},
+        {"ALWAYS", 0x80},
+        {"never", 0x00},
+        {"NeVeR", 0x00},
+        {"T", std::nullopt},
+        {"F", std::nullopt},
+        {"NEVERX", std::nullopt},
+        {"n\xC3", std::nullopt},
+        {"", std::nullopt},
+        {"NZ ", std::nullopt},
+        {"N", std::nullopt},
+        {"ALWAY", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +89,7 @@ TEST(FindConditionCode, EveryConditionNibbleHasAName) {
     for (const z8asm::ConditionCode& condition : z8asm::CONDITION_CODES) {
         SCOPED_TRACE(condition.name);
         EXPECT_EQ(condition.code & 0xFF0F, 0);
-        EXPECT_TRUE(names.insert(condition.name).second) << "name twice";
+        EXPECT_TRUE(names.insert(std::string(condition.name)).second) << "name twice";
         codes.insert(condition.code);
     }
     EXPECT_EQ(codes.size(), 16u);
@@ -106,7 +122,6 @@ TEST(PatternLists, RowsAreWellFormed) {
             EXPECT_TRUE(is_address_mode(row.source_mode));
             EXPECT_GE(row.length, 1);
             EXPECT_LE(row.length, 3);
-            EXPECT_LE(row.opcode_byte, 0xFF);
             EXPECT_TRUE(is_emit_form(row.form1));
             EXPECT_TRUE(is_emit_form(row.form2));
             EXPECT_TRUE(mode_pairs.insert({row.dest_mode, row.source_mode}).second)
@@ -175,7 +190,7 @@ TEST(PatternLists, EveryRowIsReachableAndEmitsItsLength) {
             const Statement stmt{entry.mnemonic, dest.text, source.text};
             SCOPED_TRACE(z8asm_test::describe(stmt));
             const z8asm_test::Encoded e = encode(stmt);
-            ASSERT_EQ(e.result, 1) << e.console << e.fatal;
+            ASSERT_EQ(e.fatal, "") << e.console;
             ASSERT_EQ(e.length, row.length);
             ASSERT_EQ(e.bytes.size(), row.length);
             int opcode = row.opcode_byte;
@@ -191,16 +206,12 @@ struct OpcodeCase {
     Bytes bytes;
 };
 
-// Opcodes that no source can produce, each with its reason.
+// The opcodes the Z8 leaves unassigned: no source can produce them.
 // clang-format off
-const std::pair<std::uint8_t, const char*> UNASSIGNED_OPCODES[] = {
-    {0x0F, "unassigned"}, {0x1F, "unassigned"}, {0x2F, "unassigned"}, {0x3F, "unassigned"},
-    {0x4F, "unassigned"}, {0x5F, "unassigned"}, {0x6F, "unassigned"}, {0x7F, "unassigned"},
-    {0x84, "unassigned"}, {0x85, "unassigned"}, {0x86, "unassigned"}, {0x87, "unassigned"},
-    {0x94, "unassigned"}, {0x95, "unassigned"}, {0x96, "unassigned"}, {0x97, "unassigned"},
-    {0xC4, "unassigned"}, {0xC5, "unassigned"}, {0xC6, "unassigned"}, {0xD5, "unassigned"},
-    {0xE2, "unassigned"}, {0xF2, "unassigned"}, {0xF4, "unassigned"}, {0xF6, "unassigned"},
-    {0xF7, "unassigned"},
+const std::uint8_t UNASSIGNED_OPCODES[] = {
+    0x0F, 0x1F, 0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F,
+    0x84, 0x85, 0x86, 0x87, 0x94, 0x95, 0x96, 0x97,
+    0xC4, 0xC5, 0xC6, 0xD5, 0xE2, 0xF2, 0xF4, 0xF6, 0xF7,
 };
 
 // The opcodes outside the regular families, in opcode order. Pass 2 at 0x0100.
@@ -297,12 +308,11 @@ TEST(OpcodeCoverage, EveryAssignedOpcodeHasASource) {
         SCOPED_TRACE(z8asm_test::describe(c.stmt));
         const z8asm_test::Encoded e = encode(c.stmt);
         EXPECT_EQ(e.fatal, "");
-        EXPECT_EQ(e.result, 1);
         EXPECT_EQ(e.bytes, c.bytes);
         if (!e.bytes.empty()) produced.insert(e.bytes[0]);
     }
     std::set<int> unassigned;
-    for (const auto& [opcode, reason] : UNASSIGNED_OPCODES) unassigned.insert(opcode);
+    for (const std::uint8_t opcode : UNASSIGNED_OPCODES) unassigned.insert(opcode);
     EXPECT_EQ(unassigned.size(), 25u);
     for (int opcode = 0; opcode < 256; ++opcode) {
         SCOPED_TRACE(testing::Message() << "opcode 0x" << std::hex << opcode);

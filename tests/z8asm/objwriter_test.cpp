@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "asm_test_support.hpp"
 
 namespace {
@@ -113,23 +115,17 @@ TEST(ObjectFormats, LastOptionWins) {
     }
 }
 
-TEST(EmitByte, Pass1KeepsBytesAndWritesNothing) {
-    std::ostringstream console, object;
-    z8asm::AssemblerContext ctx(console);
-    ctx.output_file = &object;
-    ctx.output_format = z8asm::FORMAT_PERCENT;
-    ctx.pass = 1;
-    z8asm::emit_byte(ctx, 0x1FF);
-    z8asm::emit_byte(ctx, 0xFF80);
-    EXPECT_EQ(object.str(), "");
-    EXPECT_EQ(ctx.stmt_byte_count, 2);
-    EXPECT_EQ(ctx.stmt_bytes[0], 0xFF);
-    EXPECT_EQ(ctx.stmt_bytes[1], 0x80);
-    EXPECT_EQ(ctx.bytes_generated, 2);
-    ctx.pass = 2;
-    z8asm::emit_byte(ctx, 0x0A);
-    EXPECT_EQ(object.str(), "%0a\n");
-    EXPECT_EQ(ctx.bytes_generated, 3);
+TEST(EmitByte, WritesOnlyWhileOpenAndCountsFromOpen) {
+    std::ostringstream object;
+    z8asm::ObjectWriter writer;
+    writer.emit_byte(0xFF);  // pass 1: nothing is open
+    writer.set_address(0x10);
+    writer.open(object, z8asm::FORMAT_PERCENT);
+    writer.emit_byte(0x0A);
+    writer.emit_byte(0x80);
+    writer.finish();
+    EXPECT_EQ(object.str(), "%0a\n%80\n+\n");
+    EXPECT_EQ(writer.bytes_generated(), 2);
 }
 
 }  // namespace

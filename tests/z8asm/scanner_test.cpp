@@ -3,31 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <vector>
-
-#include "driver.hpp"
 
 namespace {
 
-using z8asm::AssemblerContext;
+using z8asm::DefineTable;
 using Fields = std::vector<std::string>;
 
 enum Reader { PLAIN, DATA };
 
-// The fields of a line as a sequence of reads of one kind returns them, up to the first 0.
+// The fields of a line as a sequence of reads of one kind returns them, up to the first empty one.
 Fields fields_of(const std::string& line, Reader reader) {
-    std::ostringstream out;
-    AssemblerContext ctx(out);
-    ctx.line = line;
-    ctx.line_cursor = 0;
+    z8asm::FieldReader reader_of_line(line);
     Fields fields;
-    std::string_view field;
     for (;;) {
-        std::size_t n =
-            reader == PLAIN ? z8asm::read_field(ctx, field) : z8asm::read_data_field(ctx, field);
-        EXPECT_EQ(n, field.size());
-        if (n == 0) break;
+        const std::string_view field =
+            reader == PLAIN ? reader_of_line.next() : reader_of_line.next_data_item();
+        if (field.empty()) break;
         fields.emplace_back(field);
     }
     return fields;
@@ -97,11 +89,10 @@ TEST(StripLabelColon, OnlyATrailingColon) {
 }
 
 TEST(SubstituteDefine, ReplacesANameAtTheStart) {
-    std::ostringstream out;
-    AssemblerContext ctx(out);
-    z8asm::add_define(ctx, "PORT", "R5");
-    z8asm::add_define(ctx, "SIZE", "$10");
-    z8asm::add_define(ctx, "TABLE", "R:$20");
+    DefineTable defines;
+    defines.add("PORT", "R5");
+    defines.add("SIZE", "$10");
+    defines.add("TABLE", "R:$20");
     const struct {
         const char* operand;
         const char* result;
@@ -114,25 +105,24 @@ TEST(SubstituteDefine, ReplacesANameAtTheStart) {
         SCOPED_TRACE(c.operand);
         std::string_view operand = c.operand;
         std::string storage;
-        z8asm::substitute_define(ctx, operand, storage);
+        z8asm::substitute_define(defines, operand, storage);
         EXPECT_EQ(operand, c.result);
     }
 }
 
 TEST(SubstituteDefine, OnceOnly) {
-    std::ostringstream out;
-    AssemblerContext ctx(out);
-    z8asm::add_define(ctx, "A", "B");
-    z8asm::add_define(ctx, "B", "C");
+    DefineTable defines;
+    defines.add("A", "B");
+    defines.add("B", "C");
     std::string_view operand = "A";
     std::string storage;
-    z8asm::substitute_define(ctx, operand, storage);
+    z8asm::substitute_define(defines, operand, storage);
     EXPECT_EQ(operand, "B");
     // A tail that lies in the storage itself survives the rewrite.
-    z8asm::add_define(ctx, "C", "R:$10");
+    defines.add("C", "R:$10");
     storage = "C(R2)";
     operand = storage;
-    z8asm::substitute_define(ctx, operand, storage);
+    z8asm::substitute_define(defines, operand, storage);
     EXPECT_EQ(operand, "R:$10(R2)");
 }
 

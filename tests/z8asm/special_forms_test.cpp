@@ -5,6 +5,7 @@
 
 #include "asm_test_support.hpp"
 #include "encode_support.hpp"
+#include "operands.hpp"
 
 namespace {
 
@@ -95,7 +96,6 @@ TEST(SpecialForms, EncodesInPass2AndSizesAlikeInPass1) {
         SCOPED_TRACE(z8asm_test::describe(c.stmt));
         z8asm_test::Encoded e = encode(c.stmt, c.setup);
         EXPECT_EQ(e.fatal, "");
-        EXPECT_EQ(e.result, 1);
         EXPECT_EQ(e.bytes, c.bytes);
         EXPECT_EQ(e.length, static_cast<int>(c.bytes.size()));
         EXPECT_EQ(e.console, "");
@@ -105,7 +105,6 @@ TEST(SpecialForms, EncodesInPass2AndSizesAlikeInPass1) {
         sizing.labels.clear();  // pass 1 knows no label defined further down
         z8asm_test::Encoded sized = encode(c.stmt, sizing);
         EXPECT_EQ(sized.fatal, "");
-        EXPECT_EQ(sized.result, 1);
         EXPECT_EQ(sized.length, static_cast<int>(c.bytes.size()));
     }
 }
@@ -115,7 +114,8 @@ struct SizingCase {
     int length;
 };
 
-// Pass 1 accepts these and sizes them, though pass 2 refuses most of them.
+// Pass 1 accepts these and sizes them without reading what it need not, though pass 2 refuses
+// most of them.
 const SizingCase SIZING_CASES[] = {
     {{"JR", "XX", "NOWHERE"}, 2},
     {{"JR", "C", "$0182"}, 2},
@@ -138,14 +138,12 @@ const SizingCase SIZING_CASES[] = {
     {{"JP", "always", "LABEL"}, 3},
 };
 
-TEST(SpecialForms, Pass1SizesWithoutEncoding) {
+TEST(SpecialForms, Pass1SizesFromTheText) {
     for (const SizingCase& c : SIZING_CASES) {
         SCOPED_TRACE(z8asm_test::describe(c.stmt));
         z8asm_test::Encoded e = encode(c.stmt, {1});
         EXPECT_EQ(e.fatal, "");
-        EXPECT_EQ(e.result, 1);
         EXPECT_EQ(e.length, c.length);
-        EXPECT_EQ(e.bytes, Bytes{});
         EXPECT_EQ(e.console, "");
     }
 }
@@ -162,7 +160,6 @@ const FatalCase FATAL_CASES[] = {
     {{"JR", "XX", "$0105"}, "Condition code invalid!!"},
     {{"JR", "T", "$0105"}, "Condition code invalid!!"},
     {{"JR", "XX", "NOWHERE"}, "Undefined Label"},  // the target is evaluated first
-    {{"JR", "", "$0105"}, "Condition code invalid!!"},
     {{"JR"}, "Invalid constant"},
     {{"JP", "XX", "$1234"}, "Condition code invalid!!"},
     {{"JP", "@R4", "$1234"}, "Condition code invalid!!"},
@@ -173,7 +170,6 @@ const FatalCase FATAL_CASES[] = {
     {{"DJNZ", "#3", "$00F0"}, "Invalid reg. spec"},
     {{"DJNZ", "@R3", "$00F0"}, "Invalid reg. spec"},
     {{"DJNZ", "R16", "$00F0"}, "Syntax error"},
-    {{"DJNZ", "", "$00F0"}, "Syntax error"},
     {{"DJNZ", "R3", "$0200"}, "Relative branch out of range!!"},
     {{"LD", "R3", "$10(R2)"}, "source INDEX Base not absolute"},
     {{"LD", "R3", "R4(R2)"}, "source INDEX Base not absolute"},

@@ -202,15 +202,19 @@ TEST(FatalErrors, MessageLineAndStatus) {
     }
 }
 
-TEST(FindPseudoOp, AnyCase) {
+TEST(FindPseudoOp, WholeNameInAnyCase) {
     const struct {
         const char* name;
-        int index;
-    } cases[] = {{"ORG", 1}, {"org", 1},  {"Db", 2}, {"DW", 3}, {"ds", 4}, {"EQU", 5},
-                 {"def", 6}, {"DEFS", 0}, {"OR", 0}, {"", 0},   {"EQ", 0}};
+        z8asm::PseudoOp op;
+    } cases[] = {
+        {"ORG", z8asm::PSEUDO_ORG}, {"org", z8asm::PSEUDO_ORG},   {"Db", z8asm::PSEUDO_DB},
+        {"DW", z8asm::PSEUDO_DW},   {"ds", z8asm::PSEUDO_DS},     {"EQU", z8asm::PSEUDO_EQU},
+        {"def", z8asm::PSEUDO_DEF}, {"DEFS", z8asm::PSEUDO_NONE}, {"OR", z8asm::PSEUDO_NONE},
+        {"", z8asm::PSEUDO_NONE},   {"EQ", z8asm::PSEUDO_NONE},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(z8asm::find_pseudo_op(c.name), c.index);
+        EXPECT_EQ(z8asm::find_pseudo_op(c.name), c.op);
     }
 }
 

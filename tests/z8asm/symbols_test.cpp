@@ -6,7 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "driver.hpp"
+#include "asm_test_support.hpp"
+#include "context.hpp"
+#include "fatal.hpp"
 
 namespace {
 
@@ -25,18 +27,18 @@ std::string fatal_message(const std::function<void()>& action) {
 TEST(SymbolTable, LabelsAreCaseSensitiveAndUnique) {
     std::ostringstream out;
     AssemblerContext ctx(out);
-    z8asm::define_label(ctx, "Loop", 1);
-    z8asm::define_label(ctx, "LOOP", 2);
-    ASSERT_NE(z8asm::find_label(ctx, "Loop"), nullptr);
-    EXPECT_EQ(*z8asm::find_label(ctx, "Loop"), 1);
-    EXPECT_EQ(*z8asm::find_label(ctx, "LOOP"), 2);
-    EXPECT_EQ(z8asm::find_label(ctx, "loop"), nullptr);
-    EXPECT_EQ(z8asm::find_label(ctx, "Loo"), nullptr);
-    EXPECT_EQ(*z8asm::find_label_prefix(ctx, "Loop!H"), 1);
-    EXPECT_EQ(*z8asm::find_label_prefix(ctx, "LOOP+1"), 2);
-    EXPECT_EQ(z8asm::find_label_prefix(ctx, "Loop(R2)"), nullptr);
-    EXPECT_EQ(fatal_message([&] { z8asm::define_label(ctx, "Loop", 3); }), "Duplicate define");
-    EXPECT_EQ(*z8asm::find_label(ctx, "Loop"), 1);
+    ctx.symbols.define("Loop", 1);
+    ctx.symbols.define("LOOP", 2);
+    ASSERT_NE(ctx.symbols.find("Loop"), nullptr);
+    EXPECT_EQ(*ctx.symbols.find("Loop"), 1);
+    EXPECT_EQ(*ctx.symbols.find("LOOP"), 2);
+    EXPECT_EQ(ctx.symbols.find("loop"), nullptr);
+    EXPECT_EQ(ctx.symbols.find("Loo"), nullptr);
+    EXPECT_EQ(*ctx.symbols.find_prefix("Loop!H"), 1);
+    EXPECT_EQ(*ctx.symbols.find_prefix("LOOP+1"), 2);
+    EXPECT_EQ(ctx.symbols.find_prefix("Loop(R2)"), nullptr);
+    EXPECT_EQ(fatal_message([&] { ctx.symbols.define("Loop", 3); }), "Duplicate define");
+    EXPECT_EQ(*ctx.symbols.find("Loop"), 1);
 }
 
 TEST(SymbolTable, ManyLabelsStayFindable) {
@@ -44,36 +46,38 @@ TEST(SymbolTable, ManyLabelsStayFindable) {
     AssemblerContext ctx(out);
     const int count = 100000;
     for (int i = 0; i < count; ++i) {
-        z8asm::define_label(ctx, "L" + std::to_string(i), static_cast<std::uint16_t>(i));
+        ctx.symbols.define("L" + std::to_string(i), static_cast<std::uint16_t>(i));
     }
     for (int i = 0; i < count; i += 997) {
-        const std::uint16_t* value = z8asm::find_label(ctx, "L" + std::to_string(i));
+        const std::uint16_t* value = ctx.symbols.find("L" + std::to_string(i));
         ASSERT_NE(value, nullptr) << i;
         EXPECT_EQ(*value, static_cast<std::uint16_t>(i));
     }
-    EXPECT_EQ(z8asm::find_label(ctx, "L" + std::to_string(count)), nullptr);
+    EXPECT_EQ(ctx.symbols.find("L" + std::to_string(count)), nullptr);
 }
 
 TEST(SymbolTable, AllocationFailureEntersNothing) {
     std::ostringstream out;
     AssemblerContext ctx(out);
-    ctx.hooks.before_table_allocation = [] { throw std::bad_alloc(); };
-    EXPECT_EQ(fatal_message([&] { z8asm::define_label(ctx, "A", 1); }),
+    ctx.symbols.before_allocation = [] { throw std::bad_alloc(); };
+    ctx.defines.before_allocation = ctx.symbols.before_allocation;
+    EXPECT_EQ(fatal_message([&] { ctx.symbols.define("A", 1); }),
               "Unable to allocte symbol table mem.");
-    EXPECT_EQ(fatal_message([&] { z8asm::add_define(ctx, "B", "1"); }),
+    EXPECT_EQ(fatal_message([&] { ctx.defines.add("B", "1"); }),
               "Unable to alloc symbol table mem.");
-    ctx.hooks.before_table_allocation = nullptr;
-    EXPECT_EQ(z8asm::find_label(ctx, "A"), nullptr);
-    EXPECT_EQ(z8asm::find_define_exact(ctx, "B"), nullptr);
-    z8asm::define_label(ctx, "A", 7);
-    EXPECT_EQ(*z8asm::find_label(ctx, "A"), 7);
+    ctx.symbols.before_allocation = nullptr;
+    ctx.defines.before_allocation = nullptr;
+    EXPECT_EQ(ctx.symbols.find("A"), nullptr);
+    EXPECT_EQ(ctx.defines.find("B").text, nullptr);
+    ctx.symbols.define("A", 7);
+    EXPECT_EQ(*ctx.symbols.find("A"), 7);
 }
 
 TEST(DefineTable, FindDefineSplitsTheTail) {
     std::ostringstream out;
     AssemblerContext ctx(out);
-    z8asm::add_define(ctx, "COUNT", "5");
-    z8asm::add_define(ctx, "IDX", "R:$10");
+    ctx.defines.add("COUNT", "5");
+    ctx.defines.add("IDX", "R:$10");
     const struct {
         const char* operand;
         const char* text;  // nullptr: not found
@@ -87,7 +91,7 @@ TEST(DefineTable, FindDefineSplitsTheTail) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operand);
-        z8asm::DefineMatch match = z8asm::find_define(ctx, c.operand);
+        z8asm::DefineMatch match = ctx.defines.find(c.operand);
         if (c.text == nullptr) {
             EXPECT_EQ(match.text, nullptr);
         } else {
@@ -102,12 +106,12 @@ TEST(DefineTable, FindDefineSplitsTheTail) {
 TEST(DefineTable, DuplicatesAreCheckedBeforeTheOperator) {
     std::ostringstream out;
     AssemblerContext ctx(out);
-    z8asm::add_define(ctx, "COUNT", "5");
-    EXPECT_EQ(fatal_message([&] { z8asm::add_define(ctx, "COUNT", "6"); }), "Duplicate def");
-    EXPECT_EQ(fatal_message([&] { z8asm::add_define(ctx, "COUNT+1", "6"); }), "Duplicate def");
-    EXPECT_EQ(*z8asm::find_define_exact(ctx, "COUNT"), "5");
-    z8asm::add_define(ctx, "count", "7");
-    EXPECT_EQ(*z8asm::find_define_exact(ctx, "count"), "7");
+    ctx.defines.add("COUNT", "5");
+    EXPECT_EQ(fatal_message([&] { ctx.defines.add("COUNT", "6"); }), "Duplicate def");
+    EXPECT_EQ(fatal_message([&] { ctx.defines.add("COUNT+1", "6"); }), "Duplicate def");
+    EXPECT_EQ(*ctx.defines.find("COUNT").text, "5");
+    ctx.defines.add("count", "7");
+    EXPECT_EQ(*ctx.defines.find("count").text, "7");
 }
 
 TEST(CompareSymbolNames, FourteenCharactersIgnoringCase) {
@@ -136,12 +140,11 @@ TEST(CompareSymbolNames, FourteenCharactersIgnoringCase) {
     }
 }
 
-std::string dump_of(const std::vector<std::pair<std::string, std::uint16_t>>& labels, bool dump) {
+std::string dump_of(const std::vector<std::pair<std::string, std::uint16_t>>& labels) {
     std::ostringstream out;
-    AssemblerContext ctx(out);
-    ctx.symbol_dump = dump;
-    for (const auto& [name, value] : labels) z8asm::define_label(ctx, name, value);
-    z8asm::dump_symbols(ctx);
+    z8asm::SymbolTable table;
+    for (const auto& [name, value] : labels) table.define(name, value);
+    z8asm::dump_symbols(table, out);
     return out.str();
 }
 
@@ -154,8 +157,7 @@ TEST(DumpSymbols, SortedWithTiesBrokenByBytes) {
                        {"MESSAGE_BUFFER_1", 1},
                        {"Loop", 0x11},
                        {"abort", 0x20},
-                       {"A1", 0xFFFF}},
-                      true),
+                       {"A1", 0xFFFF}}),
               "\n\nSymbol Table:\n\n"
               " 0005 -- _START\n"
               " FFFF -- A1\n"
@@ -168,8 +170,10 @@ TEST(DumpSymbols, SortedWithTiesBrokenByBytes) {
 }
 
 TEST(DumpSymbols, NothingWithoutLabelsOrOption) {
-    EXPECT_EQ(dump_of({}, true), "");
-    EXPECT_EQ(dump_of({{"A", 1}}, false), "");
+    EXPECT_EQ(dump_of({}), "");
+    auto run = z8asm_test::assemble("A:\tNOP\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.console.find("Symbol Table"), std::string::npos) << run.console;
 }
 
 }  // namespace

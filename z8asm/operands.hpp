@@ -1,0 +1,49 @@
+// Operands as values: the addressing mode an operand text is written in, and the bytes an
+// encoder makes of an instruction.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "context.hpp"
+#include "isa_tables.hpp"
+
+namespace z8asm {
+
+struct Operand {
+    AddressMode mode = AM_NONE;
+    std::int16_t value = 0;
+    bool working = false;
+};
+
+// False when the text fits no addressing mode; the result is then left untouched.
+bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
+
+// A working register in a full register field is register 0xE0 + n.
+inline std::uint8_t register_byte(const Operand& operand) {
+    return static_cast<std::uint8_t>(operand.working ? 0xE0 + operand.value : operand.value);
+}
+
+// Position of the "(" that opens an index, or npos. The character of a character constant
+// is passed over, so #'(' is an immediate and not an index.
+std::size_t index_paren(std::string_view operand);
+
+// An instruction's length and, where they are known, its bytes: pass 1 sizes jumps and indexed
+// loads without reading their operands, so it has no bytes for them. Only the low 8 bits of
+// each value given are the byte.
+struct Encoding {
+    std::uint8_t bytes[3] = {};
+    std::uint8_t count = 0;
+    std::uint16_t length = 0;
+
+    static Encoding sized(int length) { return {{}, 0, static_cast<std::uint16_t>(length)}; }
+    static Encoding of(int b0) { return {{byte(b0)}, 1, 1}; }
+    static Encoding of(int b0, int b1) { return {{byte(b0), byte(b1)}, 2, 2}; }
+    static Encoding of(int b0, int b1, int b2) { return {{byte(b0), byte(b1), byte(b2)}, 3, 3}; }
+
+private:
+    static std::uint8_t byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+};
+
+}  // namespace z8asm
