@@ -93,6 +93,11 @@ struct InteropCase {
     std::uint16_t start;
 };
 
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const InteropCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
 // Addresses chosen to end at 0xFFFF, to begin above 0x8000, or to start at zero.
 const InteropCase INTEROP_CASES[] = {
     {"objcopy_srec", "objcopy", "objcopy -I binary -O srec prog.bin prog.hex", "rm", 0x0000},
