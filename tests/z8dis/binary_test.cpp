@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "opcode_map.hpp"
+#include "hex.hpp"
 #include "test_support.hpp"
 
 namespace {
