@@ -12,8 +12,9 @@
 namespace z8dis {
 namespace {
 
-constexpr int COMMAND_DONE = 1;
-constexpr int COMMAND_EXIT = 99;
+// What run_command hands back to the loop.
+enum CommandResult : int { COMMAND_DONE = 1, COMMAND_EXIT = 99 };
+
 constexpr std::size_t MAX_TOKENS = 4;  // the command word and the most any command takes
 constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
@@ -98,7 +99,7 @@ void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
     }
 }
 
-int command_rb(MonitorState& state, const CommandArgs& args) {
+CommandResult command_rb(MonitorState& state, const CommandArgs& args) {
     if (!has_file_name(state, args)) return COMMAND_DONE;
     if (args.size() >= 3) {
         load_binary(state.memory.image, args[1], parse_hex(args[2]), state.out);
@@ -108,34 +109,34 @@ int command_rb(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-int command_ri(MonitorState& state, const CommandArgs& args) {
+CommandResult command_ri(MonitorState& state, const CommandArgs& args) {
     if (has_file_name(state, args)) {
         load_intel_hex(state.memory.image, args[1], state.hex_load_start, state.out);
     }
     return COMMAND_DONE;
 }
 
-int command_rm(MonitorState& state, const CommandArgs& args) {
+CommandResult command_rm(MonitorState& state, const CommandArgs& args) {
     if (has_file_name(state, args)) {
         load_motorola_hex(state.memory.image, args[1], state.hex_load_start, state.out);
     }
     return COMMAND_DONE;
 }
 
-int command_u(MonitorState& state, const CommandArgs& args) {
+CommandResult command_u(MonitorState& state, const CommandArgs& args) {
     take_address(state, args);
     disassemble_page(state.memory, state.out);
     return COMMAND_DONE;
 }
 
-int command_uf(MonitorState& state, const CommandArgs& args) {
+CommandResult command_uf(MonitorState& state, const CommandArgs& args) {
     take_address(state, args);
     if (!state.listing.file.is_open()) open_listing_file(state.listing, state.input, state.out);
     disassemble_page_to_file(state.memory, state.listing, state.out);
     return COMMAND_DONE;
 }
 
-int command_d(MonitorState& state, const CommandArgs& args) {
+CommandResult command_d(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 2) {
         state.memory.current_address = static_cast<std::uint16_t>(parse_hex(args[1]) & 0xFF00);
     }
@@ -143,13 +144,13 @@ int command_d(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-int command_a(MonitorState& state, const CommandArgs& args) {
+CommandResult command_a(MonitorState& state, const CommandArgs& args) {
     take_address(state, args);
     alter_memory(state.memory, state.input, state.out);
     return COMMAND_DONE;
 }
 
-int command_bf(MonitorState& state, const CommandArgs& args) {
+CommandResult command_bf(MonitorState& state, const CommandArgs& args) {
     if (!has_file_name(state, args)) return COMMAND_DONE;
     if (args.size() >= 3) {
         load_basic_text(state.memory.image, args[1], parse_hex(args[2]), state.out);
@@ -159,7 +160,7 @@ int command_bf(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-int command_wb(MonitorState& state, const CommandArgs& args) {
+CommandResult command_wb(MonitorState& state, const CommandArgs& args) {
     if (args.size() < 4) {
         state.out << "\nMissing required parameters\n";
         return COMMAND_DONE;
@@ -168,15 +169,15 @@ int command_wb(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-int command_menu(MonitorState& state, const CommandArgs& args);
+CommandResult command_menu(MonitorState& state, const CommandArgs& args);
 
-int command_x(MonitorState&, const CommandArgs&) {
+CommandResult command_x(MonitorState&, const CommandArgs&) {
     return COMMAND_EXIT;
 }
 
 struct CommandEntry {
     const char* word;
-    int (*action)(MonitorState&, const CommandArgs&);
+    CommandResult (*action)(MonitorState&, const CommandArgs&);
     const char* menu_line;  // as ? prints it
 };
 
@@ -202,7 +203,7 @@ void print_menu(std::ostream& out) {
     for (const CommandEntry& command : COMMANDS) out << command.menu_line;
 }
 
-int command_menu(MonitorState& state, const CommandArgs&) {
+CommandResult command_menu(MonitorState& state, const CommandArgs&) {
     print_menu(state.out);
     return COMMAND_DONE;
 }
