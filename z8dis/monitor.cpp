@@ -169,7 +169,8 @@ CommandResult command_wb(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-CommandResult command_menu(MonitorState& state, const CommandArgs& args);
+// Defined after the table whose menu lines it prints.
+CommandResult command_menu(MonitorState& state, const CommandArgs&);
 
 CommandResult command_x(MonitorState&, const CommandArgs&) {
     return COMMAND_EXIT;
