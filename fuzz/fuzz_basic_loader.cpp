@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "loader_support.hpp"
 #include "loaders.hpp"
-#include "monitor.hpp"
+#include "memory.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const z8fuzz::ScratchDir dir;
@@ -23,17 +22,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             image[i] = static_cast<std::uint8_t>(i * 7 + 3);
         return image;
     }();
-    z8fuzz::NoInput input;
     z8fuzz::NullStream out;
-    z8dis::MonitorState state(input, out);
-    state.image = before;
+    z8dis::MemoryImage image = before;
 
     // Both loaders refuse a file as a whole: a refusal leaves the image as it was.
-    if (!z8dis::load_basic_text(state, path, address) && state.image != before)
+    if (!z8dis::load_basic_text(image, path, address, out) && image != before)
         z8fuzz::fail("bf changed the image and reported failure");
-    const std::vector<std::uint8_t> after_basic = state.image;
-    if (!z8dis::load_binary(state, path, address) && state.image != after_basic)
+    const z8dis::MemoryImage after_basic = image;
+    if (!z8dis::load_binary(image, path, address, out) && image != after_basic)
         z8fuzz::fail("rb changed the image and reported failure");
-    if (state.image.size() != z8dis::IMAGE_SIZE) z8fuzz::fail("the image changed its size");
+    if (image.size() != z8dis::IMAGE_SIZE) z8fuzz::fail("the image changed its size");
     return 0;
 }

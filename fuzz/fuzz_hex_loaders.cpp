@@ -3,21 +3,19 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "loader_support.hpp"
 #include "loaders.hpp"
-#include "monitor.hpp"
+#include "memory.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const z8fuzz::ScratchDir dir;
     const std::string path = dir.path() + "/object.hex";
     z8fuzz::write_file(path, data, size);
 
-    z8fuzz::NoInput input;
     z8fuzz::NullStream out;
-    z8dis::MonitorState state(input, out);
-    state.image.assign(z8dis::IMAGE_SIZE, 0);
-    z8dis::load_intel_hex(state, path);
-    z8dis::load_motorola_hex(state, path);
-    if (state.image.size() != z8dis::IMAGE_SIZE) z8fuzz::fail("the image changed its size");
+    z8dis::MemoryImage image(z8dis::IMAGE_SIZE, 0);
+    std::uint16_t hex_load_start = 0;
+    z8dis::load_intel_hex(image, path, hex_load_start, out);
+    z8dis::load_motorola_hex(image, path, hex_load_start, out);
+    if (image.size() != z8dis::IMAGE_SIZE) z8fuzz::fail("the image changed its size");
     return 0;
 }

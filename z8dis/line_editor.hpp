@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "monitor.hpp"
+#include "line_source.hpp"
 
 struct editline;
 struct history;

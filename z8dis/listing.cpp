@@ -1,13 +1,9 @@
 // The u and uf listings: twenty instructions to the console and, on request, to the listing file.
 #include "listing.hpp"
 
-#include <fstream>
-#include <memory>
-#include <ostream>
 #include <string>
-#include <utility>
 
-#include "monitor.hpp"
+#include "hex.hpp"
 #include "opcode_map.hpp"
 
 namespace z8dis {
@@ -17,80 +13,86 @@ constexpr int PAGE_LINES = 20;
 
 // One line for the instruction at current_address, then past it. Without the hex columns the
 // address and raw bytes give way to eight blanks, so the mnemonics keep their column.
-void list_instruction(MonitorState& state, std::string& page, bool with_hex) {
-    const std::uint16_t address = state.current_address;
-    const std::uint8_t op = image_byte(state, address);
-    const OpcodeMapEntry& entry = opcode_map[op];
+void list_instruction(Memory& memory, std::string& page, bool with_hex) {
+    const std::uint16_t address = memory.current_address;
+    const std::uint8_t op = image_byte(memory.image, address);
+    const std::uint8_t b2 = image_byte(memory.image, static_cast<std::uint16_t>(address + 1));
+    const std::uint8_t b3 = image_byte(memory.image, static_cast<std::uint16_t>(address + 2));
+    const int length = opcode_map[op].length;
     if (with_hex) {
         append_hex(page, address, 4);
         page += "  ";
-        print_raw_bytes(state, page, address, entry.length);
+        print_raw_bytes(memory.image, page, address, length);
     } else {
         page += "        ";
     }
-    page += entry.mnemonic_text;
-    render_operands(state, op, address, page);
+    render_instruction(op, b2, b3, address, page);
     page += '\n';
-    advance_current_address(state, entry.length);
+    advance_current_address(memory, length);
 }
 
 // The twenty lines are built in one buffer and written at once: a long session of u commands
 // spent most of its time handing the stream one piece at a time.
-void list_page(MonitorState& state, std::ostream& sink, bool with_hex) {
+void list_page(Memory& memory, std::ostream& sink, bool with_hex) {
     std::string page;
     page.reserve(PAGE_LINES * 40);
-    for (int line = 0; line < PAGE_LINES; ++line) list_instruction(state, page, with_hex);
+    for (int line = 0; line < PAGE_LINES; ++line) list_instruction(memory, page, with_hex);
     sink.write(page.data(), static_cast<std::streamsize>(page.size()));
+}
+
+void report_write_error(ListingFile& listing, std::ostream& console) {
+    if (listing.file || listing.error_reported) return;
+    console << "Error writing listing file\n";
+    listing.error_reported = true;
 }
 
 }  // namespace
 
-void print_raw_bytes(const MonitorState& state, std::string& sink, std::uint16_t address,
+void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address,
                      int count) {
     static constexpr const char* PADDING[] = {"", "        ", "     ", "  "};
     if (count < 1 || count > 3) return;
     for (int k = 0; k < count; ++k) {
         if (k > 0) sink += ' ';
-        append_hex(sink, image_byte(state, static_cast<std::uint16_t>(address + k)), 2);
+        append_hex(sink, image_byte(image, static_cast<std::uint16_t>(address + k)), 2);
     }
     sink += PADDING[count];
 }
 
-void disassemble_page(MonitorState& state) {
-    const std::uint16_t start = state.current_address;
-    list_page(state, state.out, true);
-    if (state.listing_file && state.listing_request) {
-        state.current_address = start;
-        disassemble_page_to_file(state);
-    }
+void disassemble_page(Memory& memory, std::ostream& console) {
+    list_page(memory, console, true);
 }
 
-void disassemble_page_to_file(MonitorState& state) {
-    state.listing_request = false;
-    if (!state.listing_file) return;
-    std::ostream& file = *state.listing_file;
-    list_page(state, file, state.hex_listing);
+void disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream& console) {
+    const std::uint16_t start = memory.current_address;
+    list_page(memory, console, true);
+    if (!listing.file.is_open()) return;
+    memory.current_address = start;
+    list_page(memory, listing.file, listing.with_hex);
     // Flushed per page: a full disk shows at the uf that met it, and the file is whole between
     // commands for whoever reads it meanwhile.
-    file.flush();
-    if (!file && !state.listing_error_reported) {
-        state.out << "Error writing listing file\n";
-        state.listing_error_reported = true;
-    }
+    listing.file.flush();
+    report_write_error(listing, console);
 }
 
-void open_listing_file(MonitorState& state) {
+void open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console) {
     std::string name;
-    if (!state.input.read_line("\nEnter a filename for disasm output:", name)) return;
-    auto file = std::make_unique<std::ofstream>(name);
-    if (!*file) {
-        state.out << "Can't open output file\n";
+    if (!input.read_line("\nEnter a filename for disasm output:", name)) return;
+    listing.file.open(name);
+    if (!listing.file.is_open()) {
+        console << "Can't open output file\n";
         return;
     }
     std::string reply;
-    const bool answered = state.input.read_line("Do you want hex listing included (y/n):", reply);
-    state.hex_listing = answered && !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
-    state.listing_file = std::move(file);
+    const bool answered = input.read_line("Do you want hex listing included (y/n):", reply);
+    listing.with_hex = answered && !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
+}
+
+void close_listing_file(ListingFile& listing, std::ostream& console) {
+    if (!listing.file.is_open()) return;
+    listing.file.flush();
+    listing.file.close();
+    report_write_error(listing, console);
 }
 
 }  // namespace z8dis

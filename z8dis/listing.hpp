@@ -2,21 +2,32 @@
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <ostream>
 #include <string>
+
+#include "line_source.hpp"
+#include "memory.hpp"
 
 namespace z8dis {
 
-struct MonitorState;
+// The listing file of uf: opened at the first uf that names one, appended to by every later uf,
+// closed when the monitor ends.
+struct ListingFile {
+    std::ofstream file;  // in use while is_open()
+    bool with_hex = false;
+    bool error_reported = false;  // a write error is told once, at the uf that met it
+};
 
-// Lists twenty instructions from current_address on the console and advances past them; with a
-// pending uf request and an open listing file, the same twenty go to the file as well.
-void disassemble_page(MonitorState& state);
-// Asks for the file name and the hex-listing question; the outcome is listing_file and
-// hex_listing. The end of input at either question counts as no answer.
-void open_listing_file(MonitorState& state);
-void disassemble_page_to_file(MonitorState& state);
+// u: twenty instructions from current_address on the console, and current_address past them.
+void disassemble_page(Memory& memory, std::ostream& console);
+// uf: the same twenty on the console and, when it is open, in the listing file.
+void disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream& console);
+// Asks for the file name and the hex-listing question; the end of input at either question
+// counts as no answer. A file that does not open leaves the listing closed.
+void open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console);
+void close_listing_file(ListingFile& listing, std::ostream& console);
 // The raw-byte column of one instruction: count bytes, always ten characters wide.
-void print_raw_bytes(const MonitorState& state, std::string& sink, std::uint16_t address,
-                     int count);
+void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count);
 
 }  // namespace z8dis

@@ -1,27 +1,18 @@
 // Files into the memory image: binary, BASIC text, Intel hex and Motorola S-records.
 #include "loaders.hpp"
 
-#include <filesystem>
 #include <fstream>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
-#include "monitor.hpp"
-#include "opcode_map.hpp"
+#include "files.hpp"
+#include "hex.hpp"
+#include "line_source.hpp"
 
 namespace z8dis {
 namespace {
 
 constexpr std::uint16_t LAST_LINE_NUMBER = 65534;  // 65535 would read as the end marker
-
-// A directory opens as a stream on Linux and then reads as an empty file.
-bool open_input(const std::string& name, std::ifstream& in) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return false;
-    in.open(name, std::ios::binary);
-    return in.is_open();
-}
 
 struct BasicLine {
     std::uint16_t number;
@@ -60,7 +51,7 @@ public:
         int digits[2];
         for (int& digit : digits) {
             if (pos_ >= text_.size()) return CUT_SHORT;
-            digit = digit_value(text_[pos_++]);
+            digit = hex_digit_value(text_[pos_++]);
             if (digit < 0) return INVALID_DIGIT;
         }
         value = static_cast<std::uint8_t>(digits[0] * 16 + digits[1]);
@@ -80,49 +71,46 @@ public:
     bool at_end() const { return pos_ == text_.size(); }
 
 private:
-    static int digit_value(char c) {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    }
-
     std::string_view text_;
     std::size_t pos_;
 };
 
 enum class RecordOutcome { NEXT, END, ERROR };
 
-// What a loader needs besides the state: its record reader and its own texts.
+// One hex load under way: where its bytes and messages go, and the start address it reports.
+struct HexLoad {
+    MemoryImage& image;
+    std::ostream& out;
+    std::uint16_t& start;
+    bool first_data_record = true;
+};
+
+// What a loader needs besides the load: its record reader and its own texts.
 struct HexFormat {
     const char* loading_text;
     const char* failure_text;
-    RecordOutcome (*read_record)(MonitorState& state, std::string_view line, int line_number,
-                                 bool& first_data_record);
+    RecordOutcome (*read_record)(HexLoad& load, std::string_view line, int line_number);
 };
 
-void report(MonitorState& state, const char* message, int line_number) {
-    state.out << message << " at line " << line_number << "\n";
+void report(HexLoad& load, const char* message, int line_number) {
+    load.out << message << " at line " << line_number << "\n";
 }
 
-bool report_digit_error(MonitorState& state, RecordText::Result result, int line_number) {
+bool report_digit_error(HexLoad& load, RecordText::Result result, int line_number) {
     if (result == RecordText::OK) return false;
-    report(state, result == RecordText::CUT_SHORT ? "Record cut short" : "Invalid hex digit",
+    report(load, result == RecordText::CUT_SHORT ? "Record cut short" : "Invalid hex digit",
            line_number);
     return true;
 }
 
-void store_bytes(MonitorState& state, std::uint16_t address, const std::uint8_t* data,
-                 std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        set_image_byte(state, static_cast<std::uint16_t>(address + i), data[i]);
+void store_data(HexLoad& load, std::uint16_t address, const std::uint8_t* data, std::size_t count) {
+    if (load.first_data_record) {
+        load.start = address;
+        load.first_data_record = false;
     }
-}
-
-void note_data_record(MonitorState& state, std::uint16_t address, bool& first_data_record) {
-    if (!first_data_record) return;
-    state.hex_load_start = address;
-    first_data_record = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        set_image_byte(load.image, static_cast<std::uint16_t>(address + i), data[i]);
+    }
 }
 
 // Address bytes of the S-record types; 0 where the type is none.
@@ -133,14 +121,13 @@ constexpr std::size_t S_ADDRESS_BYTES[10] = {
 };
 // clang-format on
 
-RecordOutcome read_s_record(MonitorState& state, std::string_view line, int line_number,
-                            bool& first_data_record) {
+RecordOutcome read_s_record(HexLoad& load, std::string_view line, int line_number) {
     if (line[0] == 'S' && line.size() < 2) {
-        report(state, "Record cut short", line_number);
+        report(load, "Record cut short", line_number);
         return RecordOutcome::ERROR;
     }
     if (line[0] != 'S' || line[1] < '0' || line[1] > '9' || S_ADDRESS_BYTES[line[1] - '0'] == 0) {
-        report(state, "Not motorola format", line_number);
+        report(load, "Not motorola format", line_number);
         return RecordOutcome::ERROR;
     }
     const int type = line[1] - '0';
@@ -148,22 +135,22 @@ RecordOutcome read_s_record(MonitorState& state, std::string_view line, int line
     RecordText text(line, 2);
     std::uint8_t count = 0;
     std::vector<std::uint8_t> bytes;
-    if (report_digit_error(state, text.read_byte(count), line_number)) return RecordOutcome::ERROR;
-    if (report_digit_error(state, text.read_bytes(count, bytes), line_number)) {
+    if (report_digit_error(load, text.read_byte(count), line_number)) return RecordOutcome::ERROR;
+    if (report_digit_error(load, text.read_bytes(count, bytes), line_number)) {
         return RecordOutcome::ERROR;
     }
     if (count < address_bytes + 1) {
-        report(state, "Record cut short", line_number);
+        report(load, "Record cut short", line_number);
         return RecordOutcome::ERROR;
     }
     if (!text.at_end()) {
-        report(state, "Not motorola format", line_number);
+        report(load, "Not motorola format", line_number);
         return RecordOutcome::ERROR;
     }
     unsigned sum = count;
     for (std::uint8_t byte : bytes) sum += byte;
     if ((sum & 0xFF) != 0xFF) {
-        report(state, "Checksum error", line_number);
+        report(load, "Checksum error", line_number);
         return RecordOutcome::ERROR;
     }
     if (type >= 7) return RecordOutcome::END;
@@ -173,36 +160,34 @@ RecordOutcome read_s_record(MonitorState& state, std::string_view line, int line
     for (std::size_t i = 0; i < address_bytes; ++i) address = address << 8 | bytes[i];
     const std::size_t data_count = count - address_bytes - 1;
     if (type != 1 && (address >= IMAGE_SIZE || address + data_count > IMAGE_SIZE)) {
-        report(state, "Address beyond 64 KiB", line_number);
+        report(load, "Address beyond 64 KiB", line_number);
         return RecordOutcome::ERROR;
     }
     const auto start = static_cast<std::uint16_t>(address);
-    note_data_record(state, start, first_data_record);
-    store_bytes(state, start, bytes.data() + address_bytes, data_count);
+    store_data(load, start, bytes.data() + address_bytes, data_count);
     return RecordOutcome::NEXT;
 }
 
-RecordOutcome read_intel_record(MonitorState& state, std::string_view line, int line_number,
-                                bool& first_data_record) {
+RecordOutcome read_intel_record(HexLoad& load, std::string_view line, int line_number) {
     if (line[0] != ':') {
-        report(state, "Not Intel format", line_number);
+        report(load, "Not Intel format", line_number);
         return RecordOutcome::ERROR;
     }
     RecordText text(line, 1);
     std::uint8_t count = 0;
     std::vector<std::uint8_t> bytes;  // address, type, data, checksum
-    if (report_digit_error(state, text.read_byte(count), line_number)) return RecordOutcome::ERROR;
-    if (report_digit_error(state, text.read_bytes(std::size_t{count} + 4, bytes), line_number)) {
+    if (report_digit_error(load, text.read_byte(count), line_number)) return RecordOutcome::ERROR;
+    if (report_digit_error(load, text.read_bytes(std::size_t{count} + 4, bytes), line_number)) {
         return RecordOutcome::ERROR;
     }
     if (!text.at_end()) {
-        report(state, "Not Intel format", line_number);
+        report(load, "Not Intel format", line_number);
         return RecordOutcome::ERROR;
     }
     unsigned sum = count;
     for (std::uint8_t byte : bytes) sum += byte;
     if ((sum & 0xFF) != 0) {
-        report(state, "Checksum error", line_number);
+        report(load, "Checksum error", line_number);
         return RecordOutcome::ERROR;
     }
     const auto address = static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
@@ -210,8 +195,7 @@ RecordOutcome read_intel_record(MonitorState& state, std::string_view line, int 
     const std::uint8_t* data = bytes.data() + 3;
     switch (type) {
         case 0x00:
-            note_data_record(state, address, first_data_record);
-            store_bytes(state, address, data, count);
+            store_data(load, address, data, count);
             return RecordOutcome::NEXT;
         case 0x01:
             return RecordOutcome::END;
@@ -220,7 +204,7 @@ RecordOutcome read_intel_record(MonitorState& state, std::string_view line, int 
             // A base other than zero would place the data above the 64 KiB the image holds.
             for (std::size_t i = 0; i < count; ++i) {
                 if (data[i] != 0) {
-                    report(state, "Address beyond 64 KiB", line_number);
+                    report(load, "Address beyond 64 KiB", line_number);
                     return RecordOutcome::ERROR;
                 }
             }
@@ -229,34 +213,34 @@ RecordOutcome read_intel_record(MonitorState& state, std::string_view line, int 
         case 0x05:
             return RecordOutcome::NEXT;
         default:
-            report(state, "Not Intel format", line_number);
+            report(load, "Not Intel format", line_number);
             return RecordOutcome::ERROR;
     }
 }
 
 // Records before a bad one stay loaded; the bad one loads nothing.
-bool load_hex_file(MonitorState& state, const std::string& name, const HexFormat& format) {
+bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                   std::ostream& out, const HexFormat& format) {
     std::ifstream in;
     if (!open_input(name, in)) {
-        state.out << "Can't open input file\n";
+        out << "Can't open input file\n";
         return false;
     }
-    state.out << format.loading_text;
-    bool first_data_record = true;
+    out << format.loading_text;
+    HexLoad load{image, out, hex_load_start};
     std::string line;
     for (int line_number = 1; read_text_line(in, line); ++line_number) {
         const std::size_t last = line.find_last_not_of(" \r");
         if (last == std::string::npos) continue;
         line.erase(last + 1);
-        const RecordOutcome outcome =
-            format.read_record(state, line, line_number, first_data_record);
+        const RecordOutcome outcome = format.read_record(load, line, line_number);
         if (outcome == RecordOutcome::END) break;
         if (outcome == RecordOutcome::ERROR) {
-            state.out << format.failure_text;
+            out << format.failure_text;
             return false;
         }
     }
-    state.out << "\nHex load starting at " << hex_text(state.hex_load_start, 4) << "\n";
+    out << "\nHex load starting at " << hex_text(hex_load_start, 4) << "\n";
     return true;
 }
 
@@ -269,10 +253,11 @@ constexpr HexFormat INTEL    = {"Loading Intel Hex file\n",
 
 }  // namespace
 
-bool load_binary(MonitorState& state, const std::string& name, std::uint16_t address) {
+bool load_binary(MemoryImage& image, const std::string& name, std::uint16_t address,
+                 std::ostream& out) {
     std::ifstream in;
     if (!open_input(name, in)) {
-        state.out << "\n Unable to open input file\n";
+        out << "\n Unable to open input file\n";
         return false;
     }
     // One byte more than fits tells a file that is too big, whatever the file system says of
@@ -281,26 +266,27 @@ bool load_binary(MonitorState& state, const std::string& name, std::uint16_t add
     std::vector<char> bytes(room + 1);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
-        state.out << "\n Unable to open input file\n";
+        out << "\n Unable to open input file\n";
         return false;
     }
     const auto count = static_cast<std::size_t>(in.gcount());
     if (count > room) {
-        state.out << "\nError: File too big -or- filesize+offset would overwite buffer\n";
+        out << "\nError: File too big -or- filesize+offset would overwite buffer\n";
         return false;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        set_image_byte(state, static_cast<std::uint16_t>(address + i),
+        set_image_byte(image, static_cast<std::uint16_t>(address + i),
                        static_cast<std::uint8_t>(bytes[i]));
     }
-    state.out << count << " bytes read\n";
+    out << count << " bytes read\n";
     return true;
 }
 
-bool load_basic_text(MonitorState& state, const std::string& name, std::uint16_t address) {
+bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t address,
+                     std::ostream& out) {
     std::ifstream in;
     if (!open_input(name, in)) {
-        state.out << "Can't open input file\n";
+        out << "Can't open input file\n";
         return false;
     }
     // The whole file is checked before the first byte is stored.
@@ -311,14 +297,14 @@ bool load_basic_text(MonitorState& state, const std::string& name, std::uint16_t
         const std::size_t space = line.find(' ');
         BasicLine record{0, space == std::string::npos ? std::string() : line.substr(space + 1)};
         if (!parse_line_number(std::string_view(line).substr(0, space), record.number)) {
-            state.out << "Invalid line number at line " << line_number << "\n";
+            out << "Invalid line number at line " << line_number << "\n";
             return false;
         }
         lines.push_back(std::move(record));
     }
     std::uint16_t p = address;
-    const auto put = [&state, &p](std::uint8_t byte) {
-        set_image_byte(state, p, byte);
+    const auto put = [&image, &p](std::uint8_t byte) {
+        set_image_byte(image, p, byte);
         p = static_cast<std::uint16_t>(p + 1);
     };
     for (const BasicLine& record : lines) {
@@ -332,12 +318,14 @@ bool load_basic_text(MonitorState& state, const std::string& name, std::uint16_t
     return true;
 }
 
-bool load_intel_hex(MonitorState& state, const std::string& name) {
-    return load_hex_file(state, name, INTEL);
+bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                    std::ostream& out) {
+    return load_hex_file(image, name, hex_load_start, out, INTEL);
 }
 
-bool load_motorola_hex(MonitorState& state, const std::string& name) {
-    return load_hex_file(state, name, MOTOROLA);
+bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                       std::ostream& out) {
+    return load_hex_file(image, name, hex_load_start, out, MOTOROLA);
 }
 
 }  // namespace z8dis

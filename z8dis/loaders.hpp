@@ -2,16 +2,23 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
+
+#include "memory.hpp"
 
 namespace z8dis {
 
-struct MonitorState;
-
-// Each prints its own messages and returns true when the load succeeded.
-bool load_binary(MonitorState& state, const std::string& name, std::uint16_t address);
-bool load_basic_text(MonitorState& state, const std::string& name, std::uint16_t address);
-bool load_intel_hex(MonitorState& state, const std::string& name);
-bool load_motorola_hex(MonitorState& state, const std::string& name);
+// Each prints its own messages to out and returns true when the load succeeded.
+bool load_binary(MemoryImage& image, const std::string& name, std::uint16_t address,
+                 std::ostream& out);
+bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t address,
+                     std::ostream& out);
+// hex_load_start is the start address a hex load reports: the first data record sets it, so a
+// file without data records reports the one of the load before.
+bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                    std::ostream& out);
+bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                       std::ostream& out);
 
 }  // namespace z8dis

@@ -2,272 +2,271 @@
 #include "opcode_map.hpp"
 
 #include <iterator>
-#include <ostream>
 #include <string>
 
-#include "monitor.hpp"
+#include "hex.hpp"
 
 namespace z8dis {
 
 // clang-format off
 constexpr OpcodeMapEntry opcode_map[] = {
-    // mnemonic_text  operand_format  length
-    {"dec    ",       1,              2},   // 0x00
-    {"dec\t",         2,              2},   // 0x01: tab, not blanks
-    {"add    ",       3,              2},   // 0x02
-    {"add    ",       4,              2},   // 0x03
-    {"add    ",       5,              3},   // 0x04
-    {"add    ",       6,              3},   // 0x05
-    {"add    ",       7,              3},   // 0x06
-    {"add    ",       14,             3},   // 0x07
-    {"ld     ",       8,              2},   // 0x08
-    {"ld     ",       9,              2},   // 0x09
-    {"djnz   ",       15,             2},   // 0x0A
-    {"jr     ",       10,             2},   // 0x0B
-    {"ld     ",       11,             2},   // 0x0C
-    {"jp     ",       12,             3},   // 0x0D
-    {"inc    ",       13,             1},   // 0x0E
-    {"invalid",       0,              1},   // 0x0F
-    {"rlc    ",       1,              2},   // 0x10
-    {"rlc    ",       2,              2},   // 0x11
-    {"adc    ",       3,              2},   // 0x12
-    {"adc    ",       4,              2},   // 0x13
-    {"adc    ",       5,              3},   // 0x14
-    {"adc    ",       6,              3},   // 0x15
-    {"adc    ",       7,              3},   // 0x16
-    {"adc    ",       14,             3},   // 0x17
-    {"ld     ",       8,              2},   // 0x18
-    {"ld     ",       9,              2},   // 0x19
-    {"djnz   ",       15,             2},   // 0x1A
-    {"jr     ",       10,             2},   // 0x1B
-    {"ld     ",       11,             2},   // 0x1C
-    {"jp     ",       12,             3},   // 0x1D
-    {"inc    ",       13,             1},   // 0x1E
-    {"invalid",       0,              1},   // 0x1F
-    {"inc    ",       1,              2},   // 0x20
-    {"inc    ",       2,              2},   // 0x21
-    {"sub    ",       3,              2},   // 0x22
-    {"sub    ",       4,              2},   // 0x23
-    {"sub    ",       5,              3},   // 0x24
-    {"sub    ",       6,              3},   // 0x25
-    {"sub    ",       7,              3},   // 0x26
-    {"sub    ",       14,             3},   // 0x27
-    {"ld     ",       8,              2},   // 0x28
-    {"ld     ",       9,              2},   // 0x29
-    {"djnz   ",       15,             2},   // 0x2A
-    {"jr     ",       10,             2},   // 0x2B
-    {"ld     ",       11,             2},   // 0x2C
-    {"jp     ",       12,             3},   // 0x2D
-    {"inc    ",       13,             1},   // 0x2E
-    {"invalid",       0,              1},   // 0x2F
-    {"jp     ",       17,             2},   // 0x30
-    {"srp    ",       18,             2},   // 0x31
-    {"sbc    ",       3,              2},   // 0x32
-    {"sbc    ",       4,              2},   // 0x33
-    {"sbc    ",       5,              3},   // 0x34
-    {"sbc    ",       6,              3},   // 0x35
-    {"sbc    ",       7,              3},   // 0x36
-    {"sbc    ",       14,             3},   // 0x37
-    {"ld     ",       8,              2},   // 0x38
-    {"ld     ",       9,              2},   // 0x39
-    {"djnz   ",       15,             2},   // 0x3A
-    {"jr     ",       10,             2},   // 0x3B
-    {"ld     ",       11,             2},   // 0x3C
-    {"jp     ",       12,             3},   // 0x3D
-    {"inc    ",       13,             1},   // 0x3E
-    {"invalid",       0,              1},   // 0x3F
-    {"da     ",       1,              2},   // 0x40
-    {"da     ",       2,              2},   // 0x41
-    {"or     ",       3,              2},   // 0x42
-    {"or     ",       4,              2},   // 0x43
-    {"or     ",       5,              3},   // 0x44
-    {"or     ",       6,              3},   // 0x45
-    {"or     ",       7,              3},   // 0x46
-    {"or     ",       14,             3},   // 0x47
-    {"ld     ",       8,              2},   // 0x48
-    {"ld     ",       9,              2},   // 0x49
-    {"djnz   ",       15,             2},   // 0x4A
-    {"jr     ",       10,             2},   // 0x4B
-    {"ld     ",       11,             2},   // 0x4C
-    {"jp     ",       12,             3},   // 0x4D
-    {"inc    ",       13,             1},   // 0x4E
-    {"invalid",       0,              1},   // 0x4F
-    {"pop    ",       1,              2},   // 0x50
-    {"pop    ",       2,              2},   // 0x51
-    {"and    ",       3,              2},   // 0x52
-    {"and    ",       4,              2},   // 0x53
-    {"and    ",       5,              3},   // 0x54
-    {"and    ",       6,              3},   // 0x55
-    {"and    ",       7,              3},   // 0x56
-    {"and    ",       14,             3},   // 0x57
-    {"ld     ",       8,              2},   // 0x58
-    {"ld     ",       9,              2},   // 0x59
-    {"djnz   ",       15,             2},   // 0x5A
-    {"jr     ",       10,             2},   // 0x5B
-    {"ld     ",       11,             2},   // 0x5C
-    {"jp     ",       12,             3},   // 0x5D
-    {"inc    ",       13,             1},   // 0x5E
-    {"invalid",       0,              1},   // 0x5F
-    {"com    ",       1,              2},   // 0x60
-    {"com    ",       2,              2},   // 0x61
-    {"tcm    ",       3,              2},   // 0x62
-    {"tcm    ",       4,              2},   // 0x63
-    {"tcm    ",       5,              3},   // 0x64
-    {"tcm    ",       6,              3},   // 0x65
-    {"tcm    ",       7,              3},   // 0x66
-    {"tcm    ",       14,             3},   // 0x67
-    {"ld     ",       8,              2},   // 0x68
-    {"ld     ",       9,              2},   // 0x69
-    {"djnz   ",       15,             2},   // 0x6A
-    {"jr     ",       10,             2},   // 0x6B
-    {"ld     ",       11,             2},   // 0x6C
-    {"jp     ",       12,             3},   // 0x6D
-    {"inc    ",       13,             1},   // 0x6E
-    {"invalid",       0,              1},   // 0x6F
-    {"push   ",       1,              2},   // 0x70
-    {"push   ",       2,              2},   // 0x71
-    {"tm     ",       3,              2},   // 0x72
-    {"tm     ",       4,              2},   // 0x73
-    {"tm     ",       5,              3},   // 0x74
-    {"tm     ",       6,              3},   // 0x75
-    {"tm     ",       7,              3},   // 0x76
-    {"tm     ",       14,             3},   // 0x77
-    {"ld     ",       8,              2},   // 0x78
-    {"ld     ",       9,              2},   // 0x79
-    {"djnz   ",       15,             2},   // 0x7A
-    {"jr     ",       10,             2},   // 0x7B
-    {"ld     ",       11,             2},   // 0x7C
-    {"jp     ",       12,             3},   // 0x7D
-    {"inc    ",       13,             1},   // 0x7E
-    {"invalid",       0,              1},   // 0x7F
-    {"decw   ",       19,             2},   // 0x80
-    {"decw\t",        2,              2},   // 0x81: tab, not blanks
-    {"lde    ",       20,             2},   // 0x82
-    {"ldei   ",       21,             2},   // 0x83
-    {"invalid",       0,              1},   // 0x84
-    {"invalid",       0,              1},   // 0x85
-    {"invalid",       0,              1},   // 0x86
-    {"invalid",       0,              1},   // 0x87
-    {"ld     ",       8,              2},   // 0x88
-    {"ld     ",       9,              2},   // 0x89
-    {"djnz   ",       15,             2},   // 0x8A
-    {"jr     ",       10,             2},   // 0x8B
-    {"ld     ",       11,             2},   // 0x8C
-    {"jp     ",       12,             3},   // 0x8D
-    {"inc    ",       13,             1},   // 0x8E
-    {"di     ",       16,             1},   // 0x8F
-    {"rl     ",       1,              2},   // 0x90
-    {"rl     ",       2,              2},   // 0x91
-    {"lde    ",       22,             2},   // 0x92
-    {"ldei   ",       23,             2},   // 0x93
-    {"invalid",       0,              1},   // 0x94
-    {"invalid",       0,              1},   // 0x95
-    {"invalid",       0,              1},   // 0x96
-    {"invalid",       0,              1},   // 0x97
-    {"ld     ",       8,              2},   // 0x98
-    {"ld     ",       9,              2},   // 0x99
-    {"djnz   ",       15,             2},   // 0x9A
-    {"jr     ",       10,             2},   // 0x9B
-    {"ld     ",       11,             2},   // 0x9C
-    {"jp     ",       12,             3},   // 0x9D
-    {"inc    ",       13,             1},   // 0x9E
-    {"ei     ",       16,             1},   // 0x9F
-    {"incw   ",       19,             2},   // 0xA0
-    {"incw\t",        2,              2},   // 0xA1: tab, not blanks
-    {"cp     ",       3,              2},   // 0xA2
-    {"cp     ",       4,              2},   // 0xA3
-    {"cp     ",       5,              3},   // 0xA4
-    {"cp     ",       6,              3},   // 0xA5
-    {"cp     ",       7,              3},   // 0xA6
-    {"cp     ",       14,             3},   // 0xA7
-    {"ld     ",       8,              2},   // 0xA8
-    {"ld     ",       9,              2},   // 0xA9
-    {"djnz   ",       15,             2},   // 0xAA
-    {"jr     ",       10,             2},   // 0xAB
-    {"ld     ",       11,             2},   // 0xAC
-    {"jp     ",       12,             3},   // 0xAD
-    {"inc    ",       13,             1},   // 0xAE
-    {"ret    ",       16,             1},   // 0xAF
-    {"clr    ",       1,              2},   // 0xB0
-    {"clr    ",       2,              2},   // 0xB1
-    {"xor    ",       3,              2},   // 0xB2
-    {"xor    ",       4,              2},   // 0xB3
-    {"xor    ",       5,              3},   // 0xB4
-    {"xor    ",       6,              3},   // 0xB5
-    {"xor    ",       7,              3},   // 0xB6
-    {"xor    ",       14,             3},   // 0xB7
-    {"ld     ",       8,              2},   // 0xB8
-    {"ld     ",       9,              2},   // 0xB9
-    {"djnz   ",       15,             2},   // 0xBA
-    {"jr     ",       10,             2},   // 0xBB
-    {"ld     ",       11,             2},   // 0xBC
-    {"jp     ",       12,             3},   // 0xBD
-    {"inc    ",       13,             1},   // 0xBE
-    {"iret   ",       16,             1},   // 0xBF
-    {"rrc    ",       1,              2},   // 0xC0
-    {"rrc    ",       2,              2},   // 0xC1
-    {"ldc    ",       20,             2},   // 0xC2
-    {"ldci   ",       21,             2},   // 0xC3
-    {"invalid",       0,              1},   // 0xC4
-    {"invalid",       0,              1},   // 0xC5
-    {"invalid",       0,              1},   // 0xC6
-    {"ld     ",       24,             3},   // 0xC7
-    {"ld     ",       8,              2},   // 0xC8
-    {"ld     ",       9,              2},   // 0xC9
-    {"djnz   ",       15,             2},   // 0xCA
-    {"jr     ",       10,             2},   // 0xCB
-    {"ld     ",       11,             2},   // 0xCC
-    {"jp     ",       12,             3},   // 0xCD
-    {"inc    ",       13,             1},   // 0xCE
-    {"rcf    ",       16,             1},   // 0xCF
-    {"sra    ",       1,              2},   // 0xD0
-    {"sra    ",       2,              2},   // 0xD1
-    {"ldc    ",       22,             2},   // 0xD2
-    {"ldci   ",       23,             2},   // 0xD3
-    {"call   ",       17,             2},   // 0xD4
-    {"invalid",       0,              1},   // 0xD5
-    {"call   ",       26,             3},   // 0xD6
-    {"ld     ",       25,             3},   // 0xD7
-    {"ld     ",       8,              2},   // 0xD8
-    {"ld     ",       9,              2},   // 0xD9
-    {"djnz   ",       15,             2},   // 0xDA
-    {"jr     ",       10,             2},   // 0xDB
-    {"ld     ",       11,             2},   // 0xDC
-    {"jp     ",       12,             3},   // 0xDD
-    {"inc    ",       13,             1},   // 0xDE
-    {"scf    ",       16,             1},   // 0xDF
-    {"rr     ",       1,              2},   // 0xE0
-    {"rr     ",       2,              2},   // 0xE1
-    {"invalid",       0,              1},   // 0xE2
-    {"ld     ",       4,              2},   // 0xE3
-    {"ld     ",       5,              3},   // 0xE4
-    {"ld     ",       6,              3},   // 0xE5
-    {"ld     ",       7,              3},   // 0xE6
-    {"ld     ",       14,             3},   // 0xE7
-    {"ld     ",       8,              2},   // 0xE8
-    {"ld     ",       9,              2},   // 0xE9
-    {"djnz   ",       15,             2},   // 0xEA
-    {"jr     ",       10,             2},   // 0xEB
-    {"ld     ",       11,             2},   // 0xEC
-    {"jp     ",       12,             3},   // 0xED
-    {"inc    ",       13,             1},   // 0xEE
-    {"ccf    ",       16,             1},   // 0xEF
-    {"swap   ",       1,              2},   // 0xF0
-    {"swap   ",       2,              2},   // 0xF1
-    {"invalid",       0,              1},   // 0xF2
-    {"ld     ",       27,             2},   // 0xF3
-    {"invalid",       0,              1},   // 0xF4
-    {"ld     ",       28,             3},   // 0xF5
-    {"invalid",       0,              1},   // 0xF6
-    {"invalid",       0,              1},   // 0xF7
-    {"ld     ",       8,              2},   // 0xF8
-    {"ld     ",       9,              2},   // 0xF9
-    {"djnz   ",       15,             2},   // 0xFA
-    {"jr     ",       10,             2},   // 0xFB
-    {"ld     ",       11,             2},   // 0xFC
-    {"jp     ",       12,             3},   // 0xFD
-    {"inc    ",       13,             1},   // 0xFE
-    {"nop   ",        16,             1},   // 0xFF: three blanks only
+    // mnemonic_text  operand_format            length
+    {"dec    ",       FMT_REG,                  2},   // 0x00
+    {"dec\t",         FMT_IND_REG,              2},   // 0x01: tab, not blanks
+    {"add    ",       FMT_WORK_WORK,            2},   // 0x02
+    {"add    ",       FMT_WORK_IND_WORK,        2},   // 0x03
+    {"add    ",       FMT_REG_REG,              3},   // 0x04
+    {"add    ",       FMT_REG_IND_REG,          3},   // 0x05
+    {"add    ",       FMT_REG_IMM,              3},   // 0x06
+    {"add    ",       FMT_IND_REG_IMM,          3},   // 0x07
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x08
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x09
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x0A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x0B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x0C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x0D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x0E
+    {"invalid",       FMT_INVALID,              1},   // 0x0F
+    {"rlc    ",       FMT_REG,                  2},   // 0x10
+    {"rlc    ",       FMT_IND_REG,              2},   // 0x11
+    {"adc    ",       FMT_WORK_WORK,            2},   // 0x12
+    {"adc    ",       FMT_WORK_IND_WORK,        2},   // 0x13
+    {"adc    ",       FMT_REG_REG,              3},   // 0x14
+    {"adc    ",       FMT_REG_IND_REG,          3},   // 0x15
+    {"adc    ",       FMT_REG_IMM,              3},   // 0x16
+    {"adc    ",       FMT_IND_REG_IMM,          3},   // 0x17
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x18
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x19
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x1A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x1B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x1C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x1D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x1E
+    {"invalid",       FMT_INVALID,              1},   // 0x1F
+    {"inc    ",       FMT_REG,                  2},   // 0x20
+    {"inc    ",       FMT_IND_REG,              2},   // 0x21
+    {"sub    ",       FMT_WORK_WORK,            2},   // 0x22
+    {"sub    ",       FMT_WORK_IND_WORK,        2},   // 0x23
+    {"sub    ",       FMT_REG_REG,              3},   // 0x24
+    {"sub    ",       FMT_REG_IND_REG,          3},   // 0x25
+    {"sub    ",       FMT_REG_IMM,              3},   // 0x26
+    {"sub    ",       FMT_IND_REG_IMM,          3},   // 0x27
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x28
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x29
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x2A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x2B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x2C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x2D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x2E
+    {"invalid",       FMT_INVALID,              1},   // 0x2F
+    {"jp     ",       FMT_IND_PAIR,             2},   // 0x30
+    {"srp    ",       FMT_IMM,                  2},   // 0x31
+    {"sbc    ",       FMT_WORK_WORK,            2},   // 0x32
+    {"sbc    ",       FMT_WORK_IND_WORK,        2},   // 0x33
+    {"sbc    ",       FMT_REG_REG,              3},   // 0x34
+    {"sbc    ",       FMT_REG_IND_REG,          3},   // 0x35
+    {"sbc    ",       FMT_REG_IMM,              3},   // 0x36
+    {"sbc    ",       FMT_IND_REG_IMM,          3},   // 0x37
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x38
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x39
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x3A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x3B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x3C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x3D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x3E
+    {"invalid",       FMT_INVALID,              1},   // 0x3F
+    {"da     ",       FMT_REG,                  2},   // 0x40
+    {"da     ",       FMT_IND_REG,              2},   // 0x41
+    {"or     ",       FMT_WORK_WORK,            2},   // 0x42
+    {"or     ",       FMT_WORK_IND_WORK,        2},   // 0x43
+    {"or     ",       FMT_REG_REG,              3},   // 0x44
+    {"or     ",       FMT_REG_IND_REG,          3},   // 0x45
+    {"or     ",       FMT_REG_IMM,              3},   // 0x46
+    {"or     ",       FMT_IND_REG_IMM,          3},   // 0x47
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x48
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x49
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x4A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x4B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x4C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x4D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x4E
+    {"invalid",       FMT_INVALID,              1},   // 0x4F
+    {"pop    ",       FMT_REG,                  2},   // 0x50
+    {"pop    ",       FMT_IND_REG,              2},   // 0x51
+    {"and    ",       FMT_WORK_WORK,            2},   // 0x52
+    {"and    ",       FMT_WORK_IND_WORK,        2},   // 0x53
+    {"and    ",       FMT_REG_REG,              3},   // 0x54
+    {"and    ",       FMT_REG_IND_REG,          3},   // 0x55
+    {"and    ",       FMT_REG_IMM,              3},   // 0x56
+    {"and    ",       FMT_IND_REG_IMM,          3},   // 0x57
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x58
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x59
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x5A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x5B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x5C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x5D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x5E
+    {"invalid",       FMT_INVALID,              1},   // 0x5F
+    {"com    ",       FMT_REG,                  2},   // 0x60
+    {"com    ",       FMT_IND_REG,              2},   // 0x61
+    {"tcm    ",       FMT_WORK_WORK,            2},   // 0x62
+    {"tcm    ",       FMT_WORK_IND_WORK,        2},   // 0x63
+    {"tcm    ",       FMT_REG_REG,              3},   // 0x64
+    {"tcm    ",       FMT_REG_IND_REG,          3},   // 0x65
+    {"tcm    ",       FMT_REG_IMM,              3},   // 0x66
+    {"tcm    ",       FMT_IND_REG_IMM,          3},   // 0x67
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x68
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x69
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x6A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x6B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x6C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x6D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x6E
+    {"invalid",       FMT_INVALID,              1},   // 0x6F
+    {"push   ",       FMT_REG,                  2},   // 0x70
+    {"push   ",       FMT_IND_REG,              2},   // 0x71
+    {"tm     ",       FMT_WORK_WORK,            2},   // 0x72
+    {"tm     ",       FMT_WORK_IND_WORK,        2},   // 0x73
+    {"tm     ",       FMT_REG_REG,              3},   // 0x74
+    {"tm     ",       FMT_REG_IND_REG,          3},   // 0x75
+    {"tm     ",       FMT_REG_IMM,              3},   // 0x76
+    {"tm     ",       FMT_IND_REG_IMM,          3},   // 0x77
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x78
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x79
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x7A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x7B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x7C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x7D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x7E
+    {"invalid",       FMT_INVALID,              1},   // 0x7F
+    {"decw   ",       FMT_PAIR,                 2},   // 0x80
+    {"decw\t",        FMT_IND_REG,              2},   // 0x81: tab, not blanks
+    {"lde    ",       FMT_WORK_IND_WPAIR,       2},   // 0x82
+    {"ldei   ",       FMT_IND_WORK_IND_WPAIR,   2},   // 0x83
+    {"invalid",       FMT_INVALID,              1},   // 0x84
+    {"invalid",       FMT_INVALID,              1},   // 0x85
+    {"invalid",       FMT_INVALID,              1},   // 0x86
+    {"invalid",       FMT_INVALID,              1},   // 0x87
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x88
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x89
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x8A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x8B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x8C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x8D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x8E
+    {"di     ",       FMT_NONE,                 1},   // 0x8F
+    {"rl     ",       FMT_REG,                  2},   // 0x90
+    {"rl     ",       FMT_IND_REG,              2},   // 0x91
+    {"lde    ",       FMT_IND_WPAIR_WORK,       2},   // 0x92
+    {"ldei   ",       FMT_IND_WPAIR_IND_WORK,   2},   // 0x93
+    {"invalid",       FMT_INVALID,              1},   // 0x94
+    {"invalid",       FMT_INVALID,              1},   // 0x95
+    {"invalid",       FMT_INVALID,              1},   // 0x96
+    {"invalid",       FMT_INVALID,              1},   // 0x97
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0x98
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0x99
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0x9A
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0x9B
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0x9C
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0x9D
+    {"inc    ",       FMT_OPWORK,               1},   // 0x9E
+    {"ei     ",       FMT_NONE,                 1},   // 0x9F
+    {"incw   ",       FMT_PAIR,                 2},   // 0xA0
+    {"incw\t",        FMT_IND_REG,              2},   // 0xA1: tab, not blanks
+    {"cp     ",       FMT_WORK_WORK,            2},   // 0xA2
+    {"cp     ",       FMT_WORK_IND_WORK,        2},   // 0xA3
+    {"cp     ",       FMT_REG_REG,              3},   // 0xA4
+    {"cp     ",       FMT_REG_IND_REG,          3},   // 0xA5
+    {"cp     ",       FMT_REG_IMM,              3},   // 0xA6
+    {"cp     ",       FMT_IND_REG_IMM,          3},   // 0xA7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xA8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xA9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xAA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xAB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xAC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xAD
+    {"inc    ",       FMT_OPWORK,               1},   // 0xAE
+    {"ret    ",       FMT_NONE,                 1},   // 0xAF
+    {"clr    ",       FMT_REG,                  2},   // 0xB0
+    {"clr    ",       FMT_IND_REG,              2},   // 0xB1
+    {"xor    ",       FMT_WORK_WORK,            2},   // 0xB2
+    {"xor    ",       FMT_WORK_IND_WORK,        2},   // 0xB3
+    {"xor    ",       FMT_REG_REG,              3},   // 0xB4
+    {"xor    ",       FMT_REG_IND_REG,          3},   // 0xB5
+    {"xor    ",       FMT_REG_IMM,              3},   // 0xB6
+    {"xor    ",       FMT_IND_REG_IMM,          3},   // 0xB7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xB8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xB9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xBA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xBB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xBC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xBD
+    {"inc    ",       FMT_OPWORK,               1},   // 0xBE
+    {"iret   ",       FMT_NONE,                 1},   // 0xBF
+    {"rrc    ",       FMT_REG,                  2},   // 0xC0
+    {"rrc    ",       FMT_IND_REG,              2},   // 0xC1
+    {"ldc    ",       FMT_WORK_IND_WPAIR,       2},   // 0xC2
+    {"ldci   ",       FMT_IND_WORK_IND_WPAIR,   2},   // 0xC3
+    {"invalid",       FMT_INVALID,              1},   // 0xC4
+    {"invalid",       FMT_INVALID,              1},   // 0xC5
+    {"invalid",       FMT_INVALID,              1},   // 0xC6
+    {"ld     ",       FMT_WORK_INDEXED,         3},   // 0xC7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xC8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xC9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xCA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xCB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xCC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xCD
+    {"inc    ",       FMT_OPWORK,               1},   // 0xCE
+    {"rcf    ",       FMT_NONE,                 1},   // 0xCF
+    {"sra    ",       FMT_REG,                  2},   // 0xD0
+    {"sra    ",       FMT_IND_REG,              2},   // 0xD1
+    {"ldc    ",       FMT_IND_WPAIR_WORK,       2},   // 0xD2
+    {"ldci   ",       FMT_IND_WPAIR_IND_WORK,   2},   // 0xD3
+    {"call   ",       FMT_IND_PAIR,             2},   // 0xD4
+    {"invalid",       FMT_INVALID,              1},   // 0xD5
+    {"call   ",       FMT_DIRECT,               3},   // 0xD6
+    {"ld     ",       FMT_INDEXED_WORK,         3},   // 0xD7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xD8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xD9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xDA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xDB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xDC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xDD
+    {"inc    ",       FMT_OPWORK,               1},   // 0xDE
+    {"scf    ",       FMT_NONE,                 1},   // 0xDF
+    {"rr     ",       FMT_REG,                  2},   // 0xE0
+    {"rr     ",       FMT_IND_REG,              2},   // 0xE1
+    {"invalid",       FMT_INVALID,              1},   // 0xE2
+    {"ld     ",       FMT_WORK_IND_WORK,        2},   // 0xE3
+    {"ld     ",       FMT_REG_REG,              3},   // 0xE4
+    {"ld     ",       FMT_REG_IND_REG,          3},   // 0xE5
+    {"ld     ",       FMT_REG_IMM,              3},   // 0xE6
+    {"ld     ",       FMT_IND_REG_IMM,          3},   // 0xE7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xE8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xE9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xEA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xEB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xEC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xED
+    {"inc    ",       FMT_OPWORK,               1},   // 0xEE
+    {"ccf    ",       FMT_NONE,                 1},   // 0xEF
+    {"swap   ",       FMT_REG,                  2},   // 0xF0
+    {"swap   ",       FMT_IND_REG,              2},   // 0xF1
+    {"invalid",       FMT_INVALID,              1},   // 0xF2
+    {"ld     ",       FMT_IND_WORK_WORK,        2},   // 0xF3
+    {"invalid",       FMT_INVALID,              1},   // 0xF4
+    {"ld     ",       FMT_IND_REG_REG,          3},   // 0xF5
+    {"invalid",       FMT_INVALID,              1},   // 0xF6
+    {"invalid",       FMT_INVALID,              1},   // 0xF7
+    {"ld     ",       FMT_OPWORK_REG,           2},   // 0xF8
+    {"ld     ",       FMT_REG_OPWORK,           2},   // 0xF9
+    {"djnz   ",       FMT_OPWORK_RELATIVE,      2},   // 0xFA
+    {"jr     ",       FMT_COND_RELATIVE,        2},   // 0xFB
+    {"ld     ",       FMT_OPWORK_IMM,           2},   // 0xFC
+    {"jp     ",       FMT_COND_DIRECT,          3},   // 0xFD
+    {"inc    ",       FMT_OPWORK,               1},   // 0xFE
+    {"nop   ",        FMT_NONE,                 1},   // 0xFF: three blanks only
 };
 
 constexpr ConditionCodeEntry condition_table[] = {
@@ -346,122 +345,108 @@ struct OperandField {
     }
 };
 
-// The operand field of the instruction at address; the destination always comes first (B3 in
-// formats 5, 6 and 28, B2 in formats 7 and 14).
-void operand_text(const MonitorState& state, std::uint8_t op, std::uint16_t address,
-                  OperandField f) {
-    const std::uint8_t b2 = image_byte(state, static_cast<std::uint16_t>(address + 1));
-    const std::uint8_t b3 = image_byte(state, static_cast<std::uint16_t>(address + 2));
+}  // namespace
+
+// The destination always comes first: B3 in the register-to-register formats, B2 where B3 is an
+// immediate value.
+void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                     std::string& sink) {
+    OperandField f{sink};
     switch (opcode_map[op].operand_format) {
-        case 0:
+        case FMT_INVALID:
             f.text("???");
             break;
-        case 1:
+        case FMT_REG:
             f.reg("r", b2);
             break;
-        case 2:
+        case FMT_IND_REG:
             f.reg("@r", b2);
             break;
-        case 3:
+        case FMT_WORK_WORK:
             f.text("r").dec(hi(b2)).text(",r").dec(lo(b2));
             break;
-        case 4:
+        case FMT_WORK_IND_WORK:
             f.text("r").dec(hi(b2)).text(",@r").dec(lo(b2));
             break;
-        case 5:
+        case FMT_REG_REG:
             f.reg("r", b3).text(",").reg("r", b2);
             break;
-        case 6:
+        case FMT_REG_IND_REG:
             f.reg("r", b3).text(",").reg("@r", b2);
             break;
-        case 7:
+        case FMT_REG_IMM:
             f.reg("r", b2).text(",#").dec(b3);
             break;
-        case 8:
+        case FMT_OPWORK_REG:
             f.text("r").dec(hi(op)).text(",").reg("r", b2);
             break;
-        case 9:
+        case FMT_REG_OPWORK:
             f.reg("r", b2).text(",r").dec(hi(op));
             break;
-        case 10:
+        case FMT_COND_RELATIVE:
             f.text(condition_name(op)).text(",").relative_target(address, b2);
             break;
-        case 11:
+        case FMT_OPWORK_IMM:
             f.text("r").dec(hi(op)).text(",#").dec(b2);
             break;
-        case 12:
+        case FMT_COND_DIRECT:
             f.text(condition_name(op)).text(",$").hex(b2, 2).hex(b3, 2);
             break;
-        case 13:
+        case FMT_OPWORK:
             f.text("r").dec(hi(op));
             break;
-        case 14:
+        case FMT_IND_REG_IMM:
             f.reg("@r", b2).text(",#").dec(b3);
             break;
-        case 15:
+        case FMT_OPWORK_RELATIVE:
             f.text("r").dec(hi(op)).text(",").relative_target(address, b2);
             break;
-        case 16:
+        case FMT_NONE:
             break;
-        case 17:
+        case FMT_IND_PAIR:
             f.reg("@rr", b2);
             break;
-        case 18:
+        case FMT_IMM:
             f.text("#").dec(b2);
             break;
-        case 19:
+        case FMT_PAIR:
             f.reg("rr", b2);
             break;
-        case 20:
+        case FMT_WORK_IND_WPAIR:
             f.text("r").dec(hi(b2)).text(",@rr").dec(lo(b2));
             break;
-        case 21:
+        case FMT_IND_WORK_IND_WPAIR:
             f.text("@r").dec(hi(b2)).text(",@rr").dec(lo(b2));
             break;
-        case 22:
+        case FMT_IND_WPAIR_WORK:
             f.text("@rr").dec(lo(b2)).text(",r").dec(hi(b2));
             break;
-        case 23:
+        case FMT_IND_WPAIR_IND_WORK:
             f.text("@rr").dec(lo(b2)).text(",@r").dec(hi(b2));
             break;
         // The indexed base is always the whole byte, without the working-register test.
-        case 24:
+        case FMT_WORK_INDEXED:
             f.text("r").dec(hi(b2)).text(",r:").dec(b3).text("(r").dec(lo(b2)).text(")");
             break;
-        case 25:
+        case FMT_INDEXED_WORK:
             f.text("r:").dec(b3).text("(r").dec(lo(b2)).text("),r").dec(hi(b2));
             break;
-        case 26:
+        case FMT_DIRECT:
             f.text("$").hex(b2, 2).hex(b3, 2);
             break;
-        case 27:
+        case FMT_IND_WORK_WORK:
             f.text("@r").dec(hi(b2)).text(",r").dec(lo(b2));
             break;
-        case 28:
+        case FMT_IND_REG_REG:
             f.reg("@r", b3).text(",").reg("r", b2);
-            break;
-        default:  // no format beyond 28
             break;
     }
 }
 
-}  // namespace
-
-void append_hex(std::string& out, unsigned value, int digits) {
-    static constexpr char DIGITS[] = "0123456789abcdef";
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += DIGITS[(value >> shift) & 0xF];
-}
-
-std::string hex_text(unsigned value, int digits) {
-    std::string text;
-    append_hex(text, value, digits);
-    return text;
-}
-
-void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
-                     std::string& sink) {
-    operand_text(state, op, address, OperandField{sink});
+void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                        std::string& sink) {
+    sink += opcode_map[op].mnemonic_text;
+    render_operands(op, b2, b3, address, sink);
 }
 
 }  // namespace z8dis

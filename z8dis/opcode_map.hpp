@@ -1,18 +1,51 @@
-// Everything the disassembler knows about Z8 opcodes, and the operand renderer.
+// Everything the disassembler knows about Z8 opcodes, and the renderer that turns an
+// instruction's bytes into its text.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
 namespace z8dis {
 
-struct MonitorState;
+// How an operand field is printed, from the opcode's high nibble (OP.hi) and the two bytes after
+// it (B2, B3) or their nibbles. R(x) is the register byte x: rN for 0xE0+N, else r:x in decimal;
+// r(n) is the working register rn; RR and rr are pairs printed likewise; @ marks indirect.
+enum OperandFormat : std::uint16_t {
+    FMT_INVALID = 0,              // ???
+    FMT_REG = 1,                  // R(B2)
+    FMT_IND_REG = 2,              // @R(B2)
+    FMT_WORK_WORK = 3,            // r(B2.hi),r(B2.lo)
+    FMT_WORK_IND_WORK = 4,        // r(B2.hi),@r(B2.lo)
+    FMT_REG_REG = 5,              // R(B3),R(B2)
+    FMT_REG_IND_REG = 6,          // R(B3),@R(B2)
+    FMT_REG_IMM = 7,              // R(B2),#B3
+    FMT_OPWORK_REG = 8,           // r(OP.hi),R(B2)
+    FMT_REG_OPWORK = 9,           // R(B2),r(OP.hi)
+    FMT_COND_RELATIVE = 10,       // cc(OP.hi),$target of displacement B2
+    FMT_OPWORK_IMM = 11,          // r(OP.hi),#B2
+    FMT_COND_DIRECT = 12,         // cc(OP.hi),$B2B3
+    FMT_OPWORK = 13,              // r(OP.hi)
+    FMT_IND_REG_IMM = 14,         // @R(B2),#B3
+    FMT_OPWORK_RELATIVE = 15,     // r(OP.hi),$target of displacement B2
+    FMT_NONE = 16,                //
+    FMT_IND_PAIR = 17,            // @RR(B2)
+    FMT_IMM = 18,                 // #B2
+    FMT_PAIR = 19,                // RR(B2)
+    FMT_WORK_IND_WPAIR = 20,      // r(B2.hi),@rr(B2.lo)
+    FMT_IND_WORK_IND_WPAIR = 21,  // @r(B2.hi),@rr(B2.lo)
+    FMT_IND_WPAIR_WORK = 22,      // @rr(B2.lo),r(B2.hi)
+    FMT_IND_WPAIR_IND_WORK = 23,  // @rr(B2.lo),@r(B2.hi)
+    FMT_WORK_INDEXED = 24,        // r(B2.hi),r:B3(r(B2.lo))
+    FMT_INDEXED_WORK = 25,        // r:B3(r(B2.lo)),r(B2.hi)
+    FMT_DIRECT = 26,              // $B2B3
+    FMT_IND_WORK_WORK = 27,       // @r(B2.hi),r(B2.lo)
+    FMT_IND_REG_REG = 28,         // @R(B3),R(B2)
+};
 
 struct OpcodeMapEntry {
     const char* mnemonic_text;  // printed verbatim; pads the operand field to its column
-    std::uint16_t operand_format;
+    OperandFormat operand_format;
     std::uint16_t length;
 };
 
@@ -35,13 +68,14 @@ inline bool is_working_register(std::uint8_t v) {
     return (v & 0xF0) == 0xE0;
 }
 
-// value as digits lower-case hexadecimal digits, as every address and byte is printed.
-std::string hex_text(unsigned value, int digits);
-void append_hex(std::string& out, unsigned value, int digits);
+// The renderer works on bytes alone: op is the opcode at address, b2 and b3 the two bytes after
+// it, whether or not its length takes them. Each appends to sink, without a line end.
 
-// Appends the operand field of the instruction whose opcode op stands at address:
-// no leading separator, no line end.
-void render_operands(const MonitorState& state, std::uint8_t op, std::uint16_t address,
+// The operand field, without a leading separator.
+void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
                      std::string& sink);
+// The mnemonic text and the operand field: the instruction as a listing line shows it.
+void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                        std::string& sink);
 
 }  // namespace z8dis

@@ -1,12 +1,17 @@
-// Golden end-to-end cases run in-process: tests/z8asm/golden/<case>/ holds the source files, the
-// command line (args), and the expected console output, exit status and object file.
-// Z8_UPDATE_GOLDEN=1 rewrites the expected files from the actual run; review that diff.
+// Golden end-to-end runs, in-process. Each folder of golden/ is one run:
+//   args       the command line after the program name; its first word is the base name
+//   files/     the working directory before the run (the sources)
+//   output     the whole console text
+//   status     the exit status
+//   expected/  every file the run writes or changes, byte for byte (the object file)
+// Z8_UPDATE_GOLDEN=1 rewrites output, status and expected/ from the actual run; review that diff.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <iterator>
+#include <map>
 
 #include "asm_test_support.hpp"
 
@@ -16,11 +21,26 @@ namespace fs = std::filesystem;
 using z8asm_test::read_file;
 using z8asm_test::TempDir;
 using z8asm_test::write_file;
+using FileMap = std::map<std::string, std::string>;  // relative path -> contents
 
 const fs::path GOLDEN_DIR = fs::path(Z8_TEST_DIR) / "golden";
 
-bool is_expectation(const std::string& name) {
-    return name == "args" || name.rfind("expected", 0) == 0;
+FileMap read_tree(const fs::path& root) {
+    FileMap files;
+    if (!fs::is_directory(root)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            files[fs::relative(entry.path(), root).string()] = read_file(entry.path());
+        }
+    }
+    return files;
+}
+
+void write_tree(const fs::path& root, const FileMap& files) {
+    for (const auto& [name, contents] : files) {
+        fs::create_directories((root / name).parent_path());
+        write_file(root / name, contents);
+    }
 }
 
 std::vector<std::string> case_names() {
@@ -45,36 +65,29 @@ TEST_P(Golden, MatchesExpectedFiles) {
     ASSERT_FALSE(args.empty()) << "args names at least the base name";
 
     TempDir work;
-    for (const auto& entry : fs::directory_iterator(case_dir)) {
-        std::string name = entry.path().filename().string();
-        if (!is_expectation(name)) fs::copy_file(entry.path(), work.path() / name);
-    }
-    std::string base = args[0];
-    args[0] = work.base(base);
+    const FileMap given = read_tree(case_dir / "files");
+    write_tree(work.path(), given);
+    args[0] = work.base(args[0]);
     std::ostringstream console;
     int status = z8asm::run_assembler(args, console);
-    fs::path object = work.path() / (base + ".hex");
-    bool object_exists = fs::exists(object);
-    std::string object_text = object_exists ? read_file(object) : "";
+
+    FileMap written;
+    for (const auto& [name, contents] : read_tree(work.path())) {
+        const auto before = given.find(name);
+        if (before == given.end() || before->second != contents) written[name] = contents;
+    }
 
     const char* update = std::getenv("Z8_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
-        write_file(case_dir / "expected_output", console.str());
-        write_file(case_dir / "expected_status", std::to_string(status) + "\n");
-        if (object_exists) {
-            write_file(case_dir / "expected.hex", object_text);
-        } else {
-            fs::remove(case_dir / "expected.hex");
-        }
+        write_file(case_dir / "output", console.str());
+        write_file(case_dir / "status", std::to_string(status) + "\n");
+        fs::remove_all(case_dir / "expected");
+        write_tree(case_dir / "expected", written);
         return;
     }
-    EXPECT_EQ(console.str(), read_file(case_dir / "expected_output"));
-    EXPECT_EQ(std::to_string(status) + "\n", read_file(case_dir / "expected_status"));
-    bool expect_object = fs::exists(case_dir / "expected.hex");
-    EXPECT_EQ(object_exists, expect_object);
-    if (expect_object) {
-        EXPECT_EQ(object_text, read_file(case_dir / "expected.hex"));
-    }
+    EXPECT_EQ(console.str(), read_file(case_dir / "output"));
+    EXPECT_EQ(std::to_string(status) + "\n", read_file(case_dir / "status"));
+    EXPECT_EQ(written, read_tree(case_dir / "expected"));
 }
 
 std::string test_name(const testing::TestParamInfo<std::string>& case_info) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "opcode_map.hpp"
+#include "hex.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -92,6 +92,11 @@ struct InteropCase {
     const char* load;     // rm or ri
     std::uint16_t start;
 };
+
+// A failing case is named, not dumped byte by byte.
+void PrintTo(const InteropCase& test, std::ostream* out) {
+    *out << test.name;
+}
 
 // Addresses chosen to end at 0xFFFF, to begin above 0x8000, or to start at zero.
 const InteropCase INTEROP_CASES[] = {

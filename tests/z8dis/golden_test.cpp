@@ -1,13 +1,20 @@
-// Golden sessions: each folder of golden/ holds `commands` (what is typed), `files/` (what the
-// session starts with), `output` (the whole console text) and `expected/` (every file the session
-// writes or changes, byte for byte). Z8_UPDATE_GOLDEN=1 rewrites output and expected/.
+// Golden sessions, in-process. Each folder of golden/ is one run:
+//   args       the command line after the program name (none when absent)
+//   input      what is typed, line by line
+//   files/     the working directory before the run
+//   output     the whole console text
+//   status     the exit status
+//   expected/  every file the run writes or changes, byte for byte
+// Z8_UPDATE_GOLDEN=1 rewrites output, status and expected/ from the actual run; review that diff.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <sstream>
 
 #include "monitor.hpp"
 #include "test_support.hpp"
@@ -61,6 +68,11 @@ std::vector<std::string> golden_cases() {
     return names;
 }
 
+std::vector<std::string> split_words(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
 class GoldenSession : public testing::TestWithParam<std::string> {};
 
 TEST_P(GoldenSession, OutputAndWrittenFiles) {
@@ -69,14 +81,17 @@ TEST_P(GoldenSession, OutputAndWrittenFiles) {
     z8dis_test::TempDir work;
     write_tree(work.path(), given);
 
-    std::string output;
+    const std::vector<std::string> args =
+        split_words(z8dis_test::read_file((case_dir / "args").string()));
+    std::istringstream typed(z8dis_test::read_file((case_dir / "input").string()));
+    std::ostringstream console;
     int status = -1;
     {
         InDirectory in_work(work.path());
-        output = z8dis_test::run_session(z8dis_test::read_file((case_dir / "commands").string()),
-                                         &status);
+        z8dis::StreamLineSource input(typed, console);
+        status = z8dis::run_program(args, input, console);
     }
-    EXPECT_EQ(status, 0);
+    const std::string output = console.str();
 
     FileMap written;
     for (const auto& [name, contents] : read_tree(work.path())) {
@@ -84,13 +99,16 @@ TEST_P(GoldenSession, OutputAndWrittenFiles) {
         if (before == given.end() || before->second != contents) written[name] = contents;
     }
 
-    if (std::getenv("Z8_UPDATE_GOLDEN")) {
+    const char* update = std::getenv("Z8_UPDATE_GOLDEN");
+    if (update != nullptr && std::string(update) == "1") {
         z8dis_test::write_file((case_dir / "output").string(), output);
+        z8dis_test::write_file((case_dir / "status").string(), std::to_string(status) + "\n");
         fs::remove_all(case_dir / "expected");
         write_tree(case_dir / "expected", written);
         return;
     }
     EXPECT_EQ(output, z8dis_test::read_file((case_dir / "output").string()));
+    EXPECT_EQ(std::to_string(status) + "\n", z8dis_test::read_file((case_dir / "status").string()));
     const FileMap expected = read_tree(case_dir / "expected");
     for (const auto& [name, contents] : expected) {
         SCOPED_TRACE(name);

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "hex.hpp"
 #include "monitor.hpp"
-#include "opcode_map.hpp"
 
 namespace z8dis {
 namespace {
@@ -40,19 +40,19 @@ private:
     std::size_t next_ = 0;
 };
 
+// The parts of a monitor run that u and uf use.
 struct Monitor {
-    explicit Monitor(std::vector<std::string> answers = {})
-        : source(console, std::move(answers)), state(source, console) {
-        state.image.assign(IMAGE_SIZE, 0);
+    explicit Monitor(std::vector<std::string> answers = {}) : source(console, std::move(answers)) {
+        memory.image.assign(IMAGE_SIZE, 0);
     }
     void put(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
-        for (std::uint8_t byte : bytes) set_image_byte(state, address++, byte);
+        for (std::uint8_t byte : bytes) set_image_byte(memory.image, address++, byte);
     }
+    void u() { disassemble_page(memory, console); }
     // What the command loop does for uf.
     void uf() {
-        if (!state.listing_file) open_listing_file(state);
-        state.listing_request = true;
-        disassemble_page(state);
+        if (!listing.file.is_open()) open_listing_file(listing, source, console);
+        disassemble_page_to_file(memory, listing, console);
     }
     std::string take_console() {
         std::string text = console.str();
@@ -62,7 +62,8 @@ struct Monitor {
 
     std::ostringstream console;
     ScriptSource source;
-    MonitorState state;
+    Memory memory;
+    ListingFile listing;
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -105,8 +106,8 @@ TEST(DisassemblePage, FirstLineLayout) {
         SCOPED_TRACE(c.line);
         Monitor m;
         m.put(c.address, c.bytes);
-        m.state.current_address = c.address;
-        disassemble_page(m.state);
+        m.memory.current_address = c.address;
+        m.u();
         const std::vector<std::string> lines = lines_of(m.take_console());
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[0], c.line);
@@ -116,8 +117,8 @@ TEST(DisassemblePage, FirstLineLayout) {
 TEST(DisassemblePage, TwentyLinesAdvancingByEachLength) {
     Monitor m;
     m.put(0x0100, {0x8F, 0x04, 0x20, 0xE3, 0x0F, 0x38, 0xE5});
-    m.state.current_address = 0x0100;
-    disassemble_page(m.state);
+    m.memory.current_address = 0x0100;
+    m.u();
     const std::string expected =
         "0100  8f        di     \n"
         "0101  04 20 e3  add    r3,r:32\n"
@@ -127,33 +128,33 @@ TEST(DisassemblePage, TwentyLinesAdvancingByEachLength) {
     for (std::uint16_t address = 0x0107; address < 0x0107 + 32; address += 2)
         rest += hex_text(address, 4) + "  00 00     dec    r:0\n";
     EXPECT_EQ(m.take_console(), expected + rest);
-    EXPECT_EQ(m.state.current_address, 0x0127);
+    EXPECT_EQ(m.memory.current_address, 0x0127);
 }
 
 TEST(DisassemblePage, SecondPageContinuesWhereTheFirstStopped) {
     Monitor m;
-    disassemble_page(m.state);
+    m.u();
     const std::vector<std::string> first = lines_of(m.take_console());
-    disassemble_page(m.state);
+    m.u();
     const std::vector<std::string> second = lines_of(m.take_console());
     ASSERT_EQ(first.size(), 20u);
     ASSERT_EQ(second.size(), 20u);
     EXPECT_EQ(first.back(), "0026  00 00     dec    r:0");
     EXPECT_EQ(second.front(), "0028  00 00     dec    r:0");
-    EXPECT_EQ(m.state.current_address, 0x0050);
+    EXPECT_EQ(m.memory.current_address, 0x0050);
 }
 
 TEST(DisassemblePage, WrapsPastTheTopOfMemory) {
     Monitor m;
     m.put(0xFFFD, {0x0F, 0x0F, 0x0F});
-    m.state.current_address = 0xFFFD;
-    disassemble_page(m.state);
+    m.memory.current_address = 0xFFFD;
+    m.u();
     const std::vector<std::string> lines = lines_of(m.take_console());
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines[2], "ffff  0f        invalid???");
     EXPECT_EQ(lines[3], "0000  00 00     dec    r:0");
     EXPECT_EQ(lines[4], "0002  00 00     dec    r:0");
-    EXPECT_EQ(m.state.current_address, 0x0022);
+    EXPECT_EQ(m.memory.current_address, 0x0022);
 }
 
 TEST(PrintRawBytes, TenCharactersForEveryLength) {
@@ -164,7 +165,7 @@ TEST(PrintRawBytes, TenCharactersForEveryLength) {
     for (int count = 0; count <= 3; ++count) {
         SCOPED_TRACE(count);
         std::string sink;
-        print_raw_bytes(m.state, sink, 0xFFFE, count);
+        print_raw_bytes(m.memory.image, sink, 0xFFFE, count);
         EXPECT_EQ(sink, expected[count]);
     }
 }
@@ -180,7 +181,7 @@ std::string zero_page(std::uint16_t start, bool with_hex) {
     return page;
 }
 
-class ListingFile : public ::testing::Test {
+class ListingFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "z8dis-listing-XXXXXX").string();
@@ -192,11 +193,11 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ListingFile, HexListingRepeatsTheConsoleLines) {
+TEST_F(ListingFileTest, HexListingRepeatsTheConsoleLines) {
     const fs::path file = dir / "out.lst";
     Monitor m({file.string(), "y"});
     m.put(0x1000, {0xE5, 0xE1, 0x30});
-    m.state.current_address = 0x1000;
+    m.memory.current_address = 0x1000;
     m.uf();
     const std::string console = m.take_console();
     const std::string prompts = std::string(NAME_PROMPT) + HEX_PROMPT;
@@ -204,25 +205,24 @@ TEST_F(ListingFile, HexListingRepeatsTheConsoleLines) {
     const std::string page = console.substr(prompts.size());
     EXPECT_EQ(page.substr(0, 32), "1000  e5 e1 30  ld     r:48,@r1\n");
     EXPECT_EQ(read_file(file), page);
-    EXPECT_TRUE(m.state.hex_listing);
-    EXPECT_FALSE(m.state.listing_request);
-    EXPECT_EQ(m.state.current_address, 0x1029);
+    EXPECT_TRUE(m.listing.with_hex);
+    EXPECT_EQ(m.memory.current_address, 0x1029);
 }
 
-TEST_F(ListingFile, WithoutHexEightBlanksReplaceAddressAndBytes) {
+TEST_F(ListingFileTest, WithoutHexEightBlanksReplaceAddressAndBytes) {
     const fs::path file = dir / "out.lst";
     Monitor m({file.string(), "n"});
     m.put(0x1000, {0xE5, 0xE1, 0x30});
-    m.state.current_address = 0x1000;
+    m.memory.current_address = 0x1000;
     m.uf();
     const std::vector<std::string> lines = lines_of(read_file(file));
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines[0], "        ld     r:48,@r1");
     EXPECT_EQ(lines[1], "        dec    r:0");
-    EXPECT_EQ(m.state.current_address, 0x1029);
+    EXPECT_EQ(m.memory.current_address, 0x1029);
 }
 
-TEST_F(ListingFile, OnlyAReplyStartingWithYSelectsHex) {
+TEST_F(ListingFileTest, OnlyAReplyStartingWithYSelectsHex) {
     const struct {
         const char* reply;
         bool hex;
@@ -233,38 +233,38 @@ TEST_F(ListingFile, OnlyAReplyStartingWithYSelectsHex) {
         const fs::path file = dir / "reply.lst";
         Monitor m({file.string(), c.reply});
         m.uf();
-        EXPECT_EQ(m.state.hex_listing, c.hex);
+        EXPECT_EQ(m.listing.with_hex, c.hex);
         EXPECT_EQ(read_file(file), zero_page(0, c.hex));
     }
 }
 
-TEST_F(ListingFile, LaterUfAppendsWithoutAskingAndUNeverWrites) {
+TEST_F(ListingFileTest, LaterUfAppendsWithoutAskingAndUNeverWrites) {
     const fs::path file = dir / "out.lst";
     Monitor m({file.string(), "n"});
     m.uf();
     m.take_console();
-    disassemble_page(m.state);
+    m.u();
     EXPECT_EQ(m.take_console(), zero_page(0x28, true));
     m.uf();
     EXPECT_EQ(m.take_console(), zero_page(0x50, true));
     EXPECT_EQ(m.source.lines_read(), 2u);
     EXPECT_EQ(read_file(file), zero_page(0, false) + zero_page(0x50, false));
-    EXPECT_EQ(m.state.current_address, 0x0078);
+    EXPECT_EQ(m.memory.current_address, 0x0078);
 }
 
-TEST_F(ListingFile, FailedOpenStillListsAndAsksAgainNextTime) {
+TEST_F(ListingFileTest, FailedOpenStillListsAndAsksAgainNextTime) {
     const fs::path good = dir / "second.lst";
     Monitor m({(dir / "missing" / "out.lst").string(), good.string(), "Y"});
     m.uf();
     EXPECT_EQ(m.take_console(),
               NAME_PROMPT + std::string("Can't open output file\n") + zero_page(0, true));
-    EXPECT_FALSE(m.state.listing_file);
+    EXPECT_FALSE(m.listing.file.is_open());
     m.uf();
     EXPECT_EQ(m.take_console(), NAME_PROMPT + std::string(HEX_PROMPT) + zero_page(0x28, true));
     EXPECT_EQ(read_file(good), zero_page(0x28, true));
 }
 
-TEST_F(ListingFile, NameIsUsedWhole) {
+TEST_F(ListingFileTest, NameIsUsedWhole) {
     const std::string name = " listing with blanks " + std::string(180, 'n') + ".lst ";
     Monitor m({(dir / name).string(), "n"});
     m.uf();
@@ -272,12 +272,12 @@ TEST_F(ListingFile, NameIsUsedWhole) {
     EXPECT_EQ(read_file(dir / name), zero_page(0, false));
 }
 
-TEST_F(ListingFile, EndOfInputAtTheQuestions) {
+TEST_F(ListingFileTest, EndOfInputAtTheQuestions) {
     // At the name: no file, no message, no hex question; the page still goes to the console.
     Monitor at_name;
     at_name.uf();
     EXPECT_EQ(at_name.take_console(), NAME_PROMPT + zero_page(0, true));
-    EXPECT_FALSE(at_name.state.listing_file);
+    EXPECT_FALSE(at_name.listing.file.is_open());
     EXPECT_TRUE(fs::is_empty(dir));
 
     // At the hex question: the file is open, and no answer means no.
@@ -285,7 +285,7 @@ TEST_F(ListingFile, EndOfInputAtTheQuestions) {
     Monitor at_hex({file.string()});
     at_hex.uf();
     EXPECT_EQ(at_hex.take_console(), NAME_PROMPT + std::string(HEX_PROMPT) + zero_page(0, true));
-    EXPECT_FALSE(at_hex.state.hex_listing);
+    EXPECT_FALSE(at_hex.listing.with_hex);
     EXPECT_EQ(read_file(file), zero_page(0, false));
 }
 
@@ -313,7 +313,7 @@ std::string replace_dir(const std::string& text, const std::string& dir) {
 const char* const COMMAND_PROMPT = "\nEnter Command:";
 const char* const END = "\nEnter Command:\nEnd Program\n";
 
-TEST_F(ListingFile, SessionsThroughTheCommandLoop) {
+TEST_F(ListingFileTest, SessionsThroughTheCommandLoop) {
     const SessionCase cases[] = {
         {"uf 100 after u 200 lists from 0100 to both, then u goes on",
          "u 200\nuf 100\n@/a.lst\nn\nu\nx\n",
@@ -360,7 +360,7 @@ TEST(ListingFileErrors, WriteErrorIsReportedOnce) {
     EXPECT_EQ(first.find(message), first.size() - message.size());
     m.uf();
     EXPECT_EQ(m.take_console(), zero_page(0x28, true));
-    EXPECT_EQ(m.state.current_address, 0x0050);
+    EXPECT_EQ(m.memory.current_address, 0x0050);
 }
 
 }  // namespace

@@ -28,17 +28,18 @@ struct HexCase {
     std::uint16_t hex_load_start;
 };
 
-void check_hex_load(bool (*load)(z8dis::MonitorState&, const std::string&), const HexCase& test) {
+using HexLoader = bool (*)(z8dis::MemoryImage&, const std::string&, std::uint16_t&, std::ostream&);
+
+void check_hex_load(HexLoader load, const HexCase& test) {
     SCOPED_TRACE(test.what);
     z8dis_test::TempDir dir;
     z8dis_test::write_file(dir.file("in.hex"), test.text);
     z8dis_test::Bench bench;
-    bench.state.hex_load_start = EARLIER_START;
-    load(bench.state, dir.file("in.hex"));
+    bench.hex_load_start = EARLIER_START;
+    load(bench.image, dir.file("in.hex"), bench.hex_load_start, bench.out);
     EXPECT_EQ(bench.out.str(), test.output);
-    EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(0, test.stores)), -1);
-    EXPECT_EQ(bench.state.hex_load_start, test.hex_load_start);
-    EXPECT_EQ(bench.state.current_address, 0);
+    EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, test.stores)), -1);
+    EXPECT_EQ(bench.hex_load_start, test.hex_load_start);
 }
 
 // clang-format off
@@ -187,7 +188,7 @@ TEST(HexLoaders, MissingFileLoadsNothing) {
         for (const std::string& name : {dir.file("absent.hex"), dir.path().string()}) {
             SCOPED_TRACE(name);
             z8dis_test::Bench bench;
-            EXPECT_FALSE(load(bench.state, name));
+            EXPECT_FALSE(load(bench.image, name, bench.hex_load_start, bench.out));
             EXPECT_EQ(bench.out.str(), "Can't open input file\n");
         }
     }
@@ -225,12 +226,13 @@ TEST(BinaryLoader, FileToImageOrRefusal) {
         }
         z8dis_test::write_file(dir.file("in.bin"), z8dis_test::to_text(content));
         z8dis_test::Bench bench;
-        bench.state.image.assign(z8dis::IMAGE_SIZE, FILL);
-        EXPECT_EQ(z8dis::load_binary(bench.state, dir.file("in.bin"), test.address), test.loaded);
+        bench.image.assign(z8dis::IMAGE_SIZE, FILL);
+        EXPECT_EQ(z8dis::load_binary(bench.image, dir.file("in.bin"), test.address, bench.out),
+                  test.loaded);
         EXPECT_EQ(bench.out.str(), test.output);
         Stores stores;
         if (test.loaded) stores.push_back({test.address, content});
-        EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(FILL, stores)), -1);
+        EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(FILL, stores)), -1);
     }
 }
 
@@ -242,11 +244,11 @@ TEST(BinaryLoader, ReportsBytesActuallyRead) {
     std::thread writer(
         [&] { z8dis_test::write_file(fifo, std::string("\x8f\x31\x10\xaf\x00", 5)); });
     z8dis_test::Bench bench;
-    EXPECT_TRUE(z8dis::load_binary(bench.state, fifo, 0x000C));
+    EXPECT_TRUE(z8dis::load_binary(bench.image, fifo, 0x000C, bench.out));
     writer.join();
     EXPECT_EQ(bench.out.str(), "5 bytes read\n");
     EXPECT_EQ(z8dis_test::first_difference(
-                  bench.state.image, image_with(0, {{0x000C, {0x8F, 0x31, 0x10, 0xAF, 0x00}}})),
+                  bench.image, image_with(0, {{0x000C, {0x8F, 0x31, 0x10, 0xAF, 0x00}}})),
               -1);
 }
 
@@ -255,9 +257,9 @@ TEST(BinaryLoader, UnopenableFileLeavesImage) {
     for (const std::string& name : {dir.file("absent.bin"), dir.path().string()}) {
         SCOPED_TRACE(name);
         z8dis_test::Bench bench;
-        EXPECT_FALSE(z8dis::load_binary(bench.state, name, 0));
+        EXPECT_FALSE(z8dis::load_binary(bench.image, name, 0, bench.out));
         EXPECT_EQ(bench.out.str(), "\n Unable to open input file\n");
-        EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(0, {})), -1);
+        EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, {})), -1);
     }
 }
 
@@ -308,13 +310,14 @@ TEST(BasicLoader, TextToLineRecordsOrRefusal) {
         SCOPED_TRACE(test.what);
         z8dis_test::write_file(dir.file("prog.bas"), test.text);
         z8dis_test::Bench bench;
-        bench.state.image.assign(z8dis::IMAGE_SIZE, FILL);
-        const bool loaded = z8dis::load_basic_text(bench.state, dir.file("prog.bas"), test.address);
+        bench.image.assign(z8dis::IMAGE_SIZE, FILL);
+        const bool loaded =
+            z8dis::load_basic_text(bench.image, dir.file("prog.bas"), test.address, bench.out);
         EXPECT_EQ(loaded, test.output.empty());
         EXPECT_EQ(bench.out.str(), test.output);
         Stores stores;
         if (!test.bytes.empty()) stores.push_back({test.address, test.bytes});
-        EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(FILL, stores)), -1);
+        EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(FILL, stores)), -1);
     }
 }
 
@@ -323,17 +326,16 @@ TEST(BasicLoader, LinesOfAnyLength) {
     const std::string text(1000, 'Q');
     z8dis_test::write_file(dir.file("long.bas"), "12345" + std::string(1, ' ') + text);
     z8dis_test::Bench bench;
-    ASSERT_TRUE(z8dis::load_basic_text(bench.state, dir.file("long.bas"), 0x2000));
+    ASSERT_TRUE(z8dis::load_basic_text(bench.image, dir.file("long.bas"), 0x2000, bench.out));
     std::vector<std::uint8_t> expected = {0x30, 0x39};
     expected.insert(expected.end(), text.begin(), text.end());
     expected.insert(expected.end(), {0x00, 0xFF, 0xFF});
-    EXPECT_EQ(z8dis_test::first_difference(bench.state.image, image_with(0, {{0x2000, expected}})),
-              -1);
+    EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, {{0x2000, expected}})), -1);
 }
 
 TEST(BasicLoader, MissingFile) {
     z8dis_test::Bench bench;
-    EXPECT_FALSE(z8dis::load_basic_text(bench.state, "/nonexistent/prog.bas", 0x1020));
+    EXPECT_FALSE(z8dis::load_basic_text(bench.image, "/nonexistent/prog.bas", 0x1020, bench.out));
     EXPECT_EQ(bench.out.str(), "Can't open input file\n");
 }
 

@@ -1,14 +1,11 @@
-// The command loop, its tokens and numbers, the end of input, and the memory commands d, a, wb.
+// The command loop, its tokens and arguments, the end of input, and the memory commands d and a.
 #include "monitor.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <new>
-#include <thread>
 
-#include "opcode_map.hpp"
+#include "hex.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -89,69 +86,6 @@ TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
         EXPECT_EQ(z8dis_test::run_session(test.input, &status), START + test.output + END);
         EXPECT_EQ(status, 0);
     }
-}
-
-struct ParseHexCase {
-    const char* text;
-    std::uint16_t value;
-};
-
-// clang-format off
-const ParseHexCase PARSE_HEX_CASES[] = {
-    {"100", 0x0100}, {"$1F", 0x001F}, {"#1F", 0x001F}, {"h1F", 0x001F}, {"0x1F", 0x0000},
-    {"1FH", 0x001F}, {"12345", 0x2345}, {"zz", 0x0000}, {"-5", 0x0005}, {"", 0x0000},
-    {"aBcD", 0xABCD}, {"FFFF", 0xFFFF}, {"10000", 0x0000}, {"g12g3", 0x0012},
-};
-// clang-format on
-
-TEST(ParseHex, TextToValue) {
-    for (const ParseHexCase& test : PARSE_HEX_CASES) {
-        SCOPED_TRACE(test.text);
-        EXPECT_EQ(z8dis::parse_hex(test.text), test.value);
-    }
-}
-
-struct TextLineCase {
-    const char* what;
-    std::string text;
-    std::vector<std::string> lines;
-};
-
-// clang-format off
-const TextLineCase TEXT_LINE_CASES[] = {
-    {"nothing",                         "",                 {}},
-    {"LF",                              "a\nb\n",           {"a", "b"}},
-    {"CR LF",                           "a\r\nb\r\n",       {"a", "b"}},
-    {"last line without line end",      "a\nb",             {"a", "b"}},
-    {"empty lines count",               "\n\n",             {"", ""}},
-    {"a CR inside a line stays",        "a\rb\n",           {"a\rb"}},
-    {"Ctrl-Z ends, text before it counts", "a\nb\x1a" "c\nd\n", {"a", "b"}},
-    {"Ctrl-Z at a line start",          "a\n\x1a\nb\n",     {"a"}},
-};
-// clang-format on
-
-TEST(ReadTextLine, TextToLines) {
-    for (const TextLineCase& test : TEXT_LINE_CASES) {
-        SCOPED_TRACE(test.what);
-        std::istringstream in(test.text);
-        std::vector<std::string> lines;
-        std::string line;
-        while (z8dis::read_text_line(in, line)) lines.push_back(line);
-        EXPECT_EQ(lines, test.lines);
-        EXPECT_FALSE(z8dis::read_text_line(in, line));
-    }
-}
-
-TEST(StreamLineSource, PromptFlushedAndEndOfInputStays) {
-    std::istringstream in("one\n");
-    std::ostringstream out;
-    z8dis::StreamLineSource source(in, out);
-    std::string line;
-    EXPECT_TRUE(source.read_line("first:", line));
-    EXPECT_EQ(line, "one");
-    EXPECT_FALSE(source.read_line("second:", line));
-    EXPECT_FALSE(source.read_line("third:", line));
-    EXPECT_EQ(out.str(), "first:second:third:");
 }
 
 // A terminal after Ctrl-D: it gives no line once, then reads on as if nothing happened.
@@ -294,89 +228,6 @@ TEST(CommandLine, HelpVersionAndIgnoredArguments) {
         EXPECT_EQ(z8dis::run_program(test.args, source, out), 0);
         EXPECT_EQ(out.str(), test.output);
     }
-}
-
-// Every byte tells its address apart from its neighbours'.
-void fill_pattern(z8dis::MonitorState& state) {
-    for (std::size_t a = 0; a < z8dis::IMAGE_SIZE; ++a) {
-        state.image[a] = static_cast<std::uint8_t>(a ^ (a >> 8) ^ 0x5A);
-    }
-}
-
-struct WriteCase {
-    std::uint16_t start;
-    std::uint16_t end;
-};
-
-TEST(WriteBinary, RangeToFileReplacingOlderFile) {
-    z8dis_test::TempDir dir;
-    const std::string name = dir.file("out.bin");
-    const WriteCase cases[] = {
-        {0x1234, 0x1234}, {0x0000, 0xFFFF}, {0x8000, 0x80FF}, {0xFFF0, 0xFFFF}};
-    for (const WriteCase& test : cases) {
-        SCOPED_TRACE(z8dis::hex_text(test.start, 4) + "-" + z8dis::hex_text(test.end, 4));
-        z8dis_test::write_file(name, std::string(70000, 'x'));  // longer than any range
-        ::chmod(name.c_str(), 0444);
-        z8dis_test::Bench bench;
-        fill_pattern(bench.state);
-        z8dis::write_binary(bench.state, name, test.start, test.end);
-        EXPECT_EQ(bench.out.str(), "");
-        const auto first = bench.state.image.begin() + test.start;
-        EXPECT_EQ(z8dis_test::read_file(name),
-                  std::string(first, bench.state.image.begin() + test.end + 1));
-        struct stat info {};
-        ASSERT_EQ(::stat(name.c_str(), &info), 0);
-        EXPECT_NE(info.st_mode & S_IWUSR, 0u) << "the new file is writable";
-        EXPECT_EQ(bench.state.current_address, 0);
-    }
-    // Nothing but the target stays behind in the directory.
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
-}
-
-TEST(WriteBinary, FailuresLeaveOlderFileAsItWas) {
-    z8dis_test::TempDir dir;
-    const std::string older = dir.file("older.bin");
-    z8dis_test::write_file(older, "older contents");
-    std::filesystem::create_directory(dir.file("subdir"));
-    struct FailureCase {
-        std::string name;
-        std::uint16_t start;
-        std::uint16_t end;
-        std::string output;
-    };
-    const FailureCase cases[] = {
-        {older, 0x0010, 0x000F, "\nEnd address below start address\n"},
-        {dir.file("subdir"), 0x0000, 0x000F, "\n Unable to open output file\n"},
-        {dir.file("absent/out.bin"), 0x0000, 0x000F, "\n Unable to open output file\n"},
-    };
-    for (const FailureCase& test : cases) {
-        SCOPED_TRACE(test.name);
-        z8dis_test::Bench bench;
-        fill_pattern(bench.state);
-        z8dis::write_binary(bench.state, test.name, test.start, test.end);
-        EXPECT_EQ(bench.out.str(), test.output);
-    }
-    EXPECT_EQ(z8dis_test::read_file(older), "older contents");
-    EXPECT_TRUE(std::filesystem::is_directory(dir.file("subdir")));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.file("subdir")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
-}
-
-// A pipe or a device is written through, never replaced by a regular file.
-TEST(WriteBinary, PipeIsWrittenThrough) {
-    z8dis_test::TempDir dir;
-    const std::string fifo = dir.file("pipe");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = z8dis_test::read_file(fifo); });
-    z8dis_test::Bench bench;
-    fill_pattern(bench.state);
-    z8dis::write_binary(bench.state, fifo, 0x0100, 0x01FF);
-    reader.join();
-    EXPECT_EQ(bench.out.str(), "");
-    EXPECT_EQ(received,
-              std::string(bench.state.image.begin() + 0x100, bench.state.image.begin() + 0x200));
-    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 }  // namespace

@@ -5,33 +5,23 @@
 
 #include <cstdint>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include "monitor.hpp"
 
 namespace z8dis {
 namespace {
 
-class NoInput : public LineSource {
-public:
-    bool read_line(const std::string&, std::string&) override { return false; }
-};
-
-// The mnemonic text and operand field of the instruction at address, as a listing prints them.
+// The mnemonic text and operand field of the instruction at address, as a listing prints them;
+// bytes past those given are zero, as in a fresh image.
 std::string instruction_text(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
-    NoInput input;
-    std::ostringstream console;
-    MonitorState state(input, console);
-    state.image.assign(IMAGE_SIZE, 0);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        set_image_byte(state, static_cast<std::uint16_t>(address + i), bytes[i]);
-    const std::uint8_t op = image_byte(state, address);
-    std::string sink = opcode_map[op].mnemonic_text;
-    render_operands(state, op, address, sink);
-    EXPECT_EQ(console.str(), "") << "the renderer writes only to its sink";
-    EXPECT_EQ(state.current_address, 0);
+    const auto byte = [&bytes](std::size_t i) -> std::uint8_t {
+        return i < bytes.size() ? bytes[i] : 0;
+    };
+    std::string sink = opcode_map[byte(0)].mnemonic_text;
+    render_operands(byte(0), byte(1), byte(2), address, sink);
+    std::string whole;
+    render_instruction(byte(0), byte(1), byte(2), address, whole);
+    EXPECT_EQ(whole, sink) << "render_instruction is the mnemonic and the operands";
     return sink;
 }
 
@@ -82,7 +72,7 @@ const RenderCase RENDER_CASES[] = {
     {0x0100, {0x7B, 0x80},       "jr     c,$0082"},
     {0x0000, {0x0B, 0x80},       "jr     never,$ff82"},
     {0xFFFE, {0x8B, 0x10},       "jr     always,$0010"},
-    // a three-byte instruction at 0xFFFF takes B2 and B3 from 0x0000 and 0x0001
+    // a direct address does not depend on where the instruction stands
     {0xFFFF, {0xD6, 0x12, 0x34}, "call   $1234"},
     {0x0000, {0x8F},             "di     "},
     {0x0000, {0xFF},             "nop   "},
@@ -126,21 +116,21 @@ TEST(ConditionName, FirstMatchingRowOfEveryNibble) {
 }
 
 // Which bytes a format reads decides the instruction length.
-int length_of_format(std::uint16_t format) {
+int length_of_format(OperandFormat format) {
     switch (format) {
-        case 0:
-        case 13:
-        case 16:
+        case FMT_INVALID:
+        case FMT_OPWORK:
+        case FMT_NONE:
             return 1;
-        case 5:
-        case 6:
-        case 7:
-        case 12:
-        case 14:
-        case 24:
-        case 25:
-        case 26:
-        case 28:
+        case FMT_REG_REG:
+        case FMT_REG_IND_REG:
+        case FMT_REG_IMM:
+        case FMT_COND_DIRECT:
+        case FMT_IND_REG_IMM:
+        case FMT_WORK_INDEXED:
+        case FMT_INDEXED_WORK:
+        case FMT_DIRECT:
+        case FMT_IND_REG_REG:
             return 3;
         default:
             return 2;
@@ -155,7 +145,7 @@ TEST(OpcodeMap, EveryRowIsWellFormed) {
         const std::string text = entry.mnemonic_text;
         EXPECT_GE(entry.length, 1);
         EXPECT_LE(entry.length, 3);
-        EXPECT_LE(entry.operand_format, 28);
+        EXPECT_LE(entry.operand_format, FMT_IND_REG_REG);
         EXPECT_EQ(entry.length, length_of_format(entry.operand_format));
 
         const std::string mnemonic = text.substr(0, text.find_first_of(" \t"));
@@ -168,7 +158,7 @@ TEST(OpcodeMap, EveryRowIsWellFormed) {
         } else {
             EXPECT_EQ(text, mnemonic + std::string(7 - mnemonic.size(), ' '));
         }
-        EXPECT_EQ(mnemonic == "invalid", entry.operand_format == 0);
+        EXPECT_EQ(mnemonic == "invalid", entry.operand_format == FMT_INVALID);
     }
 }
 
@@ -190,10 +180,12 @@ TEST(OpcodeMap, TheTwentyFiveUnassignedOpcodes) {
 TEST(OpcodeMap, ColumnsEightToEAreTheSameInEveryRow) {
     struct Column {
         const char* text;
-        std::uint16_t format;
+        OperandFormat format;
     };
-    const Column columns[7] = {{"ld     ", 8},  {"ld     ", 9},  {"djnz   ", 15}, {"jr     ", 10},
-                               {"ld     ", 11}, {"jp     ", 12}, {"inc    ", 13}};
+    const Column columns[7] = {{"ld     ", FMT_OPWORK_REG},      {"ld     ", FMT_REG_OPWORK},
+                               {"djnz   ", FMT_OPWORK_RELATIVE}, {"jr     ", FMT_COND_RELATIVE},
+                               {"ld     ", FMT_OPWORK_IMM},      {"jp     ", FMT_COND_DIRECT},
+                               {"inc    ", FMT_OPWORK}};
     for (unsigned row = 0; row < 16; ++row) {
         for (unsigned column = 8; column <= 0xE; ++column) {
             const unsigned op = row << 4 | column;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "memory.hpp"
 #include "monitor.hpp"
 
 namespace z8dis_test {
@@ -60,13 +61,13 @@ inline std::string run_session(const std::string& input, int* status = nullptr) 
     return out.str();
 }
 
-// A monitor state with its image, for calling one command's operation directly.
+// An image, the hex loaders' start address and a console, for calling one command's operation
+// directly.
 struct Bench {
-    Bench() : source(in, out), state(source, out) { state.image.assign(z8dis::IMAGE_SIZE, 0); }
-    std::istringstream in;
+    Bench() { image.assign(z8dis::IMAGE_SIZE, 0); }
+    z8dis::MemoryImage image;
+    std::uint16_t hex_load_start = 0;
     std::ostringstream out;
-    z8dis::StreamLineSource source;
-    z8dis::MonitorState state;
 };
 
 // An image of fill bytes with the given runs of bytes stored over it.

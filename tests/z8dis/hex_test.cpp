@@ -1,0 +1,30 @@
+// Hexadecimal in and out: typed numbers to values.
+#include "hex.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace {
+
+struct ParseHexCase {
+    const char* text;
+    std::uint16_t value;
+};
+
+// clang-format off
+const ParseHexCase PARSE_HEX_CASES[] = {
+    {"100", 0x0100}, {"$1F", 0x001F}, {"#1F", 0x001F}, {"h1F", 0x001F}, {"0x1F", 0x0000},
+    {"1FH", 0x001F}, {"12345", 0x2345}, {"zz", 0x0000}, {"-5", 0x0005}, {"", 0x0000},
+    {"aBcD", 0xABCD}, {"FFFF", 0xFFFF}, {"10000", 0x0000}, {"g12g3", 0x0012},
+};
+// clang-format on
+
+TEST(ParseHex, TextToValue) {
+    for (const ParseHexCase& test : PARSE_HEX_CASES) {
+        SCOPED_TRACE(test.text);
+        EXPECT_EQ(z8dis::parse_hex(test.text), test.value);
+    }
+}
+
+}  // namespace
