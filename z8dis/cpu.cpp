@@ -401,39 +401,39 @@ void Cpu::alu(unsigned row, Operands o) {
     const std::uint8_t d = rd(o.dst);
     const unsigned carry = (regs_[REG_FLAGS] & FLAG_C) ? 1 : 0;
     switch (row) {
-        case 0x0:
+        case 0x0:  // add
             wr(o.dst, add(d, o.src, 0));
-            break;  // add
-        case 0x1:
+            break;
+        case 0x1:  // adc
             wr(o.dst, add(d, o.src, carry));
-            break;  // adc
-        case 0x2:
+            break;
+        case 0x2:  // sub
             wr(o.dst, sub(d, o.src, 0, false));
-            break;  // sub
-        case 0x3:
+            break;
+        case 0x3:  // sbc
             wr(o.dst, sub(d, o.src, carry, false));
-            break;  // sbc
-        case 0x4:
+            break;
+        case 0x4:  // or
             logic(d | o.src);
             wr(o.dst, d | o.src);
-            break;  // or
-        case 0x5:
+            break;
+        case 0x5:  // and
             logic(d & o.src);
             wr(o.dst, d & o.src);
-            break;  // and
-        case 0x6:
+            break;
+        case 0x6:  // tcm
             logic(static_cast<std::uint8_t>(~d & o.src));
-            break;  // tcm
-        case 0x7:
+            break;
+        case 0x7:  // tm
             logic(d & o.src);
-            break;  // tm
-        case 0xA:
+            break;
+        case 0xA:  // cp
             sub(d, o.src, 0, true);
-            break;  // cp
-        case 0xB:
+            break;
+        case 0xB:  // xor
             logic(d ^ o.src);
             wr(o.dst, d ^ o.src);
-            break;  // xor
+            break;
         default:
             break;  // not an ALU row
     }
@@ -486,26 +486,26 @@ void Cpu::unary(unsigned row, std::uint8_t a) {
     unsigned r = 0;
     unsigned c_out = 0;
     switch (row) {
-        case 0x1:
+        case 0x1:  // rlc
             r = d << 1 | c_in;
             c_out = d >> 7;
-            break;  // rlc
-        case 0x9:
+            break;
+        case 0x9:  // rl
             r = d << 1 | d >> 7;
             c_out = d >> 7;
-            break;  // rl
-        case 0xC:
+            break;
+        case 0xC:  // rrc
             r = d >> 1 | c_in << 7;
             c_out = d & 1;
-            break;  // rrc
-        case 0xD:
+            break;
+        case 0xD:  // sra
             r = d >> 1 | (d & 0x80);
             c_out = d & 1;
-            break;  // sra
-        case 0xE:
+            break;
+        case 0xE:  // rr
             r = d >> 1 | (d & 1) << 7;
             c_out = d & 1;
-            break;   // rr
+            break;
         case 0x6: {  // com
             const auto com = static_cast<std::uint8_t>(~d);
             logic(com);
@@ -578,34 +578,9 @@ void Cpu::check_return() {
 bool Cpu::condition(unsigned code) const {
     const std::uint8_t f = regs_[REG_FLAGS];
     const bool c = f & FLAG_C, z = f & FLAG_Z, s = f & FLAG_S, v = f & FLAG_V;
-    bool holds = false;
-    switch (code & 7) {
-        case 0:
-            holds = false;
-            break;  // f
-        case 1:
-            holds = s != v;
-            break;  // lt
-        case 2:
-            holds = z || s != v;
-            break;  // le
-        case 3:
-            holds = c || z;
-            break;  // ule
-        case 4:
-            holds = v;
-            break;  // ov
-        case 5:
-            holds = s;
-            break;  // mi
-        case 6:
-            holds = z;
-            break;  // z
-        case 7:
-            holds = c;
-            break;  // c
-    }
-    return (code & 8) ? !holds : holds;
+    // f, lt, le, ule, ov, mi, z, c
+    const bool holds[8] = {false, s != v, z || s != v, c || z, v, s, z, c};
+    return (code & 8) ? !holds[code & 7] : holds[code & 7];
 }
 
 unsigned Cpu::djnz(unsigned n) {
