@@ -18,16 +18,17 @@ using z8dis::StopReason;
 
 // The loop at 0020: srp #10; ld r1,#128; 1: ld r2,#0 (256); 2: ld r3,#128; 3: inc r4;
 // djnz r3,3; djnz r2,2; djnz r1,1; di; jr $. With T0, setup at 000C first.
-void load_program(std::vector<std::uint8_t>& image, bool with_timer) {
+// pre0 of 0: no timer.
+void load_program(std::vector<std::uint8_t>& image, std::uint8_t pre0, std::uint8_t t0) {
     std::fill(image.begin(), image.end(), 0xFF);
     const std::uint8_t loop[] = {0x31, 0x10, 0x1C, 0x80, 0x2C, 0x00, 0x3C, 0x80, 0x4E,
                                  0x3A, 0xFD, 0x2A, 0xF9, 0x1A, 0xF5, 0x8F, 0x8B, 0xFE};
     std::memcpy(&image[0x20], loop, sizeof loop);
-    // T0: prescaler 4, modulo; 250 counts: an interrupt every 4000 cycles (1 ms at 8 MHz).
-    const std::uint8_t setup[] = {0xE6, 0xF5, 0x11, 0xE6, 0xF4, 0xFA, 0xE6, 0xF1,
+    // ld PRE0,#pre0; ld T0,#t0; ld TMR,#03; ld IMR,#10; ei; jp 0020
+    const std::uint8_t setup[] = {0xE6, 0xF5, pre0, 0xE6, 0xF4, t0,   0xE6, 0xF1,
                                   0x03, 0xE6, 0xFB, 0x10, 0x9F, 0x8D, 0x00, 0x20};
     const std::uint8_t jump_to_loop[] = {0x8D, 0x00, 0x20};
-    if (with_timer)
+    if (pre0 != 0)
         std::memcpy(&image[0x0C], setup, sizeof setup);
     else
         std::memcpy(&image[0x0C], jump_to_loop, sizeof jump_to_loop);
@@ -44,9 +45,9 @@ struct Figure {
     StopReason why;
 };
 
-Figure run_once(bool with_timer, int breakpoints, bool trace) {
+Figure run_once(std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace) {
     std::vector<std::uint8_t> image(z8dis::Z8_MEMORY_SIZE);
-    load_program(image, with_timer);
+    load_program(image, pre0, t0);
     Cpu cpu(image.data());
     for (int i = 0; i < breakpoints; ++i)
         cpu.set_breakpoint(static_cast<std::uint16_t>(0x1000 + 16 * i));
@@ -68,10 +69,11 @@ Figure run_once(bool with_timer, int breakpoints, bool trace) {
     return {std::chrono::duration<double>(end - start).count(), cpu.steps(), cpu.cycles(), why};
 }
 
-void report(const char* name, bool with_timer, int breakpoints, bool trace, int rounds) {
+void report(const char* name, std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace,
+            int rounds) {
     Figure best{1e30, 0, 0, StopReason::STEPS};
     for (int i = 0; i < rounds; ++i) {
-        const Figure f = run_once(with_timer, breakpoints, trace);
+        const Figure f = run_once(pre0, t0, breakpoints, trace);
         if (f.seconds < best.seconds) best = f;
     }
     const double rate = best.steps / best.seconds;
@@ -87,9 +89,12 @@ void report(const char* name, bool with_timer, int breakpoints, bool trace, int 
 
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
-    report("loop", false, 0, false, rounds);
-    report("loop, T0 interrupt 1 ms", true, 0, false, rounds);
-    report("loop, 16 breakpoints", false, 16, false, rounds);
-    report("loop, changes recorded", false, 0, true, std::max(1, rounds / 2));
+    report("loop", 0, 0, 0, false, rounds);
+    // Prescaler 4 and 250 counts: every 4000 cycles (1 ms at 8 MHz); prescaler 1 and 100
+    // counts: every 400 cycles, an interrupt per 50 instructions.
+    report("loop, T0 interrupt 1 ms", 0x11, 250, 0, false, rounds);
+    report("loop, T0 interrupt 100 us", 0x05, 100, 0, false, rounds);
+    report("loop, 16 breakpoints", 0, 0, 16, false, rounds);
+    report("loop, changes recorded", 0, 0, 0, true, std::max(1, rounds / 2));
     return 0;
 }
