@@ -136,6 +136,7 @@ public:
     void clear_breakpoint(std::uint16_t address);
     void clear_breakpoints();
     std::vector<std::uint16_t> breakpoints() const;
+    bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
 
     // Changes of every following instruction are appended to *changes (nullptr: none).
     void set_change_recorder(std::vector<Change>* changes) { changes_ = changes; }

@@ -11,22 +11,21 @@ namespace {
 
 constexpr int PAGE_LINES = 20;
 
+// The instruction at address, mnemonic and operands; returns its length.
+int render_at(const MemoryImage& image, std::uint16_t address, std::string& sink) {
+    const std::uint8_t op = image_byte(image, address);
+    const std::uint8_t b2 = image_byte(image, static_cast<std::uint16_t>(address + 1));
+    const std::uint8_t b3 = image_byte(image, static_cast<std::uint16_t>(address + 2));
+    render_instruction(op, b2, b3, address, sink);
+    return opcode_map[op].length;
+}
+
 // One line for the instruction at current_address, then past it. Without the hex columns the
 // address and raw bytes give way to eight blanks, so the mnemonics keep their column.
 void list_instruction(Memory& memory, std::string& page, bool with_hex) {
     const std::uint16_t address = memory.current_address;
-    const std::uint8_t op = image_byte(memory.image, address);
-    const std::uint8_t b2 = image_byte(memory.image, static_cast<std::uint16_t>(address + 1));
-    const std::uint8_t b3 = image_byte(memory.image, static_cast<std::uint16_t>(address + 2));
-    const int length = opcode_map[op].length;
-    if (with_hex) {
-        append_hex(page, address, 4);
-        page += "  ";
-        print_raw_bytes(memory.image, page, address, length);
-    } else {
-        page += "        ";
-    }
-    render_instruction(op, b2, b3, address, page);
+    const int length = with_hex ? append_listing_line(memory.image, address, page)
+                                : append_instruction(memory.image, address, page);
     page += '\n';
     advance_current_address(memory, length);
 }
@@ -47,6 +46,18 @@ void report_write_error(ListingFile& listing, std::ostream& console) {
 }
 
 }  // namespace
+
+int append_instruction(const MemoryImage& image, std::uint16_t address, std::string& sink) {
+    sink += "        ";
+    return render_at(image, address, sink);
+}
+
+int append_listing_line(const MemoryImage& image, std::uint16_t address, std::string& sink) {
+    append_hex(sink, address, 4);
+    sink += "  ";
+    print_raw_bytes(image, sink, address, opcode_map[image_byte(image, address)].length);
+    return render_at(image, address, sink);
+}
 
 void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address,
                      int count) {

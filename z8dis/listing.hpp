@@ -27,6 +27,10 @@ void disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream
 // counts as no answer. A file that does not open leaves the listing closed.
 void open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console);
 void close_listing_file(ListingFile& listing, std::ostream& console);
+// The line u prints for the instruction at address, without the line end; returns its length.
+int append_listing_line(const MemoryImage& image, std::uint16_t address, std::string& sink);
+// The same without the address and byte columns, which give way to eight blanks.
+int append_instruction(const MemoryImage& image, std::uint16_t address, std::string& sink);
 // The raw-byte column of one instruction: count bytes, always ten characters wide.
 void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count);
 

@@ -1,10 +1,13 @@
 // z8dis: the monitor on standard input and output.
+#include <unistd.h>
+
 #include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "monitor.hpp"
+#include "serial_input.hpp"
 #ifdef Z8_HAVE_LIBEDIT
 #include "line_editor.hpp"
 #endif
@@ -13,11 +16,13 @@ int main(int argc, char** argv) {
     // Past a file-size limit a write then fails with its message instead of killing the monitor.
     std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    z8dis::DescriptorSerialInput serial_in(STDIN_FILENO);
+    const z8dis::ProgramStreams streams{std::cout, std::cerr, &serial_in, serial_in.is_terminal()};
 #ifdef Z8_HAVE_LIBEDIT
     if (auto editor = z8dis::make_terminal_line_source(argv[0], std::cout)) {
-        return z8dis::run_program(args, *editor, std::cout);
+        return z8dis::run_program(args, *editor, streams);
     }
 #endif
     z8dis::StreamLineSource input(std::cin, std::cout);
-    return z8dis::run_program(args, input, std::cout);
+    return z8dis::run_program(args, input, streams);
 }

@@ -1,38 +1,53 @@
 // The monitor: start-up, the command loop and its dispatch, and the memory commands d and a.
 #include "monitor.hpp"
 
-#include <cstring>
 #include <new>
 #include <string_view>
 
+#include "batch_run.hpp"
+#include "dump.hpp"
 #include "files.hpp"
 #include "hex.hpp"
 #include "loaders.hpp"
+#include "sim_commands.hpp"
 
 namespace z8dis {
 namespace {
-
-// What run_command hands back to the loop.
-enum CommandResult : int { COMMAND_DONE = 1, COMMAND_EXIT = 99 };
 
 constexpr std::size_t MAX_TOKENS = 4;  // the command word and the most any command takes
 constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
 constexpr const char* USAGE =
     "Usage: z8dis [--help | --version]\n"
+    "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Commands are read from standard\n"
-    "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n";
+    "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n"
+    "--run loads FILE, resets the simulated Z8 and runs it: serial output to standard output,\n"
+    "the stop reason and the CPU state to standard error.\n";
 
-using CommandArgs = std::vector<std::string>;
+// The end of a quoted token: past its closing quote (a backslash escapes the next character),
+// or the end of the line.
+std::size_t end_of_quoted(const std::string& line, std::size_t start) {
+    for (std::size_t pos = start + 1; pos < line.size(); ++pos) {
+        if (line[pos] == '\\') {
+            ++pos;
+        } else if (line[pos] == '"') {
+            return pos + 1;
+        }
+    }
+    return line.size();
+}
 
-// Commas and blanks separate, a run of them counts as one. Tokens past MAX_TOKENS have no use.
+// Commas and blanks separate, a run of them counts as one; a token that begins with a double
+// quote runs to its closing quote and keeps both. Tokens past MAX_TOKENS have no use.
 CommandArgs split_command(const std::string& line) {
     CommandArgs tokens;
     std::size_t pos = 0;
     while (pos < line.size()) {
         const std::size_t start = line.find_first_not_of(" ,", pos);
         if (start == std::string::npos) break;
-        std::size_t stop = line.find_first_of(" ,", start);
+        std::size_t stop =
+            line[start] == '"' ? end_of_quoted(line, start) : line.find_first_of(" ,", start);
         if (stop == std::string::npos) stop = line.size();
         if (tokens.size() < MAX_TOKENS) tokens.push_back(line.substr(start, stop - start));
         pos = stop;
@@ -52,32 +67,14 @@ bool has_file_name(MonitorState& state, const CommandArgs& args) {
     return false;
 }
 
-// The page is built in one buffer and written at once: a dump prints 1.2 KB for a command of two
-// bytes, and writing it piece by piece made long sessions of d slow.
 void dump_memory(Memory& memory, std::ostream& out) {
-    std::string page =
-        "\n       0  1  2  3  4  5  6  7  8  9"
-        "  A  B  C  D  E  F   0123456789ABCDEF\n";
-    // Every row has the same width, so each is filled in place and appended whole.
-    constexpr std::size_t ROW = 1 + 4 + 2 + 16 * 3 + 2 + 16;
-    page.reserve(page.size() + 16 * ROW + 1);
-    for (int row = 0; row < 16; ++row) {
-        const auto row_address = static_cast<std::uint16_t>(memory.current_address + 16 * row);
-        char text[ROW];
-        std::memset(text, ' ', ROW);
-        text[0] = '\n';
-        for (int k = 0; k < 4; ++k) text[1 + k] = HEX_DIGITS[(row_address >> (12 - 4 * k)) & 0xF];
-        for (int k = 0; k < 16; ++k) {
-            const std::uint8_t byte =
-                image_byte(memory.image, static_cast<std::uint16_t>(row_address + k));
-            text[7 + 3 * k] = HEX_DIGITS[byte >> 4];
-            text[8 + 3 * k] = HEX_DIGITS[byte & 0xF];
-            text[ROW - 16 + k] = (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
-        }
-        page.append(text, ROW);
+    std::uint8_t bytes[DUMP_PAGE_BYTES];
+    for (int k = 0; k < DUMP_PAGE_BYTES; ++k) {
+        bytes[k] = image_byte(memory.image, static_cast<std::uint16_t>(memory.current_address + k));
     }
-    page += '\n';
-    advance_current_address(memory, 256);
+    std::string page;
+    append_dump_page(page, memory.current_address, bytes);
+    advance_current_address(memory, DUMP_PAGE_BYTES);
     out << page;
 }
 
@@ -185,18 +182,37 @@ struct CommandEntry {
 // A new command is a new row; ? lists the rows in this order.
 // clang-format off
 constexpr CommandEntry COMMANDS[] = {
-    // word  action        menu_line
-    {"rb",   command_rb,   "rb <filename> (addr) Read binary file into buffer starting at addr\n"},
-    {"ri",   command_ri,   "ri <filename> Read Intel File into buffer\n"},
-    {"rm",   command_rm,   "rm <filename> Read Motorola File into buffer\n"},
-    {"u",    command_u,    "u  (pcvalue)  disasm @ pcvalue for 20 lines\n"},
-    {"uf",   command_uf,   "uf (pcvalue)  disasm @ pcvalue for 20 lines, also output to file\n"},
-    {"d",    command_d,    "d  (hexval)   dumpmem @ hexval for 256 bytes\n"},
-    {"a",    command_a,    "a  (hexval)   Alter memory starting at hexval\n"},
-    {"bf",   command_bf,   "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"},
-    {"wb",   command_wb,   "wb <filename> <start addr> <end addr> Write binary file from buffer\n"},
-    {"?",    command_menu, "?  Display this menu\n"},
-    {"x",    command_x,    "x  Exit program\n"},
+    // word    action          menu_line
+    {"rb",     command_rb,     "rb <filename> (addr) Read binary file into buffer starting at addr\n"},
+    {"ri",     command_ri,     "ri <filename> Read Intel File into buffer\n"},
+    {"rm",     command_rm,     "rm <filename> Read Motorola File into buffer\n"},
+    {"u",      command_u,      "u  (pcvalue)  disasm @ pcvalue for 20 lines\n"},
+    {"uf",     command_uf,     "uf (pcvalue)  disasm @ pcvalue for 20 lines, also output to file\n"},
+    {"d",      command_d,      "d  (hexval)   dumpmem @ hexval for 256 bytes\n"},
+    {"a",      command_a,      "a  (hexval)   Alter memory starting at hexval\n"},
+    {"bf",     command_bf,     "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"},
+    {"wb",     command_wb,     "wb <filename> <start addr> <end addr> Write binary file from buffer\n"},
+    {"r",      command_r,      "r             Show the CPU state\n"},
+    {"rs",     command_rs,     "rs <name> <value> Set a register: PC, SP, RP, FLAGS, a control register, r0-r15\n"},
+    {"dr",     command_dr,     "dr            Dump the register file\n"},
+    {"ar",     command_ar,     "ar (reg)      Alter registers starting at reg\n"},
+    {"dd",     command_dd,     "dd (hexval)   Dump data memory @ hexval for 256 bytes\n"},
+    {"ad",     command_ad,     "ad (hexval)   Alter data memory starting at hexval\n"},
+    {"t",      command_t,      "t  (n)        Trace n instructions (default 1)\n"},
+    {"p",      command_p,      "p             Trace one instruction; a call runs until it returns\n"},
+    {"g",      command_g,      "g  (addr) (n) Run from addr (default PC) until a stop, at most n instructions\n"},
+    {"b",      command_b,      "b  <addr>     Set a breakpoint\n"},
+    {"bc",     command_bc,     "bc (addr)     Clear the breakpoint at addr, or all\n"},
+    {"bl",     command_bl,     "bl            List the breakpoints\n"},
+    {"irq",    command_irq,    "irq <n>       Raise interrupt request n (0-5)\n"},
+    {"reset",  command_reset,  "reset         Reset the CPU: PC 000c, control registers\n"},
+    {"cy",     command_cy,     "cy            Cycles and time since the last cy\n"},
+    {"sin",    command_sin,    "sin <filename> | \"text\"  Queue serial input\n"},
+    {"sdelay", command_sdelay, "sdelay (ms)   Line delay of queued serial input (default 100)\n"},
+    {"clk",    command_clk,    "clk (mhz)     Crystal frequency (default 8)\n"},
+    {"mem",    command_mem,    "mem data split|same, mem 80-ef on|off  Memory of the simulated part\n"},
+    {"?",      command_menu,   "?  Display this menu\n"},
+    {"x",      command_x,      "x  Exit program\n"},
 };
 // clang-format on
 
@@ -242,6 +258,10 @@ int exit_with_message(MonitorState& state, std::string_view text, int status) {
 
 }  // namespace
 
+MonitorState::MonitorState(LineSource& source, std::ostream& console)
+    : input(source), out(console) {}
+MonitorState::~MonitorState() = default;
+
 int run_command(MonitorState& state) {
     std::string line;
     if (!state.input.read_line("\nEnter Command:", line)) return COMMAND_EXIT;
@@ -254,13 +274,15 @@ int run_command(MonitorState& state) {
 }
 
 int run_monitor(LineSource& input, std::ostream& out,
-                const std::function<void()>& before_image_allocation) {
+                const std::function<void()>& before_image_allocation, SerialInput* keys) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
+    state.keys = keys;
     out << "\nZ8 Disassembler Ver 1.0\n\n";
     try {
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
+        state.simulator = make_simulator(state.memory.image, out);
     } catch (const std::bad_alloc&) {
         return exit_with_message(state, "Couldn't allocate required memory", 1);
     }
@@ -276,7 +298,9 @@ int run_monitor(std::istream& in, std::ostream& out) {
     return run_monitor(source, out);
 }
 
-int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {
+int run_program(const std::vector<std::string>& args, LineSource& input,
+                const ProgramStreams& streams) {
+    std::ostream& out = streams.out;
     if (!args.empty() && args[0] == "--help") {
         out << USAGE;
         return 0;
@@ -285,7 +309,12 @@ int run_program(const std::vector<std::string>& args, LineSource& input, std::os
         out << "z8dis " << Z8_VERSION << "\n";
         return 0;
     }
-    return run_monitor(input, out);
+    if (is_batch_run(args)) return run_batch(args, streams);
+    return run_monitor(input, out, {}, streams.serial_in_is_terminal ? streams.serial_in : nullptr);
+}
+
+int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {
+    return run_program(args, input, ProgramStreams{out, out});
 }
 
 }  // namespace z8dis

@@ -26,7 +26,7 @@ struct Example {
 // clang-format off
 const Example EXAMPLES[] = {
     {"blink",  56,  "000c  8f        di     "},
-    {"echo",   123, "000c  8f        di     "},
+    {"echo",   116, "000c  8f        di     "},
     {"table",  136, "000c  8f        di     "},
 };
 // clang-format on
