@@ -24,6 +24,7 @@ public:
 
     bool ready() const { return editor_ != nullptr && commands_ != nullptr && answers_ != nullptr; }
     bool read_line(const std::string& prompt, std::string& line) override;
+    bool at_terminal() const override { return true; }
 
 private:
     static char* prompt_text(editline* editor);
