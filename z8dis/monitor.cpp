@@ -15,6 +15,9 @@ namespace {
 // What run_command hands back to the loop.
 enum CommandResult : int { COMMAND_DONE = 1, COMMAND_EXIT = 99 };
 
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.0";
+
 constexpr std::size_t MAX_TOKENS = 4;  // the command word and the most any command takes
 constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
@@ -257,7 +260,7 @@ int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
-    out << "\nZ8 Disassembler Ver 1.0\n\n";
+    out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
@@ -282,7 +285,7 @@ int run_program(const std::vector<std::string>& args, LineSource& input, std::os
         return 0;
     }
     if (!args.empty() && args[0] == "--version") {
-        out << "z8dis " << Z8_VERSION << "\n";
+        out << "z8dis " << VERSION << "\n";
         return 0;
     }
     return run_monitor(input, out);

@@ -215,8 +215,8 @@ TEST(CommandLine, HelpVersionAndIgnoredArguments) {
         "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n";
     const ProgramCase cases[] = {
         {{"--help"}, usage},
-        {{"--version"}, std::string("z8dis ") + Z8_VERSION + "\n"},
-        {{"--version", "--help"}, std::string("z8dis ") + Z8_VERSION + "\n"},
+        {{"--version"}, "z8dis 1.0\n"},
+        {{"--version", "--help"}, "z8dis 1.0\n"},
         {{"image.bin"}, START + P + END},
         {{"-x", "--help"}, START + P + END},
     };
