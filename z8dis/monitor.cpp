@@ -14,6 +14,9 @@
 namespace z8dis {
 namespace {
 
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.0";
+
 // The command word and more than any command takes (se: a range and its bytes); a longer line
 // is cut here rather than held word by word.
 constexpr std::size_t MAX_TOKENS = 260;
@@ -447,7 +450,7 @@ int run_monitor(LineSource& input, std::ostream& out,
                 const std::vector<std::string>& files) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
-    out << "\nZ8 Disassembler Ver 1.0\n\n";
+    out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
@@ -480,7 +483,7 @@ int run_program(const std::vector<std::string>& args, LineSource& input, std::os
             return 0;
         }
         if (arg == "--version") {
-            out << "z8dis " << Z8_VERSION << "\n";
+            out << "z8dis " << VERSION << "\n";
             return 0;
         }
         // Other options are ignored, as they always were.

@@ -71,7 +71,7 @@ TEST(Binary, HelpAndVersion) {
     z8dis_test::TempDir dir;
     const ProcessResult version = run_z8dis(dir, "--version", "x\n");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.output, std::string("z8dis ") + Z8_VERSION + "\n");
+    EXPECT_EQ(version.output, "z8dis 1.0\n");
     const ProcessResult help = run_z8dis(dir, "--help", "x\n");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: z8dis [--help | --version] [FILE...]\n", 0), 0u);

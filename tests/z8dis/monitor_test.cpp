@@ -246,8 +246,8 @@ TEST(CommandLine, HelpVersionAndIgnoredOptions) {
         {{"--help"}, USAGE},
         // Mended: -h started the monitor.
         {{"-h"}, USAGE},
-        {{"--version"}, std::string("z8dis ") + Z8_VERSION + "\n"},
-        {{"--version", "--help"}, std::string("z8dis ") + Z8_VERSION + "\n"},
+        {{"--version"}, "z8dis 1.0\n"},
+        {{"--version", "--help"}, "z8dis 1.0\n"},
         {{"-x", "--help"}, USAGE},
         {{"-x"}, START + P + END},
     };
