@@ -12,6 +12,9 @@ namespace z8asm {
 
 namespace {
 
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.2";
+
 constexpr char USAGE[] =
     "Usage: z8asm name [-m | -i | -z] [-l] [-s]\n"
     "       z8asm -h | --help | --version\n"
@@ -58,7 +61,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source) {
 
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
               const RunHooks& hooks) {
-    ctx.out << "\n\tz8 Cross Assembler Ver. 1.2\n";
+    ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     ctx.options.input_path = args[0] + ".asm";
     if (!source.open(ctx.options.input_path)) fatal_error("Can't open input file");
     ctx.options.output_path = args[0] + ".hex";
@@ -108,7 +111,7 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
         return 0;
     }
     if (args[0] == "--version") {
-        out << "z8asm " << Z8_VERSION << '\n';
+        out << "z8asm " << VERSION << '\n';
         return 0;
     }
     AssemblerContext ctx(out);

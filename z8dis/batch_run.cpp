@@ -70,27 +70,12 @@ bool parse_options(const std::vector<std::string>& args, BatchOptions& options,
     return true;
 }
 
-// Interim: the format from the first byte of the file; the monitor's file arguments will own it.
+// The load's own messages are told only when it failed: a test's log shows the program's output.
 bool load_program(MemoryImage& image, const std::string& name, std::ostream& err) {
-    std::ifstream in;
-    if (!open_input(name, in)) {
-        err << "Can't open input file " << name << "\n";
-        return false;
-    }
-    char first = 0;
-    in >> first;
-    in.close();
     std::ostringstream messages;
-    std::uint16_t start = 0;
-    bool loaded = false;
-    if (first == ':') {
-        loaded = load_intel_hex(image, name, start, messages);
-    } else if (first == 'S') {
-        loaded = load_motorola_hex(image, name, start, messages);
-    } else {
-        loaded = load_binary(image, name, 0, messages);
-    }
-    if (!loaded) err << messages.str();
+    std::uint16_t hex_load_start = 0;
+    const bool loaded = load_file_by_content(image, name, hex_load_start, messages);
+    if (!loaded) err << messages.str() << "\n";
     return loaded;
 }
 

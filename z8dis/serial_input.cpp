@@ -5,20 +5,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <iterator>
 
+#include "terminal.hpp"
+
 namespace z8dis {
-namespace {
-
-// The one piece of state a signal handler can reach: set by Ctrl-C while a run is on.
-std::atomic<bool> interrupted{false};
-
-extern "C" void on_sigint(int) {
-    interrupted.store(true, std::memory_order_relaxed);
-}
-
-}  // namespace
 
 DescriptorSerialInput::DescriptorSerialInput(int fd) : fd_(fd), terminal_(isatty(fd) != 0) {}
 
@@ -29,11 +20,10 @@ DescriptorSerialInput::~DescriptorSerialInput() {
 void DescriptorSerialInput::begin_run() {
     if (running_) return;
     running_ = true;
-    interrupted.store(false, std::memory_order_relaxed);
-    struct sigaction action {};
-    action.sa_handler = on_sigint;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, &previous_sigint_);
+    // Ctrl-C stops the run, whether or not it would end the process elsewhere (--run).
+    sigaction(SIGINT, nullptr, &previous_sigint_);
+    install_interrupt_handler();
+    interrupt_flag().store(false);
     if (terminal_ && tcgetattr(fd_, &saved_) == 0) {
         // Keys go to the program one by one and unechoed, as to a serial line: Enter is CR.
         // ISIG stays on, so Ctrl-C still arrives as the signal that stops the run.
@@ -71,7 +61,7 @@ bool DescriptorSerialInput::poll(std::string& bytes) {
 }
 
 const std::atomic<bool>* DescriptorSerialInput::stop_flag() const {
-    return &interrupted;
+    return &interrupt_flag();
 }
 
 bool StreamSerialInput::poll(std::string& bytes) {

@@ -37,11 +37,6 @@ bool missing(MonitorState& state, const CommandArgs& args, std::size_t needed) {
     return true;
 }
 
-// An address as the other commands read one.
-std::uint16_t parse_address(const std::string& text) {
-    return parse_hex(text);
-}
-
 // An instruction count: hexadecimal like every other number at the prompt, but up to 64 bits.
 std::uint64_t parse_count(const std::string& text) {
     std::size_t pos = 0;
@@ -61,8 +56,12 @@ std::string decimal(std::uint64_t value) {
 
 // The part of the configuration that other commands keep is read at the start of each run.
 void prepare_run(MonitorState& state) {
-    Cpu& cpu = simulator(state).cpu;
-    (void)cpu;
+    simulator(state).cpu.set_cmos(state.cmos);
+}
+
+// A run that stopped on an unassigned opcode fails the command, and so the session.
+CommandResult result_of_run(StopReason why) {
+    return run_failed(why) ? COMMAND_FAILED : COMMAND_DONE;
 }
 
 void flush_held_serial(MonitorState& state) {
@@ -120,7 +119,7 @@ void append_with_changes(std::string& line, const Change* first, const Change* l
 
 // One traced step: a taken interrupt's line (its changes end with the INTERRUPT entry), then
 // the instruction as u lists it, with what it changed.
-void append_trace(const MemoryImage& image, std::uint16_t address,
+void append_trace(const MemoryImage& image, std::uint16_t address, const RenderStyle& style,
                   const std::vector<Change>& changes, bool executed, std::string& text) {
     const Change* begin = changes.data();
     const Change* end = begin + changes.size();
@@ -135,7 +134,7 @@ void append_trace(const MemoryImage& image, std::uint16_t address,
     }
     if (!executed) return;
     std::string line;
-    append_listing_line(image, address, line);
+    append_listing_line(image, address, style, line);
     append_with_changes(line, instruction, end, text);
 }
 
@@ -386,7 +385,7 @@ CommandResult command_r(MonitorState& state, const CommandArgs&) {
 }
 
 CommandResult command_rs(MonitorState& state, const CommandArgs& args) {
-    if (missing(state, args, 2)) return COMMAND_DONE;
+    if (missing(state, args, 2)) return COMMAND_FAILED;
     Cpu& cpu = simulator(state).cpu;
     const std::string& name = args[1];
     const std::uint16_t value = parse_hex(args[2]);
@@ -406,6 +405,7 @@ CommandResult command_rs(MonitorState& state, const CommandArgs& args) {
         cpu.write_register(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value));
     } else {
         print(state, "Unknown register " + name);
+        return COMMAND_FAILED;
     }
     return COMMAND_DONE;
 }
@@ -473,6 +473,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     cpu.set_change_recorder(&changes);
     sim.hold_serial = true;
     std::string text = "\n";
+    StopReason last = StopReason::STEPS;
     RunOptions one;
     one.max_steps = 1;
     one.stop_at_self_jump = false;
@@ -481,8 +482,9 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
         const std::uint16_t address = cpu.pc();
         const std::uint64_t steps = cpu.steps();
         const StopReason why = cpu.run(one);
+        last = why;
         const bool executed = cpu.steps() != steps;
-        append_trace(state.memory.image, address, changes, executed, text);
+        append_trace(state.memory.image, address, render_style(state), changes, executed, text);
         if (why != StopReason::STEPS || !executed) {
             text += stop_message(why, cpu, RunRequest{}) + "\n";
             break;
@@ -498,7 +500,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     sim.hold_serial = false;
     state.out << text;
     flush_held_serial(state);
-    return COMMAND_DONE;
+    return result_of_run(last);
 }
 
 CommandResult command_p(MonitorState& state, const CommandArgs& args) {
@@ -518,20 +520,20 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     if (state.keys != nullptr) state.keys->end_run();
     std::string text = "\n";
     const std::vector<Change> changes = changes_since(cpu, before);
-    append_trace(state.memory.image, address, changes, true, text);
+    append_trace(state.memory.image, address, render_style(state), changes, true, text);
     if (why != StopReason::RETURNED) {
         text += stop_message(why, cpu, RunRequest{}) + "\n";
         append_cpu_state(cpu, text);
     }
     state.out << text;
-    return COMMAND_DONE;
+    return result_of_run(why);
 }
 
 CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
     prepare_run(state);
-    if (args.size() >= 2) cpu.set_pc(parse_address(args[1]));
+    if (args.size() >= 2) cpu.set_pc(address_argument(state, args[1]));
     RunRequest request;
     if (args.size() >= 3) request.max_steps = parse_count(args[2]);
     cpu.restart_input_pacing();
@@ -539,12 +541,12 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     std::string text = "\n" + stop_message(why, cpu, request) + "\n";
     append_cpu_state(cpu, text);
     state.out << text;
-    return COMMAND_DONE;
+    return result_of_run(why);
 }
 
 CommandResult command_b(MonitorState& state, const CommandArgs& args) {
-    if (missing(state, args, 1)) return COMMAND_DONE;
-    simulator(state).cpu.set_breakpoint(parse_address(args[1]));
+    if (missing(state, args, 1)) return COMMAND_FAILED;
+    simulator(state).cpu.set_breakpoint(address_argument(state, args[1]));
     return COMMAND_DONE;
 }
 
@@ -554,7 +556,7 @@ CommandResult command_bc(MonitorState& state, const CommandArgs& args) {
         cpu.clear_breakpoints();
         return COMMAND_DONE;
     }
-    const std::uint16_t address = parse_address(args[1]);
+    const std::uint16_t address = address_argument(state, args[1]);
     if (!cpu.has_breakpoint(address)) print(state, "No breakpoint at " + hex_text(address, 4));
     cpu.clear_breakpoint(address);
     return COMMAND_DONE;
@@ -576,11 +578,11 @@ CommandResult command_bl(MonitorState& state, const CommandArgs&) {
 }
 
 CommandResult command_irq(MonitorState& state, const CommandArgs& args) {
-    if (missing(state, args, 1)) return COMMAND_DONE;
+    if (missing(state, args, 1)) return COMMAND_FAILED;
     const std::uint16_t n = parse_hex(args[1]);
     if (n > 5) {
         print(state, "Interrupt request must be 0 to 5");
-        return COMMAND_DONE;
+        return COMMAND_FAILED;
     }
     Cpu& cpu = simulator(state).cpu;
     cpu.raise_irq(n);
@@ -617,7 +619,7 @@ CommandResult command_cy(MonitorState& state, const CommandArgs&) {
 }
 
 CommandResult command_sin(MonitorState& state, const CommandArgs& args) {
-    if (missing(state, args, 1)) return COMMAND_DONE;
+    if (missing(state, args, 1)) return COMMAND_FAILED;
     std::string bytes;
     if (args[1][0] == '"') {
         bytes = unquote(args[1]);
@@ -625,7 +627,7 @@ CommandResult command_sin(MonitorState& state, const CommandArgs& args) {
         std::ifstream in;
         if (!open_input(args[1], in)) {
             print(state, "Can't open input file");
-            return COMMAND_DONE;
+            return COMMAND_FAILED;
         }
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
@@ -640,7 +642,7 @@ CommandResult command_sdelay(MonitorState& state, const CommandArgs& args) {
         double ms = 0;
         if (!parse_decimal(args[1], ms) || ms < 0 || ms > 60000 || ms != std::floor(ms)) {
             print(state, "Line delay must be 0 to 60000 ms");
-            return COMMAND_DONE;
+            return COMMAND_FAILED;
         }
         cpu.set_line_delay_ms(static_cast<std::uint32_t>(ms));
         return COMMAND_DONE;
@@ -655,7 +657,7 @@ CommandResult command_clk(MonitorState& state, const CommandArgs& args) {
         std::uint64_t hz = 0;
         if (!crystal_from_mhz(args[1], hz)) {
             print(state, "Clock must be 0.002 to 1000 MHz");
-            return COMMAND_DONE;
+            return COMMAND_FAILED;
         }
         cpu.set_crystal_hz(hz);
         return COMMAND_DONE;
@@ -676,6 +678,7 @@ CommandResult command_mem(MonitorState& state, const CommandArgs& args) {
         cpu.set_extended_registers(args[2] == "on");
     } else if (args.size() >= 2) {
         print(state, "Use mem data split, mem data same, mem 80-ef on or mem 80-ef off");
+        return COMMAND_FAILED;
     } else {
         print(state, std::string("Data memory: ") +
                          (cpu.split_data_memory() ? "split from program memory"
