@@ -75,7 +75,7 @@ bool load_program(MemoryImage& image, const std::string& name, std::ostream& err
     std::ostringstream messages;
     std::uint16_t hex_load_start = 0;
     const bool loaded = load_file_by_content(image, name, hex_load_start, messages);
-    if (!loaded) err << messages.str() << "\n";
+    if (!loaded) err << messages.str() << "\nNo program loaded from " << name << "\n";
     return loaded;
 }
 

@@ -55,8 +55,8 @@ CommandArgs split_command(const std::string& line) {
     while (pos < line.size()) {
         const std::size_t start = line.find_first_not_of(" ,", pos);
         if (start == std::string::npos) break;
-        std::size_t stop = line[start] == '"' ? end_of_quoted(line, start)
-                                              : line.find_first_of(" ,", start);
+        std::size_t stop =
+            line[start] == '"' ? end_of_quoted(line, start) : line.find_first_of(" ,", start);
         if (stop == std::string::npos) stop = line.size();
         if (tokens.size() < MAX_TOKENS) tokens.push_back(line.substr(start, stop - start));
         pos = stop;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "dump.hpp"
@@ -70,6 +71,11 @@ void flush_held_serial(MonitorState& state) {
         state.out << sim.held_serial;
         sim.held_serial.clear();
     }
+}
+
+// " (NAME)" after an address that a loaded symbol names.
+void append_symbol(const MonitorState& state, std::uint16_t address, std::string& text) {
+    if (const std::string* name = state.symbols.name_at(address)) text += " (" + *name + ")";
 }
 
 // ---- the trace
@@ -189,7 +195,8 @@ std::vector<Change> changes_since(Cpu& cpu, const Snapshot& before) {
 // ---- alter
 
 // The alter loop of a, over any byte space: the address has the given number of digits and
-// wraps within the space.
+// wraps within the space. Each value of an answer is stored in turn; a word beginning with "."
+// ends the command after the values before it, an empty answer keeps the byte.
 template <typename Read, typename Write>
 void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& address,
                  unsigned size, Read read, Write write) {
@@ -199,9 +206,19 @@ void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& a
         const std::string prompt =
             hex_text(address, digits) + ": " + hex_text(read(address), 2) + " ";
         if (!state.input.read_line(prompt, answer)) return;
-        if (!answer.empty() && answer[0] == '.') return;
-        if (!answer.empty()) write(address, static_cast<std::uint8_t>(parse_hex(answer) & 0xFF));
-        address = (address + 1) % size;
+        for (char& c : answer) {
+            if (c == ',') c = ' ';
+        }
+        std::istringstream words(answer);
+        std::string value;
+        bool any = false;
+        while (words >> value) {
+            if (value[0] == '.') return;
+            write(address, static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+            address = (address + 1) % size;
+            any = true;
+        }
+        if (!any) address = (address + 1) % size;
     }
 }
 
@@ -483,8 +500,10 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
         const std::uint64_t steps = cpu.steps();
         const StopReason why = cpu.run(one);
         last = why;
+        // The unassigned opcode is shown as u shows it, though it did not execute.
         const bool executed = cpu.steps() != steps;
-        append_trace(state.memory.image, address, render_style(state), changes, executed, text);
+        append_trace(state.memory.image, address, render_style(state), changes,
+                     executed || why == StopReason::UNASSIGNED, text);
         if (why != StopReason::STEPS || !executed) {
             text += stop_message(why, cpu, RunRequest{}) + "\n";
             break;
@@ -538,7 +557,9 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 3) request.max_steps = parse_count(args[2]);
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, state.keys, state.out);
-    std::string text = "\n" + stop_message(why, cpu, request) + "\n";
+    std::string text = "\n" + stop_message(why, cpu, request);
+    if (why == StopReason::BREAKPOINT) append_symbol(state, cpu.pc(), text);
+    text += "\n";
     append_cpu_state(cpu, text);
     state.out << text;
     return result_of_run(why);
@@ -572,6 +593,7 @@ CommandResult command_bl(MonitorState& state, const CommandArgs&) {
     for (std::uint16_t address : list) {
         text += ' ';
         append_hex(text, address, 4);
+        append_symbol(state, address, text);
     }
     print(state, text);
     return COMMAND_DONE;
