@@ -44,20 +44,20 @@ void DescriptorSerialInput::end_run() {
 }
 
 bool DescriptorSerialInput::poll(std::string& bytes) {
-    while (!ended_) {
-        pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) break;
-        char buffer[4096];
-        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
-        if (got < 0) break;  // interrupted or not ready: try again at the next poll
-        // A terminal in raw mode reads 0 bytes when no key is waiting; elsewhere 0 is the end.
-        if (got == 0) {
-            if (!terminal_) ended_ = true;
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
+    if (ended_) return false;
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP)) == 0) return true;
+    // One buffer per call: a source that never ends (a device) is read as the program uses it.
+    char buffer[4096];
+    const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+    if (got < 0) return true;  // interrupted or not ready: try again at the next poll
+    // A terminal in raw mode reads 0 bytes when no key is waiting; elsewhere 0 is the end.
+    if (got == 0) {
+        if (!terminal_) ended_ = true;
+        return !ended_;
     }
-    return !ended_;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+    return true;
 }
 
 const std::atomic<bool>* DescriptorSerialInput::stop_flag() const {

@@ -17,8 +17,7 @@ public:
     // Around each run: a terminal goes into raw mode for it and back, Ctrl-C is caught.
     virtual void begin_run() {}
     virtual void end_run() {}
-    // Appends what has arrived since the last call, without waiting; false once nothing more
-    // will come.
+    // Appends some of what has arrived, without waiting; false once nothing more will come.
     virtual bool poll(std::string& bytes) = 0;
     // Raised by Ctrl-C while a run is on; nullptr when nothing can stop a run from outside.
     virtual const std::atomic<bool>* stop_flag() const { return nullptr; }

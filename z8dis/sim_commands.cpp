@@ -21,6 +21,8 @@ namespace {
 
 // Instructions between two looks at live input: a few milliseconds of real time.
 constexpr std::uint64_t LIVE_SLICE = 1u << 20;
+// Live input is read while fewer bytes than this wait in the queue.
+constexpr std::size_t LIVE_QUEUE = 4096;
 // The trace's changes start in this column, after the listing text.
 constexpr std::size_t CHANGES_COLUMN = 40;
 
@@ -292,7 +294,9 @@ StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live
     std::uint64_t remaining = request.max_steps;
     StopReason why = StopReason::STEPS;
     for (bool first = true;; first = false) {
-        if (live_open) {
+        // Input is taken as the program uses it, so that a source faster than the program
+        // does not pile up.
+        if (live_open && cpu.serial_input_queued() < LIVE_QUEUE) {
             std::string arrived;
             live_open = live->poll(arrived);
             if (!arrived.empty()) cpu.queue_serial_input(arrived);
