@@ -1,6 +1,9 @@
 ; bcd.asm: decimal arithmetic with DA. Adds 1 to 99 in binary-coded decimal into r4:r5 (4950),
 ; then subtracts that sum from 9999 into r6:r7 (5049), and stops in a jump to itself.
 
+        ORG     0
+        DW      NOINT,NOINT,NOINT,NOINT,NOINT,NOINT ; IRQ0 to IRQ5: none is enabled
+
         ORG     $000C
 START:  DI
         SRP     #$10
@@ -22,3 +25,5 @@ LOOP:   ADD     R5,R0
         SBC     R6,R4
         DA      R6
 DONE:   JR      DONE
+
+NOINT:  IRET

@@ -29,7 +29,7 @@ const Example EXAMPLES[] = {
     {"echo",   116, "000c  8f        di     "},
     {"table",  136, "000c  8f        di     "},
     {"timer",  49,  "000c  8f        di     "},
-    {"bcd",    39,  "000c  8f        di     "},
+    {"bcd",    52,  "000c  8f        di     "},
 };
 // clang-format on
 
