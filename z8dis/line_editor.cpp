@@ -39,8 +39,9 @@ LineEditor::LineEditor(const char* program_name, std::ostream& out) : out_(out) 
     // While a line is edited Ctrl-C is a key that cancels it, not a signal that ends the
     // monitor; between prompts it stays SIGINT for whatever command runs.
     el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
-    el_set(editor_, EL_ADDFN, "z8-cancel-line", "Cancel the line and prompt again",
-           &LineEditor::cancel_line);
+    // The wide call takes the names as they stand; the narrow one copies them and never frees.
+    el_wset(editor_, EL_ADDFN, L"z8-cancel-line", L"Cancel the line and prompt again",
+            &LineEditor::cancel_line);
     el_set(editor_, EL_BIND, "^C", "z8-cancel-line", nullptr);
 }
 
