@@ -472,7 +472,8 @@ CommandResult run_command(MonitorState& state) {
 
 int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation,
-                const std::vector<std::string>& files, SerialInput* keys) {
+                const std::vector<std::string>& files, SerialInput* keys,
+                std::uint64_t run_step_limit) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
     state.keys = keys;
@@ -481,6 +482,7 @@ int run_monitor(LineSource& input, std::ostream& out,
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
         state.simulator = make_simulator(state.memory.image, out);
+        state.simulator->run_step_limit = run_step_limit;
     } catch (const std::bad_alloc&) {
         return exit_with_message(state, "Couldn't allocate required memory", 1);
     }

@@ -2,6 +2,7 @@
 // shares with them.
 #include "sim_commands.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -489,7 +490,8 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
     prepare_run(state);
-    const std::uint64_t count = args.size() >= 2 ? parse_count(args[1]) : 1;
+    const std::uint64_t count =
+        std::min(args.size() >= 2 ? parse_count(args[1]) : 1, sim.run_step_limit);
     std::vector<Change> changes;
     cpu.set_change_recorder(&changes);
     sim.hold_serial = true;
@@ -535,6 +537,7 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     const std::uint16_t address = cpu.pc();
     const Snapshot before = take_snapshot(cpu);
     RunOptions options;
+    options.max_steps = sim.run_step_limit;
     if (state.keys != nullptr) {
         state.keys->begin_run();
         options.stop_flag = state.keys->stop_flag();
@@ -545,7 +548,9 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     const std::vector<Change> changes = changes_since(cpu, before);
     append_trace(state.memory.image, address, render_style(state), changes, true, text);
     if (why != StopReason::RETURNED) {
-        text += stop_message(why, cpu, RunRequest{}) + "\n";
+        RunRequest request;
+        request.max_steps = sim.run_step_limit;
+        text += stop_message(why, cpu, request) + "\n";
         append_cpu_state(cpu, text);
     }
     state.out << text;
@@ -559,6 +564,7 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 2) cpu.set_pc(address_argument(state, args[1]));
     RunRequest request;
     if (args.size() >= 3) request.max_steps = parse_count(args[2]);
+    request.max_steps = std::min(request.max_steps, sim.run_step_limit);
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, state.keys, state.out);
     std::string text = "\n" + stop_message(why, cpu, request);

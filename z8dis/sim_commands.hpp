@@ -29,6 +29,8 @@ struct Simulator {
     // the line instead of cutting into it.
     bool hold_serial = false;
     std::string held_serial;
+    // The most instructions one command may run: a seam for fuzzing, where nothing stops a `g`.
+    std::uint64_t run_step_limit = UINT64_MAX;
 };
 
 std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& serial_out);
