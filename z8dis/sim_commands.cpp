@@ -3,9 +3,9 @@
 #include "sim_commands.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -52,6 +52,16 @@ std::uint64_t parse_count(const std::string& text) {
         count = count << 4 | static_cast<unsigned>(digit);
     }
     return count;
+}
+
+// 0 to 15 for "r0" to "r15", else -1.
+int working_register_number(const std::string& lower) {
+    if (lower.size() < 2 || lower.size() > 3 || lower[0] != 'r' ||
+        lower.find_first_not_of("0123456789", 1) != std::string::npos) {
+        return -1;
+    }
+    const int n = std::stoi(lower.substr(1));
+    return n < 16 ? n : -1;
 }
 
 std::string decimal(std::uint64_t value) {
@@ -410,19 +420,17 @@ CommandResult command_rs(MonitorState& state, const CommandArgs& args) {
     if (missing(state, args, 2)) return COMMAND_FAILED;
     Cpu& cpu = simulator(state).cpu;
     const std::string& name = args[1];
-    const std::uint16_t value = parse_hex(args[2]);
+    // PC and SP take addresses, which may be symbols; registers take bytes.
+    const std::uint16_t value = address_argument(state, args[2]);
     std::string lower;
     for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "pc") {
         cpu.set_pc(value);
     } else if (lower == "sp") {
         cpu.set_sp(value);
-    } else if (lower.size() >= 2 && lower.size() <= 3 && lower[0] == 'r' &&
-               lower.find_first_not_of("0123456789", 1) == std::string::npos &&
-               std::stoi(lower.substr(1)) < 16) {
-        cpu.write_register(
-            cpu.working_register_address(static_cast<unsigned>(std::stoi(lower.substr(1)))),
-            static_cast<std::uint8_t>(value));
+    } else if (const int n = working_register_number(lower); n >= 0) {
+        cpu.write_register(cpu.working_register_address(static_cast<unsigned>(n)),
+                           static_cast<std::uint8_t>(value));
     } else if (const int address = control_register_address(name); address >= 0) {
         cpu.write_register(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value));
     } else {
