@@ -268,9 +268,10 @@ private:
             if (c == '!') return value == 0 ? 1 : 0;
             return value;
         }
-        // .H x and .L x: the operator is a dot, a letter and no more name.
+        // .H x and .L x: the operator is a dot and the letter before a blank or "("; .l alone
+        // is a local label.
         if (c == '.' && (to_upper(peek(1)) == 'H' || to_upper(peek(1)) == 'L') &&
-            !is_name_char(peek(2))) {
+            (is_blank(peek(2)) || peek(2) == '(')) {
             const bool high = to_upper(peek(1)) == 'H';
             pos_ += 2;
             return byte_of(parse_unary(), high);
@@ -466,7 +467,7 @@ std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out
         }
         if (out != nullptr) out->push_back(c);  // a doubled quote is one
     }
-    fatal_error("Missing closing quote in " + quoted(text));
+    fatal_error("Missing closing quote");
 }
 
 ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
