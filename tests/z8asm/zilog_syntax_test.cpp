@@ -461,3 +461,30 @@ TEST(BothSyntaxes, NativeLocalLabelsBelongToTheLastLabel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A golden Zilog-syntax program with a native twin (files/twin.asm) gives the twin's bytes.
+TEST(ZilogTwins, GoldenProgramsGiveTheBytesOfTheirNativeTwins) {
+    namespace fs = std::filesystem;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(Z8_TEST_DIR) / "golden")) {
+        const fs::path twin = entry.path() / "files" / "twin.asm";
+        if (!fs::exists(twin)) continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::istringstream args(z8asm_test::read_file(entry.path() / "args"));
+        std::string name;
+        args >> name;
+        const std::string source = z8asm_test::read_file(entry.path() / "files" / (name + ".asm"));
+        const Outcome z = zilog(source);
+        const Outcome n = native(z8asm_test::read_file(twin));
+        EXPECT_EQ(z.fatal, "");
+        EXPECT_EQ(n.fatal, "");
+        EXPECT_FALSE(n.bytes.empty());
+        EXPECT_EQ(z.bytes, n.bytes);
+        ++compared;
+    }
+    EXPECT_GE(compared, 3);
+}
+
+}  // namespace
