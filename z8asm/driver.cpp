@@ -124,9 +124,9 @@ void parse_option(Options& options, const std::string& argument) {
 
 void run_pass(AssemblerContext& ctx, SourceReader& source) {
     begin_pass(ctx);
-    const auto process = ctx.options.syntax == SYNTAX_ZILOG ? process_zilog_line : process_line;
+    const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
     while (const Line* line = source.next_line()) {
-        const LineResult result = process(ctx, *line);
+        const LineResult result = zilog ? process_zilog_line(ctx, *line) : process_line(ctx, *line);
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
         if (result == LINE_END) break;
     }

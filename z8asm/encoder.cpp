@@ -54,6 +54,11 @@ std::optional<Encoding> encode_pair(const OperandPattern* patterns, Operand d, O
 
 // The first row that takes a reading of the operand, its readings tried in order.
 std::optional<Encoding> encode_single(const OperandPattern* patterns, const Operand& operand) {
+    if (operand.mode != AM_EXPRESSION && operand.mode != AM_IND_EXPRESSION) {
+        const OperandPattern* row = find_dest_pattern(patterns, operand.mode);
+        if (row == nullptr) return std::nullopt;
+        return encode_row(*row, operand, Operand{});
+    }
     Operand readings[MAX_READINGS];
     const int count = operand_readings(operand, readings);
     for (int i = 0; i < count; ++i) {
@@ -107,6 +112,10 @@ std::optional<Encoding> encode_two_operand(const AssemblerContext& ctx,
     if (!classify_operand(ctx, operand2, s)) {
         ctx.out << "Eval 2 failed\n";
         return std::nullopt;
+    }
+    if (d.mode != AM_EXPRESSION && d.mode != AM_IND_EXPRESSION && s.mode != AM_EXPRESSION &&
+        s.mode != AM_IND_EXPRESSION) {
+        return encode_pair(patterns, d, s);  // each operand is its one reading
     }
     // The destination's readings in turn, each with every reading of the source.
     Operand dest[MAX_READINGS], source[MAX_READINGS];

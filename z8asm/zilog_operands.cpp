@@ -187,19 +187,23 @@ private:
     }
 
     // The operator at the cursor, or nullptr; a word operator only as a whole name.
+    // Most terms end the operand, so the end is tested before the table.
     const auto* peek_operator() {
+        using Entry = decltype(&OPERATORS[0]);
         skip_blanks();
+        if (pos_ >= text_.size()) return static_cast<Entry>(nullptr);
         const std::string_view rest = text_.substr(pos_);
-        const std::string_view word =
-            !rest.empty() && is_letter(rest[0]) ? name_at_pos() : std::string_view();
+        const bool letter = is_letter(rest[0]);
+        const std::string_view word = letter ? name_at_pos() : std::string_view();
+        if (letter && (word.size() < 2 || word.size() > 4)) return static_cast<Entry>(nullptr);
         for (const auto& candidate : OPERATORS) {
-            if (is_letter(candidate.spelling[0])) {
-                if (compare_ignoring_case(word, candidate.spelling) == 0) return &candidate;
-            } else if (rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
+            if (is_letter(candidate.spelling[0]) != letter) continue;
+            if (letter ? compare_ignoring_case(word, candidate.spelling) == 0
+                       : rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
                 return &candidate;
             }
         }
-        return static_cast<decltype(&OPERATORS[0])>(nullptr);
+        return static_cast<Entry>(nullptr);
     }
 
     std::int64_t parse_binary(int min_level) {
@@ -437,12 +441,6 @@ void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high, c
 
 }  // namespace
 
-std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out) {
     const char quote = text[pos++];
     while (pos < text.size()) {
@@ -470,8 +468,39 @@ std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out
     fatal_error("Missing closing quote");
 }
 
+namespace {
+
+// A label name alone, or a plain decimal or %-hex number of up to four digits: the value the
+// parser would give. Most operands are one such term; read at once, a Zilog-syntax assembly of
+// the benchmark's program takes a fifth less time.
+std::optional<ZilogValue> plain_term(const AssemblerContext& ctx, std::string_view text) {
+    if (text.empty() || text.size() > 32) return std::nullopt;
+    if (is_letter(text[0])) {
+        for (char c : text) {
+            if (!is_name_char(c)) return std::nullopt;
+        }
+        const std::uint16_t* label = ctx.symbols.find(text);
+        if (label == nullptr) return std::nullopt;
+        return ZilogValue{*label, false};
+    }
+    const int radix = text[0] == '%' ? 16 : ctx.zilog.radix == 10 ? 10 : 0;
+    const std::size_t first = radix == 16 ? 1 : 0;
+    if (radix == 0 || text.size() == first || text.size() - first > 4) return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const int digit = digit_value(text[i], radix);
+        if (digit < 0) return std::nullopt;
+        value = value * radix + digit;
+    }
+    return ZilogValue{value, false};
+}
+
+}  // namespace
+
 ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
-    ExpressionParser parser(ctx, trim_blanks(text), nullptr, 0);
+    text = trim_blanks(text);
+    if (const std::optional<ZilogValue> value = plain_term(ctx, text)) return *value;
+    ExpressionParser parser(ctx, text, nullptr, 0);
     const std::int64_t value = parser.parse_all();
     return {value, parser.undefined_label()};
 }

@@ -39,7 +39,11 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 std::optional<std::uint8_t> find_control_register(std::string_view name);
 
 // The text without blanks and tabs at both ends.
-std::string_view trim_blanks(std::string_view text);
+inline std::string_view trim_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
 // Past the quoted string or character constant that starts at pos (a doubled quote or a
 // backslash escape inside it), appending its characters to out when given; fatal when the
 // text ends first.

@@ -61,9 +61,12 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+constexpr CharSet WORD_CHARS("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_?$.");
+// What ends the plain stretches of an operand text.
+constexpr CharSet ITEM_STOPS("'\"(),");
+
 bool is_word_char(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '?' || c == '$' || c == '.';
+    return WORD_CHARS.contains(c);
 }
 
 Directive find_directive(std::string_view word) {
@@ -76,6 +79,11 @@ Directive find_directive(std::string_view word) {
 
 // A directive whose name field is the name it defines: NAME EQU 5, NAME FUNCTION x, x+1.
 bool defines_name(std::string_view word) {
+    // Every line asks: most second words show by their first letter that they are none.
+    const char first = to_upper(word.empty()                        ? '\0'
+                                : word[0] == '.' && word.size() > 1 ? word[1]
+                                                                    : word[0]);
+    if (first != 'E' && first != 'S' && first != 'F' && first != '=') return false;
     const Directive directive = find_directive(word);
     return directive == DIRECTIVE_EQU || directive == DIRECTIVE_SET ||
            directive == DIRECTIVE_FUNCTION;
@@ -83,10 +91,11 @@ bool defines_name(std::string_view word) {
 
 // Where the comment starts: the first ";" outside a string or character constant.
 std::size_t comment_start(std::string_view text) {
+    static constexpr CharSet STOPS(";'\"");
     for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == ';') return i;
-        i = (c == '\'' || c == '"') ? read_quoted(text, i, nullptr) : i + 1;
+        while (i < text.size() && !STOPS.contains(text[i])) ++i;
+        if (i == text.size() || text[i] == ';') return i;
+        i = read_quoted(text, i, nullptr);
     }
     return text.size();
 }
@@ -103,27 +112,43 @@ std::string_view next_word(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-// The operand text cut at its commas, outside strings and parentheses.
+// The items of an operand text, cut at its commas outside strings and parentheses.
+class OperandItems {
+public:
+    explicit OperandItems(std::string_view text) : text_(text), done_(trim_blanks(text).empty()) {}
+    bool done() const { return done_; }
+    std::string_view next() {
+        int depth = 0;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size()) {
+            while (pos_ < text_.size() && !ITEM_STOPS.contains(text_[pos_])) ++pos_;
+            if (pos_ == text_.size()) break;
+            const char c = text_[pos_];
+            if (c == '\'' || c == '"') {
+                pos_ = read_quoted(text_, pos_, nullptr);
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
+            if (c == ',' && depth == 0) {
+                ++pos_;
+                return trim_blanks(text_.substr(start, pos_ - 1 - start));
+            }
+            ++pos_;
+        }
+        done_ = true;
+        return trim_blanks(text_.substr(start));
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool done_;
+};
+
 std::vector<std::string_view> split_operands(std::string_view text) {
     std::vector<std::string_view> items;
-    if (trim_blanks(text).empty()) return items;
-    int depth = 0;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        const char c = text[i];
-        if (c == '\'' || c == '"') {
-            i = read_quoted(text, i, nullptr);
-            continue;
-        }
-        if (c == '(') ++depth;
-        if (c == ')' && depth > 0) --depth;
-        if (c == ',' && depth == 0) {
-            items.push_back(trim_blanks(text.substr(start, i - start)));
-            start = i + 1;
-        }
-        ++i;
-    }
-    items.push_back(trim_blanks(text.substr(start)));
+    for (OperandItems cut(text); !cut.done();) items.push_back(cut.next());
     return items;
 }
 
@@ -178,7 +203,8 @@ void define_function(AssemblerContext& ctx, std::string_view name, std::string_v
 void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words, bool add_zero,
                    ListingText& source) {
     DataListing data(ctx, source);
-    for (std::string_view item : split_operands(operands)) {
+    for (OperandItems items(operands); !items.done();) {
+        const std::string_view item = items.next();
         if (item.empty()) fatal_error("Missing value");
         if (!words && (item[0] == '"' || item[0] == '\'')) {
             std::string characters;
@@ -312,7 +338,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
 
 }  // namespace
 
-ZilogFields read_zilog_fields(std::string_view text) {
+ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     ZilogFields fields;
     text = text.substr(0, comment_start(text));
     if (!text.empty() && text[0] == '*') return fields;  // a comment line of the older sources
@@ -323,22 +349,28 @@ ZilogFields read_zilog_fields(std::string_view text) {
         fields.operands = trim_blanks(text.substr(pos));
         return fields;
     }
-    // A colon makes a label of any name; without one, a name in column 1 that is no mnemonic or
-    // directive is a label, and so is a name that EQU, SET or FUNCTION defines.
-    std::size_t after = pos;
-    const std::string_view second = next_word(text, after);
+    // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
+    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label.
     if (pos < text.size() && text[pos] == ':') {
         fields.label = first;
         ++pos;
         if (pos < text.size() && text[pos] == ':') ++pos;
         fields.opcode = next_word(text, pos);
-    } else if (defines_name(second) || (column_1 && find_instruction(first, true) == nullptr &&
-                                        find_directive(first) == DIRECTIVE_NONE)) {
-        fields.label = first;
-        fields.opcode = second;
-        pos = after;
-    } else {
+        fields.instruction = find_instruction(fields.opcode, cmos);
+    } else if ((fields.instruction = find_instruction(first, cmos)) != nullptr) {
         fields.opcode = first;
+    } else {
+        std::size_t after = pos;
+        const std::string_view second = next_word(text, after);
+        if (defines_name(second) || (column_1 && find_directive(first) == DIRECTIVE_NONE &&
+                                     find_instruction(first, true) == nullptr)) {
+            fields.label = first;
+            fields.opcode = second;
+            fields.instruction = find_instruction(second, cmos);
+            pos = after;
+        } else {
+            fields.opcode = first;
+        }
     }
     fields.operands = trim_blanks(text.substr(pos));
     return fields;
@@ -347,19 +379,20 @@ ZilogFields read_zilog_fields(std::string_view text) {
 LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     ctx.statement_address = ctx.location_counter;
-    const ZilogFields fields = read_zilog_fields(line.text);
+    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
     if (fields.opcode.empty()) {
         if (!fields.operands.empty()) unknown_opcode(ctx, fields.operands);
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
         list_line(ctx, source);
         return LINE_DONE;
     }
-    if (const OpcodeEntry* entry = find_instruction(fields.opcode, ctx.cmos)) {
+    if (const OpcodeEntry* entry = fields.instruction) {
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
-        const std::vector<std::string_view> operands = split_operands(fields.operands);
-        if (operands.size() > 2) fatal_error("Too many operands");
-        assemble_operands(ctx, *entry, operands.size() > 0 ? operands[0] : std::string_view(),
-                          operands.size() > 1 ? operands[1] : std::string_view(), source);
+        OperandItems operands(fields.operands);
+        const std::string_view operand1 = operands.done() ? std::string_view() : operands.next();
+        const std::string_view operand2 = operands.done() ? std::string_view() : operands.next();
+        if (!operands.done()) fatal_error("Too many operands");
+        assemble_operands(ctx, *entry, operand1, operand2, source);
         return LINE_DONE;
     }
     const Directive directive = find_directive(fields.opcode);

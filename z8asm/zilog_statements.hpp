@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "context.hpp"
+#include "isa_tables.hpp"
 #include "source.hpp"
 #include "statements.hpp"
 
@@ -16,9 +17,11 @@ struct ZilogFields {
     std::string_view label;
     std::string_view opcode;
     std::string_view operands;
+    const OpcodeEntry* instruction = nullptr;  // the opcode's entry when it is a mnemonic
 };
 
-ZilogFields read_zilog_fields(std::string_view text);
+// With cmos, HALT, STOP, WDT and WDH are mnemonics.
+ZilogFields read_zilog_fields(std::string_view text, bool cmos);
 
 // Assembles the line as process_line does the native one.
 LineResult process_zilog_line(AssemblerContext& ctx, const Line& line);
