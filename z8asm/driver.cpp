@@ -15,6 +15,9 @@ namespace z8asm {
 
 namespace {
 
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.2";
+
 constexpr char USAGE[] =
     "Usage: z8asm name [-m | -i | -z] [-l] [-s] [--syntax=native|zilog] [--cpu=z8|z86c]\n"
     "       z8asm -h | --help | --version\n"
@@ -135,7 +138,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source) {
 
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
               const std::vector<std::string>& long_options, const RunHooks& hooks) {
-    ctx.out << "\n\tz8 Cross Assembler Ver. 1.2\n";
+    ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     for (const std::string& option : long_options) parse_long_option(ctx.options, option);
     choose_paths(ctx.options, args[0]);
     if (!source.open(ctx.options.input_path)) fatal_error("Can't open input file");
@@ -190,7 +193,7 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out,
         return 0;
     }
     if (args[0] == "--version") {
-        out << "z8asm " << Z8_VERSION << '\n';
+        out << "z8asm " << VERSION << '\n';
         return 0;
     }
     AssemblerContext ctx(out);

@@ -41,7 +41,7 @@ TEST(CommandLine, UsageHelpAndVersion) {
     }
     auto version = invoke({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.console, std::string("z8asm ") + Z8_VERSION + "\n");
+    EXPECT_EQ(version.console, "z8asm 1.2\n");
 }
 
 TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
