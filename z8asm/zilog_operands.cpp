@@ -48,6 +48,7 @@ constexpr struct {
 // clang-format on
 
 constexpr int MAX_FUNCTION_DEPTH = 32;
+constexpr int MAX_NESTING = 256;
 
 bool is_blank(char c) {
     return c == ' ' || c == '\t';
@@ -261,7 +262,16 @@ private:
         return 0;
     }
 
+    // Parentheses and unary operators recurse; a line of a million "(" must not overflow the
+    // stack.
     std::int64_t parse_unary() {
+        if (++nesting_ > MAX_NESTING) fatal_error("Expression nested too deep");
+        const std::int64_t value = parse_unary_term();
+        --nesting_;
+        return value;
+    }
+
+    std::int64_t parse_unary_term() {
         skip_blanks();
         const char c = peek();
         if (c == '-' || c == '+' || c == '~' || (c == '!' && peek(1) != '=')) {
@@ -430,6 +440,7 @@ private:
     const std::vector<Binding>* bindings_;
     int depth_;
     std::size_t pos_ = 0;
+    int nesting_ = 0;
     bool undefined_label_ = false;
 };
 

@@ -292,7 +292,8 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             assemble_data(ctx, f.operands, true, false, source);
             break;
         case DIRECTIVE_DS:
-            reserve(ctx, eval_known_in_pass1(ctx, split_operands(f.operands).at(0)), source);
+            // The count; a fill value after it, as some assemblers take, is not read.
+            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.operands).next()), source);
             break;
         case DIRECTIVE_ALIGN: {
             const std::uint16_t boundary = eval_known_in_pass1(ctx, f.operands);

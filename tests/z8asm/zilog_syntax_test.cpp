@@ -317,6 +317,11 @@ const LineCase NOTATION_CASES[] = {
     {"\tdb 1,,2\n", {}, "Missing value"},
     {"\t.org 10h\n\tORG 20h\n\t.ORG %30\n\tdw $\n", {0x00, 0x30}},
     {"\tds LATER\nLATER:\n", {}, "Forward reference in ORG, DS or EQU"},
+    {"\tds\n", {}, "Missing operand in ''"},
+    {"\tds 2, 0FFh\n\tdw $\n", {0x00, 0x02}},
+    {"\torg\n", {}, "Missing operand in ''"},
+    {"\talign\n", {}, "Missing operand in ''"},
+    {"\tSETRP\n", {}, "Missing operand in ''"},
     // names and values
     {"A EQU 5\nB .equ A+1\nC = B*2\n\t.const D = C + 1\nE\tequ\t0FFh\n\tdb A,B,C,D,E\n",
      {5, 6, 12, 13, 0xFF}},
@@ -357,6 +362,14 @@ const LineCase NOTATION_CASES[] = {
 
 TEST(ZilogNotation, EachNotationOperatorAndDirective) {
     for (const LineCase& c : NOTATION_CASES) check(c);
+}
+
+TEST(ZilogNotation, DeepNestingIsAnErrorNotACrash) {
+    for (char c : {'(', '-', '~'}) {
+        const std::string source = "\tdb " + std::string(100000, c) + "1\n";
+        check({source.c_str(), {}, "Expression nested too deep"});
+    }
+    check({("\tdb " + std::string(200, '(') + "1" + std::string(200, ')') + "\n").c_str(), {1}});
 }
 
 // The lines that made the native syntax misread published code.
