@@ -1,9 +1,11 @@
 // One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "context.hpp"
+#include "isa_tables.hpp"
 #include "source.hpp"
 
 namespace z8asm {
@@ -15,12 +17,63 @@ enum PseudoOp : int {
     PSEUDO_DW,
     PSEUDO_DS,
     PSEUDO_EQU,
-    PSEUDO_DEF
+    PSEUDO_DEF,
+    PSEUDO_END,
+    PSEUDO_CPU
 };
+
+enum LineResult { LINE_DONE, LINE_END };  // LINE_END: END, the rest of the file is not read
+
+// Resets what a pass begins without: the working group, the scope of local labels, the CPU.
+void begin_pass(AssemblerContext& ctx);
 
 // Assembles the line in the context's pass: its bytes go to the object writer, its listing line
 // to the console (pass 2 with -l), and the location counter moves past it.
-void process_line(AssemblerContext& ctx, const Line& line);
+LineResult process_line(AssemblerContext& ctx, const Line& line);
+
+// The steps of a statement that every syntax shares once it has read the line its own way.
+
+// The source side of a listing line: the text shows on the first line of a statement only.
+struct ListingText {
+    const Line& line;
+    bool show = true;
+};
+
+// Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
+void list_line(AssemblerContext& ctx, const ListingText& source,
+               const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0);
+
+// DB and DW bytes: a listing line per three bytes or per word; only the first carries the text.
+class DataListing {
+public:
+    DataListing(AssemblerContext& ctx, ListingText& source) : ctx_(ctx), source_(source) {}
+    void add_byte(std::uint8_t value);
+    void add_word(std::uint16_t value);  // high byte first
+    void finish();                       // lists the bytes not listed yet
+
+private:
+    void end_line();
+
+    AssemblerContext& ctx_;
+    ListingText& source_;
+    std::uint8_t bytes_[3] = {};
+    int count_ = 0;
+};
+
+// Encodes the instruction, emits its bytes and lists it; the syntax error when no form fits.
+void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
+                       std::string_view operand2, const ListingText& source);
+// ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
+std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text);
+void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source);
+void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source);
+// CPU / PROCESSOR: a Z8 part, the CMOS ones adding their instructions; any other a fatal error.
+void select_processor(AssemblerContext& ctx, std::string_view name);
+// A label with its value (entered in pass 1). A local name (".name"; in the Zilog syntax also
+// "n$" and "__name") belongs to the last ordinary label; an ordinary one starts a new scope when
+// starts_scope (an address label, not an EQU).
+void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
+                  bool starts_scope = true);
 
 // The pseudo-op the name is (ignoring case), or PSEUDO_NONE.
 PseudoOp find_pseudo_op(std::string_view name);
