@@ -508,7 +508,17 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     RunOptions one;
     one.max_steps = 1;
     one.stop_at_self_jump = false;
+    // At a terminal Ctrl-C ends a long trace.
+    const std::atomic<bool>* stop = nullptr;
+    if (state.keys != nullptr) {
+        state.keys->begin_run();
+        stop = state.keys->stop_flag();
+    }
     for (std::uint64_t n = 0; n < count; ++n) {
+        if (stop != nullptr && stop->load()) {
+            text += stop_message(StopReason::EXTERNAL, cpu, RunRequest{}) + "\n";
+            break;
+        }
         changes.clear();
         const std::uint16_t address = cpu.pc();
         const std::uint64_t steps = cpu.steps();
@@ -529,6 +539,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
             flush_held_serial(state);
         }
     }
+    if (state.keys != nullptr) state.keys->end_run();
     cpu.set_change_recorder(nullptr);
     sim.hold_serial = false;
     state.out << text;

@@ -38,6 +38,18 @@ wait_for() {
     exit 1
 }
 
+# Waits for a text among the last lines shown.
+wait_for_recent() {
+    local pane=$1 text=$2
+    for _ in $(seq 1 200); do
+        if screen "$pane" | grep -v '^$' | tail -5 | grep -qF -- "$text"; then return 0; fi
+        sleep 0.05
+    done
+    echo "not among the last lines ($pane): $text"
+    screen "$pane" | grep -v '^$' | tail -20
+    exit 1
+}
+
 # At the prompt: run the echo, type to it, stop it, look at the state, leave.
 tmux -L "$socket" new-session -d -s prompt -x 120 -y 50 -c "$work" \
     "$z8dis echo.hex; echo \"exit status \$?\"; sleep 30"
@@ -53,19 +65,25 @@ wait_for prompt "again"
 keys prompt C-c
 wait_for prompt "Stopped by Ctrl-C"
 wait_for prompt "PC=0031"
-# The terminal is itself again: the command is echoed and read as a line.
-keys prompt -l "r"
-keys prompt Enter
-wait_for prompt "r0=6e"
-keys prompt -l "x"
-keys prompt Enter
-wait_for prompt "exit status 0"
 # Enter reached the program as CR, which it answers with CR LF: "again" stands on a line of its own.
 if ! screen prompt | grep -qx "again"; then
     echo "the program's CR LF after Enter is missing"
     screen prompt
     exit 1
 fi
+# The terminal is itself again: the command is echoed and read as a line.
+keys prompt -l "r"
+keys prompt Enter
+wait_for prompt "r0=6e"
+# A long trace stops at Ctrl-C too.
+keys prompt -l "t fffffff"
+keys prompt Enter
+wait_for prompt "0031  8b fe     jr     always,\$0031"
+keys prompt C-c
+wait_for_recent prompt "Stopped by Ctrl-C"
+keys prompt -l "x"
+keys prompt Enter
+wait_for prompt "exit status 0"
 
 # --run at a terminal: the same, and Ctrl-C ends it with status 130 after the state.
 tmux -L "$socket" new-session -d -s batch -x 120 -y 50 -c "$work" \
