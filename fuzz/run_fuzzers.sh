@@ -14,18 +14,20 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${Z8_FUZZ_BUILD:-$root/build-fuzz}
 artifacts=$root/fuzz/artifacts
-all_targets=(fuzz_assembler fuzz_hex_loaders fuzz_basic_loader fuzz_monitor)
+all_targets=(fuzz_assembler fuzz_command_line fuzz_differential fuzz_hex_loaders
+             fuzz_basic_loader fuzz_monitor)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZ8_FUZZ=ON -DZ8_TESTS=OFF -DZ8_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "${all_targets[@]}" z8asm >/dev/null
+cmake --build "$build" -j8 --target "${all_targets[@]}" z8asm >/dev/null
 
 # Seeds: the bundled examples, every test fixture, the examples assembled in both hex formats,
 # and the hand-made inputs in fuzz/seeds/. They are rebuilt on every run.
 seeds=$build/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{fuzz_assembler,fuzz_hex_loaders,fuzz_basic_loader,fuzz_monitor} "$artifacts"
+for target in "${all_targets[@]}"; do mkdir -p "$seeds/$target"; done
+mkdir -p "$artifacts"
 add_seeds() {  # add_seeds TARGET FILES...
     local target=$1 file sum
     shift
@@ -50,6 +52,26 @@ for file in "$root"/tests/z8dis/**/*.bas "$root"/tests/z8dis/**/*.txt; do
 done
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+# Generated programs in both syntaxes, from the benchmark's generator.
+c++ -std=c++17 -O1 -I"$root/bench" "$root/bench/gen_programs.cpp" -o "$scratch/gen"
+for seed in 1 2 3; do
+    "$scratch/gen" --lines 300 --seed "$seed" --z8 "$scratch/native.asm" --zilog "$scratch/zilog.asm"
+    add_seeds fuzz_assembler "$scratch/native.asm" "$scratch/zilog.asm"
+done
+# The command line: options over the examples, each followed by its source.
+options=("-m -l -s" "-i --syntax=native" "-z --cpu=z86c" "-b -y -M" "-o out/p.hex -b --fill=00"
+         "-D DEBUG -D N=5 -I lib -M" "-w --werror -y" "--syntax=zilog -s" "-l -o lib/x.hex")
+for example in "$root"/examples/*.asm; do
+    for k in "${!options[@]}"; do
+        { echo "prog ${options[$k]}"; echo "==file=="; cat "$example"
+          printf '\n==file==\nN\tEQU\t3\n==file==\n\x01\x02\x03'; } >"$scratch/cl"
+        add_seeds fuzz_command_line "$scratch/cl"
+    done
+done
+# The differential target reads a seed, a line count, a label spacing, a size and a format.
+for k in 0 1 2 3 4 5 6 7; do
+    echo "$k" | sha256sum | head -c 14 >"$seeds/fuzz_differential/seed$k"
+done
 for example in "$root"/examples/*.asm; do
     name=$(basename "$example" .asm)
     cp "$example" "$scratch/$name.asm"
@@ -67,8 +89,8 @@ done
 
 # Per target: an input of at most max_len bytes that takes longer than the timeout, or more
 # memory than the limit, is a finding of its own.
-declare -A max_len=([fuzz_assembler]=16384 [fuzz_hex_loaders]=65536 [fuzz_basic_loader]=16384
-                    [fuzz_monitor]=16384)
+declare -A max_len=([fuzz_assembler]=16384 [fuzz_command_line]=16384 [fuzz_differential]=64
+                    [fuzz_hex_loaders]=65536 [fuzz_basic_loader]=16384 [fuzz_monitor]=16384)
 pids=()
 for target in "${targets[@]}"; do
     corpus=$root/fuzz/corpus-$target
