@@ -223,12 +223,11 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
     data.finish();
 }
 
-// The default base of plain numbers, always written in decimal.
+// The default base of plain numbers, always written in decimal: 10 or 16, the two that sources
+// written for this syntax use.
 int radix_of(std::string_view text) {
     text = trim_blanks(text);
-    if (text == "2" || text == "8" || text == "10" || text == "16") {
-        return text == "2" ? 2 : text == "8" ? 8 : text == "10" ? 10 : 16;
-    }
+    if (text == "10" || text == "16") return text == "10" ? 10 : 16;
     fatal_error("Invalid radix '" + std::string(text) + "'");
 }
 
@@ -257,6 +256,7 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
         compare_ignoring_case(trim_blanks(operands.substr(0, colon)), "RP") != 0) {
         fatal_error("ASSUME takes RP:value");
     }
+    if (trim_blanks(operands.substr(colon + 1)).empty()) fatal_error("ASSUME takes RP:value");
     assume_register_pointer(ctx, operands.substr(colon + 1));
 }
 

@@ -19,9 +19,11 @@ namespace {
 // The banner and --version name the same version.
 constexpr char VERSION[] = "1.0";
 
-// The command word and more than any command takes (se: a range and its bytes); a longer line
-// is cut here rather than held word by word.
-constexpr std::size_t MAX_TOKENS = 260;
+// The command word and more than any command takes (se: a range and at most MAX_SEARCH_BYTES
+// bytes, and one more to tell that there were too many); a longer line is cut here rather than
+// held word by word.
+constexpr std::size_t MAX_SEARCH_BYTES = 256;
+constexpr std::size_t MAX_TOKENS = 3 + MAX_SEARCH_BYTES + 1;
 constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
 constexpr const char* USAGE =
@@ -277,6 +279,10 @@ CommandResult command_c(MonitorState& state, const CommandArgs& args) {
 CommandResult command_se(MonitorState& state, const CommandArgs& args) {
     Range range{};
     if (!has_arguments(state, args, 3) || !read_range(state, args[1], args[2], range)) {
+        return COMMAND_FAILED;
+    }
+    if (args.size() > 3 + MAX_SEARCH_BYTES) {
+        state.out << "\nMore than " << MAX_SEARCH_BYTES << " bytes to search for\n";
         return COMMAND_FAILED;
     }
     std::vector<std::uint8_t> bytes;

@@ -99,6 +99,9 @@ std::optional<std::vector<Symbol>> read_symbol_file(std::istream& in, std::ostre
         const char* error = read == TextLine::TOO_LONG ? "Symbol line too long" : nullptr;
         std::optional<Symbol> symbol;
         if (error == nullptr) error = parse_symbol_line(line, symbol);
+        if (error == nullptr && symbol && symbols.size() == MAX_SYMBOLS_PER_FILE)
+            error = "More than 262144 symbols";
+        static_assert(MAX_SYMBOLS_PER_FILE == 262144, "the message names the limit");
         if (error != nullptr) {
             out << error << " at line " << line_number << "\n";
             return std::nullopt;

@@ -16,6 +16,9 @@ namespace z8dis {
 
 // One line of a symbol file may be this long; a longer one is an error at that line.
 inline constexpr std::size_t MAX_SYMBOL_LINE = 1024;
+// A symbol file may hold this many symbols, well above what a 64 KiB program has; a longer one
+// is refused at the line past it, before it costs the memory of its names.
+inline constexpr std::size_t MAX_SYMBOLS_PER_FILE = 262144;
 
 struct Symbol {
     std::uint16_t value;

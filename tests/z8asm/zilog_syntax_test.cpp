@@ -228,6 +228,8 @@ const LineCase REGISTER_POINTER_CASES[] = {
     {"\tSETRP 300\n", {}, "value 300 does not fit in a register address"},
     {"\tSETRP LATER\nLATER:\n", {}, "Forward reference in SETRP or ASSUME"},
     {"\tASSUME SP:20h\n", {}, "ASSUME takes RP:value"},
+    {"\tASSUME RP:\n", {}, "ASSUME takes RP:value"},
+    {"\tASSUME RP: \t\n", {}, "ASSUME takes RP:value"},
 };
 
 TEST(ZilogRegisterPointer, WorkingGroupAddressesTakeTheWorkingForm) {
@@ -262,8 +264,10 @@ const LineCase NOTATION_CASES[] = {
     // the radix of plain numbers
     {"\tRADIX 16\n\tdb 10, 1000b, 0b1, 10d\n", {0x10}, "value 65547 does not fit in a byte"},
     {"\tRADIX 16\n\tdb 10, 0Bh, 11\n\t.radix 10\n\tdb 10\n", {0x10, 0x0B, 0x11, 0x0A}},
-    {"\tRADIX 2\n\tdb 101\n", {0x05}},
+    {"\tRADIX 2\n\tdb 101\n", {}, "Invalid radix '2'"},  // only 10 and 16
+    {"\tRADIX 8\n", {}, "Invalid radix '8'"},
     {"\tRADIX 12\n", {}, "Invalid radix '12'"},
+    {"\tRADIX\n", {}, "Invalid radix ''"},
     // the location counter
     {"\torg 100h\n\tdw $, $+2\n\tdw $\n", {0x01, 0x00, 0x01, 0x02, 0x01, 0x04}},
     {"\torg 100h\n\tjr $+4\n", {0x8B, 0x02}},

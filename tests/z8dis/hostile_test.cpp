@@ -1,0 +1,139 @@
+// Hostile input to the monitor: each row a clear message and an exit status, in bounded time and
+// memory (bench/hostile_bench.sh measures each row in a process of its own).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "test_support.hpp"
+
+namespace {
+
+using z8dis_test::TempDir;
+
+struct HostileSession {
+    const char* name;
+    // Writes the row's files into the folder; its path stands for "%D" in the session.
+    std::function<void(const std::string& dir)> make_files;
+    const char* session;
+    const char* expected;  // a part of the console output
+    int status;
+    // A file the session must leave as it was ("" when none), relative to the folder.
+    const char* kept = "";
+    bool needs_permissions = false;  // a row that root, who writes anywhere, cannot show
+};
+
+void no_files(const std::string&) {}
+
+std::string lines(long count, const std::function<std::string(long)>& line) {
+    std::string text;
+    for (long k = 0; k < count; ++k) text += line(k);
+    return text;
+}
+
+void write(const std::string& path, const std::string& bytes) {
+    z8dis_test::write_file(path, bytes);
+}
+
+std::string hex4(long value) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4) text += DIGITS[(value >> shift) & 0xF];
+    return text;
+}
+
+std::string repeated(const std::string& word, int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text += word;
+    return text;
+}
+
+// An old file beside the folder's other entries, which a failed write must keep.
+void old_file(const std::string& dir) {
+    write(dir + "/old.hex", "old contents\n");
+    std::filesystem::create_directory(dir + "/folder");
+    write(dir + "/folder/inside", "inside\n");
+}
+
+const std::string SEARCH_10K = "se 0 ffff" + repeated(" 1", 10000) + "\n";
+const std::string SEARCH_256 = "f 0 ffff 1\nse 0 ffff" + repeated(" 1", 256) + "\n";
+
+// clang-format off
+const HostileSession HOSTILE_SESSIONS[] = {
+    {"LsDevZero", no_files, "ls /dev/zero\n",
+     "Symbol line too long at line 1\nNo symbols loaded\n", 1},
+    {"SymbolFileOfAMillionLines",
+     [](const std::string& dir) {
+         write(dir + "/big.sym", lines(1000000, [](long k) { return hex4(k & 0xFFFF) + " S" + std::to_string(k) + "\n"; }));
+     },
+     "ls %D/big.sym\nu 0\n", "More than 262144 symbols at line 262145\nNo symbols loaded\n", 1},
+    {"SymbolFileOfAMillionLinesWithinTheLimit",
+     [](const std::string& dir) {
+         write(dir + "/big.sym", lines(1000000, [](long k) {
+             return k % 8 ? std::string("; comment\n") : hex4(k & 0xFFFF) + " S" + std::to_string(k) + "\n";
+         }));
+     },
+     "ls %D/big.sym\nu 0\n", "125000 symbols loaded\n", 0},
+    {"SymbolNameOf10kCharacters",
+     [](const std::string& dir) { write(dir + "/long.sym", "0010 " + std::string(10000, 'N') + "\n"); },
+     "ls %D/long.sym\n", "Symbol line too long at line 1\nNo symbols loaded\n", 1},
+    {"SearchFor10kBytes", no_files, SEARCH_10K.c_str(), "\nMore than 256 bytes to search for\n", 1},
+    {"Search256BytesOverAllMemoryWrapping", no_files, SEARCH_256.c_str(),
+     "fff8 fff9 fffa fffb fffc fffd fffe ffff\n65536 matches\n", 0},
+    // One byte at FFFF, the whole image moved up by one: it comes round to 0000.
+    {"FillMoveCompareAllMemoryWrapping", no_files,
+     "f 0 ffff 0\nf ffff ffff 7\nm 0 ffff 1\nc 0 ffff 1\n",
+     "\n0000: 07  0001: 00\nffff: 00  0000: 07\n2 differences\n", 0},
+    {"FillAllMemoryThenCompareWithItself", no_files, "f 0 ffff aa\nc 0 ffff 0\nc 0 ffff 8000\n",
+     "\n0 differences\n", 0},
+    {"WmToAFolder", old_file, "wm %D/folder 0 ff\n", "\n Unable to open output file\n", 1,
+     "folder/inside"},
+    {"WiToAFolder", old_file, "wi %D/folder 0 ff\n", "\n Unable to open output file\n", 1,
+     "folder/inside"},
+    {"WmBelowAMissingFolder", old_file, "wm %D/missing/new.hex 0 ff\n",
+     "\n Unable to open output file\n", 1, "old.hex"},
+    {"WiBelowARegularFile", old_file, "wi %D/old.hex/new.hex 0 ff\n",
+     "\n Unable to open output file\n", 1, "old.hex"},
+    {"WmToAFullDevice", no_files, "wm /dev/full 0 ffff\n", "\n Unable to write output file\n", 1},
+    {"WiOverAFileInAReadOnlyFolder",
+     [](const std::string& dir) {
+         old_file(dir);
+         ::chmod(dir.c_str(), 0555);
+     },
+     "wi %D/old.hex 0 ff\n", "\n Unable to open output file\n", 1, "old.hex", true},
+};
+// clang-format on
+
+class Hostile : public testing::TestWithParam<HostileSession> {};
+
+TEST_P(Hostile, ClearMessageAndStatus) {
+    const HostileSession& test = GetParam();
+    if (test.needs_permissions && ::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    TempDir dir;
+    const std::string folder = dir.path().string();
+    test.make_files(folder);
+    const std::string kept =
+        *test.kept ? z8dis_test::read_file(folder + "/" + test.kept) : std::string();
+
+    std::string session = test.session;
+    for (std::size_t at = session.find("%D"); at != std::string::npos; at = session.find("%D"))
+        session.replace(at, 2, folder);
+    int status = -1;
+    const std::string output = z8dis_test::run_session(session, &status);
+    ::chmod(folder.c_str(), 0755);
+
+    EXPECT_NE(output.find(test.expected), std::string::npos) << output.substr(0, 4000);
+    EXPECT_EQ(status, test.status);
+    if (*test.kept) {
+        EXPECT_EQ(z8dis_test::read_file(folder + "/" + test.kept), kept);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitor, Hostile, testing::ValuesIn(HOSTILE_SESSIONS),
+                         [](const testing::TestParamInfo<HostileSession>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+}  // namespace
