@@ -7,6 +7,7 @@
 #
 # The corpora grow in fuzz/corpus-<target>/ and findings land in fuzz/artifacts/; a finding is
 # replayed with: build-fuzz/bin/<target> fuzz/artifacts/<target>-crash-...
+# fuzz/coverage.sh gives the line coverage per source file that a corpus reaches.
 set -euo pipefail
 
 seconds=${1:-60}
