@@ -15,7 +15,7 @@ shift || true
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${Z8_FUZZ_BUILD:-$root/build-fuzz}
 artifacts=$root/fuzz/artifacts
-all_targets=(fuzz_assembler fuzz_command_line fuzz_differential fuzz_hex_loaders
+all_targets=(fuzz_assembler fuzz_structure fuzz_command_line fuzz_differential fuzz_hex_loaders
              fuzz_basic_loader fuzz_monitor)
 if [ $# -gt 0 ]; then targets=("$@"); else targets=("${all_targets[@]}"); fi
 
@@ -69,6 +69,13 @@ for example in "$root"/examples/*.asm; do
         add_seeds fuzz_command_line "$scratch/cl"
     done
 done
+# Projects of files: the example project, each file after a line "==file==".
+add_seeds fuzz_structure "$root"/fuzz/seeds/fuzz_structure/*
+if [ -f "$root/examples/project/lights.asm" ]; then
+    { cat "$root/examples/project/lights.asm"; echo "==file=="
+      cat "$root/examples/project/board.inc"; } >"$scratch/project"
+    add_seeds fuzz_structure "$scratch/project"
+fi
 # The differential target reads a seed, a line count, a label spacing, a size and a format.
 for k in 0 1 2 3 4 5 6 7; do
     echo "$k" | sha256sum | head -c 14 >"$seeds/fuzz_differential/seed$k"
@@ -90,7 +97,7 @@ done
 
 # Per target: an input of at most max_len bytes that takes longer than the timeout, or more
 # memory than the limit, is a finding of its own.
-declare -A max_len=([fuzz_assembler]=16384 [fuzz_command_line]=16384 [fuzz_differential]=64
+declare -A max_len=([fuzz_assembler]=16384 [fuzz_structure]=16384 [fuzz_command_line]=16384 [fuzz_differential]=64
                     [fuzz_hex_loaders]=65536 [fuzz_basic_loader]=16384 [fuzz_monitor]=16384)
 pids=()
 for target in "${targets[@]}"; do
