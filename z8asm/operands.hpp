@@ -17,8 +17,11 @@ struct Operand {
     bool working = false;
 };
 
-// False when the text fits no addressing mode; the result is then left untouched.
-bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
+// False when the text fits no addressing mode; the result is then left untouched. A name that
+// starts with R (READ) is a label; with names_are_labels false (an index, which only a
+// register can be) it reads as R and a register number that the rest names.
+bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                      bool names_are_labels = true);
 
 // A working register in a full register field is register 0xE0 + n.
 inline std::uint8_t register_byte(const Operand& operand) {

@@ -11,7 +11,7 @@ namespace {
 
 bool classify_as(const AssemblerContext& ctx, std::string_view text, AddressMode mode,
                  Operand& result) {
-    return classify_operand(ctx, text, result) && result.mode == mode;
+    return classify_operand(ctx, text, result, mode != AM_WORK_REG) && result.mode == mode;
 }
 
 // An indexed operand x(rn): the base is the text before the "(", the index the text inside

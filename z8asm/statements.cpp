@@ -1,6 +1,7 @@
 // One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
 #include "statements.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -62,6 +63,10 @@ struct DataLine {
         // The source text starts in column 17 whenever the line holds length bytes.
         for (int blanks = 11 - 3 * length; blanks > 0; --blanks) *p++ = ' ';
         text = source.line.text;
+        // Column 16 marks a line of an included file or of an expansion.
+        if (source.line.origin != ORIGIN_SOURCE && p - head == 16) {
+            head[15] = source.line.origin == ORIGIN_INCLUDE ? '=' : '+';
+        }
     }
     const bool line_end = !source.show || source.line.has_end;
     const auto head_length = static_cast<std::size_t>(p - head);
@@ -83,17 +88,81 @@ struct DataLine {
 // Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
 void list_line(AssemblerContext& ctx, const ListingText& source,
                const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0) {
-    if (ctx.pass == 2 && ctx.options.listing) {
-        print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
+    if (ctx.pass == 2) {
+        if (ctx.options.listing) {
+            print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
+        }
+        if (count > 0 && ctx.object.take_wrap()) {
+            ctx.warnings.warn("output wraps past FFFF to 0000");
+        }
     }
     ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
 }
 
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
-std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {
+std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text,
+                                  std::string_view directive) {
     const ExprValue value = evaluate(ctx, text);
-    if (ctx.pass == 1 && value.undefined_label) fatal_error("Forward reference in ORG, DS or EQU");
+    if (ctx.pass == 1 && value.undefined_label) {
+        const std::string_view name = first_undefined_label(ctx, text);
+        fatal_error("Forward reference in ORG, DS or EQU",
+                    "forward reference to " + in_quotes(name) + " in " + std::string(directive) +
+                        ": its value must be known where it stands",
+                    name);
+    }
     return value.value;
+}
+
+// In pass 2 a move of the location counter back over bytes already written: the later bytes
+// overwrite the earlier ones in the image.
+void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t to,
+                        std::string_view directive) {
+    if (!ctx.warnings.active() || to >= from || !ctx.object.written_between(to, from)) return;
+    char range[16];
+    std::snprintf(range, sizeof range, "%04X to %04X", to, static_cast<unsigned>(from - 1));
+    ctx.warnings.warn(std::string(directive) + " goes back over bytes already written (" + range +
+                      ")");
+}
+
+// Why no form of the instruction fits, for the error line: a value too large for its field,
+// or the operands as written.
+std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                           std::string_view operand1, std::string_view operand2) {
+    for (std::string_view operand : {operand1, operand2}) {
+        if (operand.size() < 2 || operand[0] != '#') continue;
+        try {
+            const auto value = static_cast<std::int16_t>(eval_expression(ctx, operand.substr(1)));
+            if (value < 0 || value > 255) {
+                return "value " + std::to_string(value) + " does not fit in a byte";
+            }
+        } catch (const FatalError&) {
+        }
+    }
+    std::string detail = "no form of " + std::string(entry.mnemonic) + " takes ";
+    if (operand1.empty()) return detail + "no operands";
+    detail += in_quotes(operand1);
+    if (!operand2.empty()) detail += ", " + in_quotes(operand2);
+    return detail;
+}
+
+// Text the instruction does not read: an operand too many, or what follows a blank.
+void warn_unread_operands(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
+                          std::string_view operand1, std::string_view operand2) {
+    const std::string_view rest = fields.rest_before_comment();
+    const int takes = entry.instruction_class == CLASS_NO_OPERAND    ? 0
+                      : entry.instruction_class == CLASS_ONE_OPERAND ? 1
+                                                                     : 2;
+    const std::string_view too_many = takes == 0 ? operand1 : takes == 1 ? operand2 : "";
+    if (!too_many.empty()) {
+        ctx.warnings.warn("operand " + in_quotes(too_many) +
+                              " is one too many: " + std::string(entry.mnemonic) + " takes " +
+                              (takes == 0 ? "none" : "one") + "; it is ignored",
+                          too_many);
+    } else if (!rest.empty()) {
+        ctx.warnings.warn(
+            "text " + in_quotes(rest) + " after a blank is ignored: a blank ends the operands",
+            rest);
+    }
 }
 
 // By the instruction class of the mnemonic; nothing when the operands fit none of its forms.
@@ -129,16 +198,46 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
     return std::nullopt;
 }
 
+[[noreturn]] void fail_reserved_macro_name(std::string_view name) {
+    fatal_error("Macro name is a mnemonic or directive",
+                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
+                name);
+}
+
+// A label met again in pass 2 must stand where pass 1 put it: else some instruction between
+// took another length in pass 2, and every address after it would be wrong.
+void check_phase(const AssemblerContext& ctx, std::string_view name) {
+    const std::uint16_t* value = ctx.symbols.find(name);
+    if (value == nullptr || *value == ctx.location_counter || ctx.symbols.equated(name)) return;
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1",
+                  ctx.location_counter, *value);
+    fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
+}
+
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
                           const ListingText& source) {
     std::string_view operand1 = fields.next();
+    if (operand1.size() == 5 && compare_ignoring_case(operand1, "MACRO") == 0) {
+        fail_reserved_macro_name(entry.mnemonic);
+    }
     std::string_view operand2 = fields.next();
+    if (ctx.warnings.active()) warn_unread_operands(ctx, entry, fields, operand1, operand2);
     std::string operand1_text, operand2_text;
     substitute_define(ctx.defines, operand1, operand1_text);
     substitute_define(ctx.defines, operand2, operand2_text);
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
-    if (!encoding) fatal_syntax_error();
+    if (!encoding) {
+        throw FatalError("Syntax Error .. Unable to evaluate..",
+                         refusal_detail(ctx, entry, operand1, operand2), operand1);
+    }
     for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
+    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0 &&
+        ctx.warnings.active()) {
+        ctx.warnings.warn(
+            "SRP " + in_quotes(operand1) + ": the low nibble of the register pointer is not zero",
+            operand1);
+    }
     list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
 }
 
@@ -186,11 +285,14 @@ void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source
 void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
                         ListingText& source) {
     switch (op) {
-        case PSEUDO_ORG:
-            ctx.location_counter = eval_known_in_pass1(ctx, fields.next());
+        case PSEUDO_ORG: {
+            const std::uint16_t before = ctx.location_counter;
+            ctx.location_counter = eval_known_in_pass1(ctx, fields.next(), "ORG");
+            warn_if_going_back(ctx, before, ctx.location_counter, "ORG");
             ctx.object.set_address(ctx.location_counter);
             list_line(ctx, source);
             break;
+        }
         case PSEUDO_DB:
             assemble_db(ctx, fields, source);
             break;
@@ -198,19 +300,19 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
             assemble_dw(ctx, fields, source);
             break;
         case PSEUDO_DS: {
-            const std::uint16_t count = eval_known_in_pass1(ctx, fields.next());
+            const std::uint16_t count = eval_known_in_pass1(ctx, fields.next(), "DS");
             list_line(ctx, source);
+            const std::uint16_t before = ctx.location_counter;
             ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + count);
+            warn_if_going_back(ctx, before, ctx.location_counter, "DS");
             // The reserved bytes are not written, so the next record must start past them.
             if (count != 0) ctx.object.set_address(ctx.location_counter);
             break;
         }
         case PSEUDO_EQU:
             if (ctx.pass == 1) {
-                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next());
-                if (std::uint16_t* label = ctx.symbols.last_defined()) {
-                    *label = value;
-                } else {
+                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next(), "EQU");
+                if (!ctx.symbols.equate_last(value)) {
                     ctx.out << "can't find symbol for equate \n";
                 }
             }
@@ -238,29 +340,64 @@ PseudoOp find_pseudo_op(std::string_view name) {
     return PSEUDO_NONE;
 }
 
-void process_line(AssemblerContext& ctx, const Line& line) {
+bool assemble_statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     FieldReader fields(line.text);
     std::string_view opcode = fields.next();
     if (strip_label_colon(opcode)) {
-        // Labels enter the table in pass 1; pass 2 finds them complete.
-        if (ctx.pass == 1) ctx.symbols.define(opcode, ctx.location_counter);
+        // Labels enter the table in pass 1; pass 2 finds them complete, at the same addresses.
+        if (ctx.pass == 1) {
+            ctx.symbols.define(opcode, ctx.location_counter);
+        } else {
+            check_phase(ctx, opcode);
+        }
         opcode = fields.next();
     }
     if (opcode.empty()) {
         list_line(ctx, source);
-        return;
+        return true;
     }
     if (const int mnemonic = find_mnemonic(opcode)) {
         assemble_instruction(ctx, OPCODES[mnemonic], fields, source);
-        return;
+        return true;
     }
     if (const PseudoOp op = find_pseudo_op(opcode)) {
+        FieldReader peek = fields;
+        if (compare_ignoring_case(peek.next(), "MACRO") == 0) fail_reserved_macro_name(opcode);
         assemble_pseudo_op(ctx, op, fields, source);
-        return;
+        return true;
     }
+    return false;
+}
+
+void process_line(AssemblerContext& ctx, const Line& line) {
+    if (!assemble_statement(ctx, line)) {
+        FieldReader fields(line.text);
+        std::string_view opcode = fields.next();
+        if (strip_label_colon(opcode)) opcode = fields.next();
+        fail_unknown_opcode(ctx, opcode);
+    }
+}
+
+void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
-    fatal_error("** syntax **");
+    fatal_error("** syntax **", in_quotes(opcode) + " is not a mnemonic, directive or macro",
+                opcode);
+}
+
+void list_plain_line(AssemblerContext& ctx, const Line& line) {
+    list_line(ctx, ListingText{line});
+}
+
+void emit_data_bytes(AssemblerContext& ctx, const Line& line, const std::uint8_t* bytes,
+                     std::size_t count) {
+    ListingText source{line};
+    DataLine data;
+    for (std::size_t i = 0; i < count; ++i) {
+        emit_data(ctx, data, bytes[i]);
+        if (++data.length == 3) end_data_line(ctx, source, data);
+    }
+    if (data.length != 0 || count == 0) end_data_line(ctx, source, data);
 }
 
 }  // namespace z8asm

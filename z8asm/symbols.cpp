@@ -104,6 +104,19 @@ std::uint16_t* SymbolTable::last_defined() {
     return values_.empty() ? nullptr : &values_.back();
 }
 
+bool SymbolTable::equate_last(std::uint16_t value) {
+    if (values_.empty()) return false;
+    values_.back() = value;
+    equated_.resize(values_.size());
+    equated_.back() = true;
+    return true;
+}
+
+bool SymbolTable::equated(std::string_view name) const {
+    const std::size_t index = names_.find(name);
+    return index < equated_.size() && equated_[index];
+}
+
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
     if (find(name) != nullptr) fatal_error("Duplicate define");
     try {
@@ -182,6 +195,31 @@ void dump_symbols(const SymbolTable& table, std::ostream& out) {
             line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
         }
         line.append(" -- ");
+        line.append(table.name(i));
+        line.push_back('\n');
+        out << line;
+    }
+}
+
+}  // namespace z8asm
+
+namespace z8asm {
+
+void write_symbol_lines(const SymbolTable& table, std::ostream& out) {
+    std::vector<std::size_t> order(table.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
+        if (table.value(x) != table.value(y)) return table.value(x) < table.value(y);
+        return table.name(x) < table.name(y);
+    });
+    std::string line;
+    for (std::size_t i : order) {
+        const std::uint16_t v = table.value(i);
+        line.clear();
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
+        }
+        line.push_back(' ');
         line.append(table.name(i));
         line.push_back('\n');
         out << line;

@@ -43,6 +43,10 @@ public:
     const std::uint16_t* find_prefix(std::string_view text) const;
     // The label defined last, which an EQU without a label of its own sets; nullptr when none.
     std::uint16_t* last_defined();
+    // Sets the label defined last to an EQU's value; false when there is none.
+    bool equate_last(std::uint16_t value);
+    // Whether an EQU set the label (its value is then no address).
+    bool equated(std::string_view name) const;
     void define(std::string_view name, std::uint16_t value);
 
     std::size_t size() const { return names_.size(); }
@@ -55,6 +59,7 @@ public:
 private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
+    std::vector<bool> equated_;
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
@@ -93,5 +98,8 @@ private:
 int compare_symbol_names(std::string_view a, std::string_view b);
 // The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.
 void dump_symbols(const SymbolTable& table, std::ostream& out);
+// A "VALUE NAME" line per label (four hex digits), sorted by value, then by name: the symbol
+// file the monitor reads.
+void write_symbol_lines(const SymbolTable& table, std::ostream& out);
 
 }  // namespace z8asm

@@ -1,0 +1,475 @@
+// The structure of a source: INCLUDE and INCBIN, conditional assembly, macros and REPT.
+#include "structure.hpp"
+
+#include <algorithm>
+
+#include "expr.hpp"
+#include "fatal.hpp"
+#include "isa_tables.hpp"
+#include "scanner.hpp"
+#include "statements.hpp"
+
+namespace z8asm {
+
+namespace {
+
+// clang-format off
+constexpr struct {
+    std::string_view name;
+    StructureOp op;
+} STRUCTURE_OPS[] = {
+    {"INCLUDE", STRUCTURE_INCLUDE}, {"INCBIN", STRUCTURE_INCBIN},
+    {"IF",      STRUCTURE_IF},      {"IFDEF",  STRUCTURE_IFDEF},   {"IFNDEF", STRUCTURE_IFNDEF},
+    {"ELSEIF",  STRUCTURE_ELSEIF},  {"ELSE",   STRUCTURE_ELSE},    {"ENDIF",  STRUCTURE_ENDIF},
+    {"MACRO",   STRUCTURE_MACRO},   {"ENDM",   STRUCTURE_ENDM},    {"ENDMAC", STRUCTURE_ENDM},
+    {"MACEND",  STRUCTURE_ENDM},    {"LOCAL",  STRUCTURE_LOCAL},   {"EXITM",  STRUCTURE_EXITM},
+    {"REPT",    STRUCTURE_REPT},
+};
+// clang-format on
+
+bool is_name_char(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '?' || c == '.';
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The items of a list at its commas (not those inside quotes or parentheses), up to a ";";
+// each without its blanks. An empty text is an empty list.
+std::vector<std::string_view> split_list(std::string_view text) {
+    std::vector<std::string_view> items;
+    std::size_t start = 0, i = 0;
+    int parens = 0;
+    for (; i < text.size() && text[i] != ';'; ++i) {
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t close = text.find(c, i + 1);
+            i = close == std::string_view::npos ? std::min(i + 1, text.size() - 1) : close;
+        } else if (c == '(') {
+            ++parens;
+        } else if (c == ')') {
+            --parens;
+        } else if (c == ',' && parens <= 0) {
+            items.push_back(trimmed(text.substr(start, i - start)));
+            start = i + 1;
+        }
+    }
+    const std::string_view last = trimmed(text.substr(start, i - start));
+    if (!last.empty() || !items.empty()) items.push_back(last);
+    return items;
+}
+
+std::string_view first_field(std::string_view operands) {
+    return FieldReader(operands).next();
+}
+
+bool is_macro_keyword(std::string_view field) {
+    return find_structure_op(field) == STRUCTURE_MACRO;
+}
+
+// NAME MACRO params (the second field decides), or a syntax's label before MACRO.
+bool macro_definition(const Statement& statement, std::string_view& name,
+                      std::string_view& parameters) {
+    if (is_macro_keyword(statement.opcode)) {
+        name = statement.label;
+        parameters = statement.operands;
+        return true;
+    }
+    FieldReader fields(statement.operands);
+    if (statement.opcode.empty() || !is_macro_keyword(fields.next())) return false;
+    name = statement.opcode;
+    parameters = fields.rest();
+    return true;
+}
+
+SourceSite site_of(const Line& line) {
+    return {std::string(line.file), line.number};
+}
+
+std::string upper(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) c = to_upper(c);
+    return text;
+}
+
+// The body line with each parameter replaced by its argument and each LOCAL name made the
+// expansion's own, wherever it stands as a whole name outside quotes and the comment.
+std::string substitute(std::string_view text, const std::vector<std::string>& parameters,
+                       const std::vector<std::string_view>& arguments,
+                       const std::vector<std::string_view>& locals, const std::string& suffix) {
+    std::string out;
+    out.reserve(text.size() + 16);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == ';') {
+            out.append(text.substr(i));
+            break;
+        }
+        if (c == '\'' || c == '"') {
+            const std::size_t close = text.find(c, i + 1);
+            const std::size_t end =
+                close == std::string_view::npos ? std::min(i + 2, text.size()) : close + 1;
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (!is_name_char(c)) {
+            out.push_back(c);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && is_name_char(text[end])) ++end;
+        const std::string_view word = text.substr(i, end - i);
+        i = end;
+        const auto parameter = std::find(parameters.begin(), parameters.end(), word);
+        if (parameter != parameters.end()) {
+            const auto n = static_cast<std::size_t>(parameter - parameters.begin());
+            if (n < arguments.size()) out.append(arguments[n]);  // a missing argument is empty
+            continue;
+        }
+        out.append(word);
+        if (std::find(locals.begin(), locals.end(), word) != locals.end()) out.append(suffix);
+    }
+    return out;
+}
+
+}  // namespace
+
+StructureOp find_structure_op(std::string_view name) {
+    for (const auto& row : STRUCTURE_OPS) {
+        if (compare_ignoring_case(name, row.name) == 0) return row.op;
+    }
+    return STRUCTURE_NONE;
+}
+
+Statement native_statement(std::string_view text) {
+    FieldReader fields(text);
+    Statement statement;
+    std::string_view first = fields.next();
+    if (strip_label_colon(first)) {
+        statement.label = first;
+        first = fields.next();
+    }
+    statement.opcode = first;
+    statement.operands = fields.rest();
+    return statement;
+}
+
+void Structure::start_pass() {
+    conditions_.clear();
+    skipping_ = false;
+    next_decision_ = 0;
+    macros_.clear();
+    recording_.reset();
+    expansions_ = 0;
+}
+
+void Structure::update_skipping() {
+    skipping_ = !conditions_.empty() && !conditions_.back().active;
+}
+
+bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
+                          const Statement& statement) {
+    if (recording_) {
+        take_recorded_line(ctx, source, line, statement);
+        return true;
+    }
+    if (skipping_) {
+        take_skipped_line(ctx, source, line, statement);
+        list_plain_line(ctx, line);
+        return true;
+    }
+    std::string_view name, parameters;
+    if (macro_definition(statement, name, parameters)) {
+        define_macro(ctx, source, line, name, parameters);
+        list_plain_line(ctx, line);
+        return true;
+    }
+    const StructureOp op = find_structure_op(statement.opcode);
+    switch (op) {
+        case STRUCTURE_NONE: {
+            const auto macro = macros_.find(std::string(statement.opcode));
+            if (macro == macros_.end()) return false;
+            list_plain_line(ctx, line);
+            call_macro(ctx, source, macro->first, macro->second, statement.operands);
+            return true;
+        }
+        case STRUCTURE_INCLUDE: {
+            const std::string path = find_file(ctx, line, statement.operands, statement.opcode);
+            add_dependency(ctx, path);
+            list_plain_line(ctx, line);
+            source.include(path);
+            return true;
+        }
+        case STRUCTURE_INCBIN: {
+            const std::string path = find_file(ctx, line, statement.operands, statement.opcode);
+            add_dependency(ctx, path);
+            const auto bytes = read_binary_file(path);
+            if (!bytes) fatal_error("Can't read INCBIN file", "cannot read " + in_quotes(path));
+            emit_data_bytes(ctx, line, bytes->data(), bytes->size());
+            return true;
+        }
+        case STRUCTURE_IF:
+        case STRUCTURE_IFDEF:
+        case STRUCTURE_IFNDEF: {
+            const bool taken = condition(ctx, op, statement.operands, statement.opcode);
+            conditions_.push_back({taken, taken, false, source.depth(), site_of(line)});
+            break;
+        }
+        case STRUCTURE_ELSEIF:
+        case STRUCTURE_ELSE: {
+            // The branch that ends here was assembled: every later one is skipped.
+            Condition& innermost_if = innermost(source, op, statement.opcode);
+            if (innermost_if.else_seen) {
+                fatal_error(upper(statement.opcode) + " after ELSE",
+                            upper(statement.opcode) + " after the ELSE of the IF at line " +
+                                std::to_string(innermost_if.site.line),
+                            statement.opcode);
+            }
+            innermost_if.else_seen = op == STRUCTURE_ELSE;
+            innermost_if.active = false;
+            break;
+        }
+        case STRUCTURE_ENDIF:
+            innermost(source, op, statement.opcode);
+            conditions_.pop_back();
+            break;
+        case STRUCTURE_MACRO:
+            fatal_error("MACRO without a name", "MACRO needs a name: NAME MACRO [param, ...]",
+                        statement.opcode);
+        case STRUCTURE_ENDM:
+            fatal_error(upper(statement.opcode) + " without MACRO or REPT", {}, statement.opcode);
+        case STRUCTURE_LOCAL:
+            if (source.expansion_depth() == 0) {
+                fatal_error("LOCAL outside a macro", {}, statement.opcode);
+            }
+            break;
+        case STRUCTURE_EXITM:
+            if (source.expansion_depth() == 0) {
+                fatal_error("EXITM outside a macro", {}, statement.opcode);
+            }
+            list_plain_line(ctx, line);
+            source.leave_expansion();
+            while (!conditions_.empty() && conditions_.back().depth > source.depth()) {
+                conditions_.pop_back();
+            }
+            update_skipping();
+            return true;
+        case STRUCTURE_REPT: {
+            const std::string_view text = first_field(statement.operands);
+            if (text.empty()) fatal_error("REPT needs a count", {}, statement.opcode);
+            const ExprValue count = evaluate(ctx, text);
+            if (ctx.pass == 1 && count.undefined_label) {
+                const std::string_view label = first_undefined_label(ctx, text);
+                fatal_error("Forward reference in REPT",
+                            "forward reference to " + in_quotes(label) +
+                                " in REPT: its count must be known where it stands",
+                            label);
+            }
+            recording_ =
+                Recording{true, "REPT", {}, count.value, {}, 0, source.depth(), site_of(line)};
+            break;
+        }
+    }
+    update_skipping();
+    list_plain_line(ctx, line);
+    return true;
+}
+
+void Structure::take_skipped_line(AssemblerContext& ctx, const SourceReader& source,
+                                  const Line& line, const Statement& statement) {
+    const StructureOp op = find_structure_op(statement.opcode);
+    switch (op) {
+        case STRUCTURE_IF:
+        case STRUCTURE_IFDEF:
+        case STRUCTURE_IFNDEF:
+            // Inside skipped lines no branch of it is taken; its condition is not read.
+            conditions_.push_back({false, true, false, source.depth(), site_of(line)});
+            break;
+        case STRUCTURE_ELSEIF:
+        case STRUCTURE_ELSE: {
+            Condition& innermost_if = innermost(source, op, statement.opcode);
+            if (innermost_if.else_seen) {
+                fatal_error(upper(statement.opcode) + " after ELSE", {}, statement.opcode);
+            }
+            if (!innermost_if.decided) {
+                const bool taken = op == STRUCTURE_ELSE ||
+                                   condition(ctx, op, statement.operands, statement.opcode);
+                innermost_if.active = taken;
+                innermost_if.decided = taken;
+            }
+            innermost_if.else_seen = op == STRUCTURE_ELSE;
+            break;
+        }
+        case STRUCTURE_ENDIF:
+            innermost(source, op, statement.opcode);
+            conditions_.pop_back();
+            break;
+        default:
+            break;
+    }
+    update_skipping();
+}
+
+void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
+                                   const Statement& statement) {
+    Recording& recording = *recording_;
+    std::string_view name, parameters;
+    const StructureOp op = find_structure_op(statement.opcode);
+    if (op == STRUCTURE_REPT || macro_definition(statement, name, parameters)) {
+        ++recording.nesting;
+    } else if (op == STRUCTURE_ENDM && recording.nesting-- == 0) {
+        list_plain_line(ctx, line);
+        Recording done = std::move(recording);
+        recording_.reset();
+        if (!done.rept) {
+            macros_[done.name] = Macro{std::move(done.parameters), std::move(done.body)};
+            return;
+        }
+        std::vector<ExpandedLine> lines;
+        lines.reserve(done.body.size() * static_cast<std::size_t>(done.count));
+        for (long i = 0; i < done.count; ++i) {
+            lines.insert(lines.end(), done.body.begin(), done.body.end());
+        }
+        source.expand("REPT", std::move(lines));
+        return;
+    }
+    recording.body.push_back({std::string(line.text), line.file, line.number});
+    list_plain_line(ctx, line);
+}
+
+bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
+                          std::string_view opcode) {
+    if (ctx.pass != 1) {
+        // Decided in pass 1; pass 2 meets the same conditions in the same order.
+        return next_decision_ < decisions_.size() && decisions_[next_decision_++];
+    }
+    const std::string_view text = first_field(operands);
+    if (text.empty()) {
+        fatal_error(upper(opcode) + " needs " +
+                        (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF ? "a condition" : "a name"),
+                    {}, opcode);
+    }
+    bool taken = false;
+    if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
+        const ExprValue value = evaluate(ctx, text);
+        if (value.undefined_label) {
+            const std::string_view label = first_undefined_label(ctx, text);
+            fatal_error("Forward reference in IF",
+                        "forward reference to " + in_quotes(label) + " in " + upper(opcode) +
+                            ": a condition must be known where it stands",
+                        label);
+        }
+        taken = value.value != 0;
+    } else {
+        const bool defined = ctx.symbols.find(text) != nullptr ||
+                             ctx.defines.find(text).text != nullptr ||
+                             macros_.count(std::string(text)) != 0;
+        taken = op == STRUCTURE_IFDEF ? defined : !defined;
+    }
+    if (decisions_.size() == next_decision_) decisions_.push_back(taken);
+    ++next_decision_;
+    return taken;
+}
+
+Structure::Condition& Structure::innermost(const SourceReader& source, StructureOp op,
+                                           std::string_view opcode) {
+    (void)op;
+    if (conditions_.empty() || conditions_.back().depth != source.depth()) {
+        fatal_error(upper(opcode) + " without IF", {}, opcode);
+    }
+    return conditions_.back();
+}
+
+void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, const Line& line,
+                             std::string_view name, std::string_view parameters) {
+    (void)ctx;
+    if (name.empty()) {
+        fatal_error("MACRO without a name", "MACRO needs a name: NAME MACRO [param, ...]");
+    }
+    if (find_mnemonic(name) != 0 || find_pseudo_op(name) != PSEUDO_NONE ||
+        find_structure_op(name) != STRUCTURE_NONE) {
+        fatal_error(
+            "Macro name is a mnemonic or directive",
+            "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
+            name);
+    }
+    if (macros_.count(std::string(name)) != 0) {
+        fatal_error("Macro defined twice", "macro " + in_quotes(name) + " is defined twice", name);
+    }
+    std::vector<std::string> names;
+    for (std::string_view parameter : split_list(parameters)) {
+        if (parameter.empty()) fatal_error("Macro parameter without a name", {}, parameters);
+        names.emplace_back(parameter);
+    }
+    recording_ = Recording{false, std::string(name), std::move(names), 0, {},
+                           0,     source.depth(),    site_of(line)};
+}
+
+void Structure::call_macro(AssemblerContext& ctx, SourceReader& source, const std::string& name,
+                           const Macro& macro, std::string_view arguments) {
+    (void)ctx;
+    const std::vector<std::string_view> values = split_list(arguments);
+    std::vector<std::string_view> locals;
+    for (const ExpandedLine& body_line : macro.body) {
+        const Statement statement = native_statement(body_line.text);
+        if (find_structure_op(statement.opcode) != STRUCTURE_LOCAL) continue;
+        for (std::string_view local : split_list(statement.operands)) locals.push_back(local);
+    }
+    // Numbered alike in both passes, so a LOCAL label is the same name in each.
+    const std::string suffix = "??" + std::to_string(++expansions_);
+    std::vector<ExpandedLine> lines;
+    lines.reserve(macro.body.size());
+    for (const ExpandedLine& body_line : macro.body) {
+        lines.push_back({substitute(body_line.text, macro.parameters, values, locals, suffix),
+                         body_line.file, body_line.number});
+    }
+    source.expand(name, std::move(lines));
+}
+
+std::string Structure::find_file(const AssemblerContext& ctx, const Line& line,
+                                 std::string_view operands, std::string_view opcode) {
+    std::string_view name = FieldReader(operands).rest_before_comment();
+    if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
+        name.back() == name.front()) {
+        name = name.substr(1, name.size() - 2);
+    }
+    if (name.empty()) fatal_error(upper(opcode) + " needs a file name", {}, opcode);
+    const auto path = find_source_file(name, line.file, ctx.options.include_dirs);
+    if (!path) {
+        fatal_error("Can't find " + upper(opcode) + " file",
+                    "cannot find " + in_quotes(name) + " beside " + in_quotes(line.file) +
+                        (ctx.options.include_dirs.empty() ? "" : " nor in the -I directories"),
+                    name);
+    }
+    return *path;
+}
+
+void Structure::add_dependency(const AssemblerContext& ctx, const std::string& path) {
+    if (ctx.pass != 1) return;
+    if (std::find(dependencies_.begin(), dependencies_.end(), path) == dependencies_.end()) {
+        dependencies_.push_back(path);
+    }
+}
+
+void Structure::level_ends(const SourceReader& source) const {
+    if (recording_ && recording_->depth == source.depth()) {
+        const std::string what = recording_->rept ? "REPT" : "MACRO";
+        throw FatalError(
+            "Missing ENDM for the " + what + " at line # " + std::to_string(recording_->site.line),
+            what + " without ENDM", {}, recording_->site);
+    }
+    if (!conditions_.empty() && conditions_.back().depth == source.depth()) {
+        const SourceSite& site = conditions_.back().site;
+        throw FatalError("Missing ENDIF for the IF at line # " + std::to_string(site.line),
+                         "IF without ENDIF", {}, site);
+    }
+}
+
+}  // namespace z8asm
