@@ -140,8 +140,8 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
-                   std::ostream& err) {
+[[gnu::noinline]] void tell_warnings(AssemblerContext& ctx, const SourceReader& source,
+                                     const Line& line, std::ostream& err) {
     for (const Warning& warning : ctx.warnings.take()) {
         if (ctx.options.warnings_fatal) {
             throw FatalError("Warning treated as an error: " + warning.message, warning.message,
@@ -151,27 +151,39 @@ void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line
     }
 }
 
+// The steps of run_pass that few lines take, out of line: the loop over plain statements stays
+// small enough for the statements to inline into it.
+[[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
+                                           Structure& structure, const Line& line) {
+    const Statement statement = native_statement(line.text);
+    if (!structure.take_line(ctx, source, line, statement)) {
+        fail_unknown_opcode(ctx, statement.opcode);
+    }
+}
+
+// False at the end of the source itself.
+[[gnu::noinline]] bool leave_level(SourceReader& source, const Structure& structure) {
+    structure.level_ends(source);
+    return source.leave();
+}
+
 void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
               std::ostream& err) {
     ctx.location_counter = 0;
     structure.start_pass();
     ctx.warnings.set_active(ctx.pass == 2 && !ctx.options.quiet);
     for (;;) {
-        const Line* line = source.next_line();
-        if (line == nullptr) {
-            structure.level_ends(source);
-            if (!source.leave()) break;
-            continue;
-        }
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
-        if (structure.holds_lines() || !assemble_statement(ctx, *line)) {
-            const Statement statement = native_statement(line->text);
-            if (!structure.take_line(ctx, source, *line, statement)) {
-                fail_unknown_opcode(ctx, statement.opcode);
-            }
+        const StatementsStop stop = structure.holds_lines()
+                                        ? StatementsStop{source.next_line(), false}
+                                        : assemble_statements(ctx, source);
+        if (stop.line == nullptr) {
+            if (!leave_level(source, structure)) break;
+            continue;
         }
-        if (ctx.warnings.pending()) tell_warnings(ctx, source, *line, err);
+        if (!stop.assembled) take_structure_line(ctx, source, structure, *stop.line);
+        if (ctx.warnings.pending()) tell_warnings(ctx, source, *stop.line, err);
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
     source.close();

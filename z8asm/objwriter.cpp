@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -122,8 +123,9 @@ void ObjectWriter::open(std::ostream& stream, OutputFormat format) {
     record_count_ = 0;
     record_address_ = 0;
     address_ = 0;
+    run_start_ = 0;
     wrapped_ = false;
-    written_.reset();
+    written_.assign(written_.size(), 0);
     if (format == FORMAT_BINARY) image_.assign(65536, 0);
 }
 
@@ -224,9 +226,22 @@ void ObjectWriter::write_percent_line(std::uint16_t value, bool leading_zeros) {
     write_text(text, length);
 }
 
-bool ObjectWriter::written_between(std::uint16_t from, std::uint16_t to) const {
+void ObjectWriter::close_run() {
+    for (std::uint32_t a = run_start_; a < address_;) {
+        const std::uint32_t bit = a % 64;
+        const std::uint32_t count = std::min<std::uint32_t>(64 - bit, address_ - a);
+        const std::uint64_t ones =
+            count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        written_[a / 64] |= ones << bit;
+        a += count;
+    }
+    run_start_ = address_;
+}
+
+bool ObjectWriter::written_between(std::uint16_t from, std::uint16_t to) {
+    close_run();
     for (std::uint32_t a = from; a < to; ++a) {
-        if (written_[a]) return true;
+        if (written(a)) return true;
     }
     return false;
 }
@@ -235,10 +250,10 @@ void ObjectWriter::emit_byte(std::uint8_t b) {
     ++bytes_generated_;
     if (stream_ == nullptr) return;
     if (address_ > 0xFFFF) {
-        address_ = 0;
+        close_run();
+        address_ = run_start_ = 0;
         wrapped_ = true;
     }
-    written_.set(address_);
     if (format_ == FORMAT_BINARY) image_[address_] = b;
     ++address_;
     if (format_ == FORMAT_BINARY) return;
@@ -252,7 +267,8 @@ void ObjectWriter::emit_byte(std::uint8_t b) {
 
 void ObjectWriter::set_address(std::uint16_t address) {
     if (stream_ == nullptr) return;
-    address_ = address;
+    close_run();
+    address_ = run_start_ = address;
     if (format_ == FORMAT_BINARY) return;
     if (format_ == FORMAT_PERCENT) {
         write_percent_line(address, false);
@@ -276,12 +292,13 @@ void ObjectWriter::finish() {
             write_text("+\n", 2);
             break;
         case FORMAT_BINARY: {
-            if (written_.none()) break;
-            std::size_t low = 0, high = 65535;
-            while (!written_[low]) ++low;
-            while (!written_[high]) --high;
-            for (std::size_t a = low; a <= high; ++a) {
-                if (!written_[a]) image_[a] = fill_;
+            close_run();
+            std::uint32_t low = 0, high = 65535;
+            while (low < 65536 && !written(low)) ++low;
+            if (low == 65536) break;
+            while (!written(high)) --high;
+            for (std::uint32_t a = low; a <= high; ++a) {
+                if (!written(a)) image_[a] = fill_;
             }
             write_text(reinterpret_cast<const char*>(image_.data() + low),
                        static_cast<int>(high - low + 1));

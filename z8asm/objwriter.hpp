@@ -2,7 +2,6 @@
 // creation, commit and removal.
 #pragma once
 
-#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <ostream>
@@ -51,7 +50,7 @@ public:
     bool write_failed() const { return stream_ != nullptr && stream_->fail(); }
     // Whether a byte was written at an address from `from` up to, not including, `to` (both
     // while a stream is open).
-    bool written_between(std::uint16_t from, std::uint16_t to) const;
+    bool written_between(std::uint16_t from, std::uint16_t to);
     // True once after a byte was written past FFFF, at 0000 again.
     bool take_wrap() {
         const bool wrapped = wrapped_;
@@ -73,9 +72,17 @@ private:
     std::uint8_t record_data_[RECORD_CAPACITY] = {};
     int record_count_ = 0;
     std::uint16_t record_address_ = 0;
+    void close_run();
+    bool written(std::uint32_t address) const {
+        return (written_[address / 64] >> (address % 64)) & 1;
+    }
+
     std::uint32_t address_ = 0;  // of the next byte; past FFFF only until that byte is written
     bool wrapped_ = false;
-    std::bitset<65536> written_;
+    // The addresses written, a bit each, marked a run at a time (from run_start_ to address_)
+    // when the address moves or is asked for: emit_byte only counts.
+    std::uint32_t run_start_ = 0;
+    std::vector<std::uint64_t> written_ = std::vector<std::uint64_t>(65536 / 64);
     std::vector<std::uint8_t> image_;  // the binary format's bytes
     std::uint8_t fill_ = 0xFF;
 

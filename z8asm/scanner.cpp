@@ -7,24 +7,16 @@ namespace z8asm {
 
 namespace {
 
-constexpr CharSet SEPARATORS(" ,\t\n");
-// The quote stops the scan too, so that what it opens is passed over.
-constexpr CharSet FIELD_END(" ,\t\n;'");
-constexpr CharSet DATA_ITEM_END(",\t\n;'");
 constexpr CharSet OPENS_CONSTANT("#+-*/|&!(:@");
 
 }  // namespace
 
-std::string_view FieldReader::next_until(const CharSet& ends, bool strings) {
-    std::size_t pos = pos_;
-    while (pos < text_.size() && SEPARATORS.contains(text_[pos])) ++pos;
-    const std::size_t start = pos;
-    for (;;) {
-        while (pos < text_.size() && !ends.contains(text_[pos])) ++pos;
-        if (pos == text_.size() || text_[pos] != '\'') break;
-        // A string runs to its closing quote; one with none, and a character, is the quote,
-        // the character and a closing quote if there is one. A quote after a name or number
-        // closes something and opens nothing.
+// Past what a quote at pos opens: a string runs to its closing quote; one with none, and a
+// character, is the quote, the character and a closing quote if there is one. A quote after a
+// name or number closes something and opens nothing. Out of line: few fields hold a quote.
+[[gnu::noinline]] std::size_t FieldReader::past_quote(std::size_t start, std::size_t pos,
+                                                      const CharSet& ends, bool strings) const {
+    while (pos < text_.size() && text_[pos] == '\'') {
         const std::size_t close = strings ? text_.find('\'', pos + 1) : std::string_view::npos;
         if (!strings && pos > start && !OPENS_CONSTANT.contains(text_[pos - 1])) {
             ++pos;
@@ -34,17 +26,9 @@ std::string_view FieldReader::next_until(const CharSet& ends, bool strings) {
             pos = std::min(pos + 2, text_.size());
             if (pos < text_.size() && text_[pos] == '\'') ++pos;
         }
+        while (pos < text_.size() && !ends.contains(text_[pos])) ++pos;
     }
-    pos_ = pos;
-    return text_.substr(start, pos - start);
-}
-
-std::string_view FieldReader::next() {
-    return next_until(FIELD_END, false);
-}
-
-std::string_view FieldReader::next_data_item() {
-    return next_until(DATA_ITEM_END, true);
+    return pos;
 }
 
 std::string_view FieldReader::rest_before_comment() const {

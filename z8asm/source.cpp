@@ -26,25 +26,6 @@ std::string identity_of(const std::string& path) {
 
 }  // namespace
 
-// A file being read, or the lines of an expansion; and where it was entered.
-struct SourceReader::Level {
-    bool expansion = false;
-    std::string_view site_file;
-    long site_line = 0;
-
-    std::string_view path;
-    std::string identity;
-    std::ifstream file;
-    std::vector<char> buffer;
-    std::size_t pos = 0, end = 0;  // the unread bytes in buffer
-    bool ended = false;            // the file or a Ctrl-Z was reached: nothing more to read
-    long lines_read = 0;
-
-    std::string name;
-    std::vector<ExpandedLine> lines;
-    std::size_t next = 0;
-};
-
 SourceReader::SourceReader() = default;
 SourceReader::~SourceReader() = default;
 
@@ -67,7 +48,7 @@ bool SourceReader::open(const std::string& path) {
     level->file.open(path, std::ios::in | std::ios::binary);
     if (!level->file.is_open()) return false;
     level->buffer.resize(READ_BLOCK);
-    levels_.push_back(std::move(level));
+    push_level(std::move(level));
     return true;
 }
 
@@ -87,10 +68,24 @@ void SourceReader::keep_current_text() {
     current_.text = kept_;
 }
 
+void SourceReader::push_level(std::unique_ptr<Level> level) {
+    top_ = level.get();
+    top_is_file_ = !level->expansion;
+    top_origin_ = level->expansion  ? ORIGIN_EXPANSION
+                  : levels_.empty() ? ORIGIN_SOURCE
+                                    : ORIGIN_INCLUDE;
+    levels_.push_back(std::move(level));
+}
+
 void SourceReader::pop_level() {
     keep_current_text();
     if (levels_.back()->expansion) --expansions_;
     levels_.pop_back();
+    top_ = levels_.empty() ? nullptr : levels_.back().get();
+    top_is_file_ = top_ != nullptr && !top_->expansion;
+    top_origin_ = top_ == nullptr || levels_.size() == 1 ? ORIGIN_SOURCE
+                  : top_->expansion                      ? ORIGIN_EXPANSION
+                                                         : ORIGIN_INCLUDE;
 }
 
 bool SourceReader::leave() {
@@ -134,7 +129,7 @@ void SourceReader::include(const std::string& path) {
         fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
     }
     level->buffer.resize(READ_BLOCK);
-    levels_.push_back(std::move(level));
+    push_level(std::move(level));
 }
 
 void SourceReader::expand(std::string name, std::vector<ExpandedLine> lines) {
@@ -149,7 +144,7 @@ void SourceReader::expand(std::string name, std::vector<ExpandedLine> lines) {
     level->site_line = current_.number;
     level->name = std::move(name);
     level->lines = std::move(lines);
-    levels_.push_back(std::move(level));
+    push_level(std::move(level));
     ++expansions_;
 }
 
@@ -187,9 +182,9 @@ bool SourceReader::fill(Level& level) {
     return count > 0 && level.end > unread;
 }
 
-const Line* SourceReader::next_line() {
-    if (levels_.empty()) return nullptr;
-    Level& level = *levels_.back();
+const Line* SourceReader::next_line_slowly() {
+    if (top_ == nullptr) return nullptr;
+    Level& level = *top_;
     if (!level.expansion) return next_file_line(level);
     if (level.next == level.lines.size()) return nullptr;
     const ExpandedLine& expanded = level.lines[level.next++];
@@ -199,6 +194,12 @@ const Line* SourceReader::next_line() {
     current_.number = expanded.number;
     current_.origin = ORIGIN_EXPANSION;
     return &current_;
+}
+
+void SourceReader::fail_line_too_long(const Level& level) {
+    current_ = Line{{}, false, level.path, level.lines_read + 1, top_origin_};
+    fatal_error("Line too long", "line longer than " + std::to_string(MAX_LINE_LENGTH) +
+                                     " bytes (a file without line ends?)");
 }
 
 const Line* SourceReader::next_file_line(Level& level) {
@@ -217,15 +218,7 @@ const Line* SourceReader::next_file_line(Level& level) {
             break;
         }
         const std::size_t scanned = level.end - level.pos;
-        if (scanned > MAX_LINE_LENGTH) {
-            current_ = Line{{},
-                            false,
-                            level.path,
-                            level.lines_read + 1,
-                            levels_.size() > 1 ? ORIGIN_INCLUDE : ORIGIN_SOURCE};
-            fatal_error("Line too long", "line longer than " + std::to_string(MAX_LINE_LENGTH) +
-                                             " bytes (a file without line ends?)");
-        }
+        if (scanned > MAX_LINE_LENGTH) fail_line_too_long(level);
         if (!fill(level)) {
             if (level.pos == level.end) return nullptr;
             current_.text =
@@ -238,7 +231,7 @@ const Line* SourceReader::next_file_line(Level& level) {
     }
     current_.file = level.path;
     current_.number = ++level.lines_read;
-    current_.origin = levels_.size() > 1 ? ORIGIN_INCLUDE : ORIGIN_SOURCE;
+    current_.origin = top_origin_;
     return &current_;
 }
 

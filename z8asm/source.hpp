@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <memory>
@@ -69,7 +70,27 @@ public:
     // The next line of the innermost level, valid until the next call; nullptr at its end, where
     // the caller ends the level with leave(). Throws FatalError when the file cannot be read to
     // its end (a source cut short must not pass for a shorter one) or a line is too long.
-    const Line* next_line();
+    const Line* next_line() {
+        // A line of the file being read that lies whole in its buffer, inline: that is nearly
+        // every line, and as a call it cost a twentieth of an assembly.
+        if (top_is_file_) {
+            Level& level = *top_;
+            const char* start = level.buffer.data() + level.pos;
+            if (const void* newline = std::memchr(start, '\n', level.end - level.pos)) {
+                std::size_t length =
+                    static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+                level.pos += length + 1;
+                if (length > 0 && start[length - 1] == '\r') --length;
+                current_.text = std::string_view(start, length);
+                current_.has_end = true;
+                current_.file = level.path;
+                current_.number = ++level.lines_read;
+                current_.origin = top_origin_;
+                return &current_;
+            }
+        }
+        return next_line_slowly();
+    }
     // Ends the innermost level, and returns false (leaving it) when it is the source itself.
     bool leave();
     // Reads the file next, up to its end, then goes on after the line being read. Fatal when it
@@ -92,14 +113,39 @@ public:
     const Line& current() const { return current_; }
 
 private:
-    struct Level;
+    // A file being read, or the lines of an expansion; and where it was entered.
+    struct Level {
+        bool expansion = false;
+        std::string_view site_file;
+        long site_line = 0;
 
+        std::string_view path;
+        std::string identity;
+        std::ifstream file;
+        std::vector<char> buffer;
+        std::size_t pos = 0, end = 0;  // the unread bytes in buffer
+        bool ended = false;            // the file or a Ctrl-Z was reached: nothing more to read
+        long lines_read = 0;
+
+        std::string name;
+        std::vector<ExpandedLine> lines;
+        std::size_t next = 0;
+    };
+
+    const Line* next_line_slowly();
     const Line* next_file_line(Level& level);
+    // Out of line, so that the loop that finds line ends keeps its registers.
+    [[noreturn, gnu::cold, gnu::noinline]] void fail_line_too_long(const Level& level);
     bool fill(Level& level);
     void keep_current_text();
     void pop_level();
+    void push_level(std::unique_ptr<Level> level);
 
     std::vector<std::unique_ptr<Level>> levels_;
+    // The innermost level and the origin of its lines, kept at hand for next_line.
+    Level* top_ = nullptr;
+    bool top_is_file_ = false;
+    LineOrigin top_origin_ = ORIGIN_SOURCE;
     int expansions_ = 0;
     std::deque<std::string> paths_;
     Line current_;

@@ -88,35 +88,39 @@ struct DataLine {
 // Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
 void list_line(AssemblerContext& ctx, const ListingText& source,
                const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0) {
-    if (ctx.pass == 2) {
-        if (ctx.options.listing) {
-            print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
-        }
-        if (count > 0 && ctx.object.take_wrap()) {
-            ctx.warnings.warn("output wraps past FFFF to 0000");
-        }
+    if (ctx.pass == 2 && ctx.options.listing) {
+        print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
     }
     ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
+}
+
+// After the bytes of a statement (pass 2 only writes them).
+void warn_if_wrapped(AssemblerContext& ctx) {
+    if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
+                                                                   std::string_view text,
+                                                                   std::string_view directive) {
+    const std::string_view name = first_undefined_label(ctx, text);
+    fatal_error("Forward reference in ORG, DS or EQU",
+                "forward reference to " + in_quotes(name) + " in " + std::string(directive) +
+                    ": its value must be known where it stands",
+                name);
 }
 
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text,
                                   std::string_view directive) {
     const ExprValue value = evaluate(ctx, text);
-    if (ctx.pass == 1 && value.undefined_label) {
-        const std::string_view name = first_undefined_label(ctx, text);
-        fatal_error("Forward reference in ORG, DS or EQU",
-                    "forward reference to " + in_quotes(name) + " in " + std::string(directive) +
-                        ": its value must be known where it stands",
-                    name);
-    }
+    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, text, directive);
     return value.value;
 }
 
 // In pass 2 a move of the location counter back over bytes already written: the later bytes
 // overwrite the earlier ones in the image.
-void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t to,
-                        std::string_view directive) {
+[[gnu::cold, gnu::noinline]] void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from,
+                                                     std::uint16_t to, std::string_view directive) {
     if (!ctx.warnings.active() || to >= from || !ctx.object.written_between(to, from)) return;
     char range[16];
     std::snprintf(range, sizeof range, "%04X to %04X", to, static_cast<unsigned>(from - 1));
@@ -126,8 +130,10 @@ void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t
 
 // Why no form of the instruction fits, for the error line: a value too large for its field,
 // or the operands as written.
-std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
-                           std::string_view operand1, std::string_view operand2) {
+[[gnu::cold, gnu::noinline]] std::string refusal_detail(const AssemblerContext& ctx,
+                                                        const OpcodeEntry& entry,
+                                                        std::string_view operand1,
+                                                        std::string_view operand2) {
     for (std::string_view operand : {operand1, operand2}) {
         if (operand.size() < 2 || operand[0] != '#') continue;
         try {
@@ -145,9 +151,18 @@ std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry
     return detail;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void fail_refused(const AssemblerContext& ctx,
+                                                         const OpcodeEntry& entry,
+                                                         std::string_view operand1,
+                                                         std::string_view operand2) {
+    throw FatalError("Syntax Error .. Unable to evaluate..",
+                     refusal_detail(ctx, entry, operand1, operand2), operand1);
+}
+
 // Text the instruction does not read: an operand too many, or what follows a blank.
-void warn_unread_operands(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
-                          std::string_view operand1, std::string_view operand2) {
+[[gnu::noinline]] void warn_unread_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
+                                            FieldReader& fields, std::string_view operand1,
+                                            std::string_view operand2) {
     const std::string_view rest = fields.rest_before_comment();
     const int takes = entry.instruction_class == CLASS_NO_OPERAND    ? 0
                       : entry.instruction_class == CLASS_ONE_OPERAND ? 1
@@ -198,7 +213,13 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
     return std::nullopt;
 }
 
-[[noreturn]] void fail_reserved_macro_name(std::string_view name) {
+[[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
+    ctx.warnings.warn(
+        "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
+        operand);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_reserved_macro_name(std::string_view name) {
     fatal_error("Macro name is a mnemonic or directive",
                 "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
                 name);
@@ -206,13 +227,19 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
 
 // A label met again in pass 2 must stand where pass 1 put it: else some instruction between
 // took another length in pass 2, and every address after it would be wrong.
-void check_phase(const AssemblerContext& ctx, std::string_view name) {
-    const std::uint16_t* value = ctx.symbols.find(name);
-    if (value == nullptr || *value == ctx.location_counter || ctx.symbols.equated(name)) return;
+[[noreturn, gnu::cold, gnu::noinline]] void fail_phase(const AssemblerContext& ctx,
+                                                       std::string_view name, std::uint16_t value) {
     char detail[64];
     std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1",
-                  ctx.location_counter, *value);
+                  ctx.location_counter, value);
     fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
+}
+
+void check_phase(AssemblerContext& ctx, std::string_view name) {
+    const std::size_t index = ctx.symbols.revisit(name);
+    if (index == NameIndex::NOT_FOUND) return;
+    const std::uint16_t value = ctx.symbols.value(index);
+    if (value != ctx.location_counter && !ctx.symbols.equated(index)) fail_phase(ctx, name, value);
 }
 
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
@@ -222,21 +249,20 @@ void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, Field
         fail_reserved_macro_name(entry.mnemonic);
     }
     std::string_view operand2 = fields.next();
-    if (ctx.warnings.active()) warn_unread_operands(ctx, entry, fields, operand1, operand2);
+    if (ctx.warnings.active() &&
+        (!fields.done() || (!operand1.empty() && entry.instruction_class == CLASS_NO_OPERAND) ||
+         (!operand2.empty() && entry.instruction_class == CLASS_ONE_OPERAND))) {
+        warn_unread_operands(ctx, entry, fields, operand1, operand2);
+    }
     std::string operand1_text, operand2_text;
     substitute_define(ctx.defines, operand1, operand1_text);
     substitute_define(ctx.defines, operand2, operand2_text);
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
-    if (!encoding) {
-        throw FatalError("Syntax Error .. Unable to evaluate..",
-                         refusal_detail(ctx, entry, operand1, operand2), operand1);
-    }
+    if (!encoding) fail_refused(ctx, entry, operand1, operand2);
     for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
-    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0 &&
-        ctx.warnings.active()) {
-        ctx.warnings.warn(
-            "SRP " + in_quotes(operand1) + ": the low nibble of the register pointer is not zero",
-            operand1);
+    warn_if_wrapped(ctx);
+    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
+        warn_srp(ctx, operand1);
     }
     list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
 }
@@ -249,6 +275,7 @@ void emit_data(AssemblerContext& ctx, DataLine& line, std::uint16_t value) {
 }
 
 void end_data_line(AssemblerContext& ctx, ListingText& source, DataLine& line) {
+    warn_if_wrapped(ctx);
     list_line(ctx, source, line.bytes, line.count, line.length);
     line = DataLine{};
     source.show = false;
@@ -282,8 +309,10 @@ void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source
     }
 }
 
-void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
-                        ListingText& source) {
+// Out of line: pseudo-ops are a few lines in a hundred, and inlined they would keep the
+// statement loop from inlining the instructions.
+[[gnu::noinline]] void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
+                                          ListingText& source) {
     switch (op) {
         case PSEUDO_ORG: {
             const std::uint16_t before = ctx.location_counter;
@@ -340,7 +369,11 @@ PseudoOp find_pseudo_op(std::string_view name) {
     return PSEUDO_NONE;
 }
 
-bool assemble_statement(AssemblerContext& ctx, const Line& line) {
+namespace {
+
+// Inlined into both callers below: in the loop of assemble_statements, as a call per line, it
+// cost an eighth of the time of a program without macros.
+[[gnu::always_inline]] inline bool statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     FieldReader fields(line.text);
     std::string_view opcode = fields.next();
@@ -370,16 +403,28 @@ bool assemble_statement(AssemblerContext& ctx, const Line& line) {
     return false;
 }
 
-void process_line(AssemblerContext& ctx, const Line& line) {
-    if (!assemble_statement(ctx, line)) {
-        FieldReader fields(line.text);
-        std::string_view opcode = fields.next();
-        if (strip_label_colon(opcode)) opcode = fields.next();
-        fail_unknown_opcode(ctx, opcode);
-    }
+}  // namespace
+
+bool assemble_statement(AssemblerContext& ctx, const Line& line) {
+    return statement(ctx, line);
 }
 
-void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
+StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
+    while (const Line* line = source.next_line()) {
+        if (!statement(ctx, *line)) return {line, false};
+        if (ctx.warnings.pending() || ctx.object.write_failed()) return {line, true};
+    }
+    return {};
+}
+
+void fail_unknown_line(AssemblerContext& ctx, const Line& line) {
+    FieldReader fields(line.text);
+    std::string_view opcode = fields.next();
+    if (strip_label_colon(opcode)) opcode = fields.next();
+    fail_unknown_opcode(ctx, opcode);
+}
+
+[[gnu::cold]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
     fatal_error("** syntax **", in_quotes(opcode) + " is not a mnemonic, directive or macro",
                 opcode);

@@ -112,9 +112,11 @@ bool SymbolTable::equate_last(std::uint16_t value) {
     return true;
 }
 
-bool SymbolTable::equated(std::string_view name) const {
-    const std::size_t index = names_.find(name);
-    return index < equated_.size() && equated_[index];
+std::size_t SymbolTable::revisit(std::string_view name) {
+    std::size_t index = revisited_;
+    if (index >= names_.size() || names_.name(index) != name) index = names_.find(name);
+    if (index != NameIndex::NOT_FOUND) revisited_ = index + 1;
+    return index;
 }
 
 void SymbolTable::define(std::string_view name, std::uint16_t value) {

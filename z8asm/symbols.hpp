@@ -45,8 +45,12 @@ public:
     std::uint16_t* last_defined();
     // Sets the label defined last to an EQU's value; false when there is none.
     bool equate_last(std::uint16_t value);
+    // The label met again in pass 2, which meets them in the order pass 1 defined them: found
+    // at the next index, without a lookup (a million labels are a million cache misses). Its
+    // index, or NOT_FOUND.
+    std::size_t revisit(std::string_view name);
     // Whether an EQU set the label (its value is then no address).
-    bool equated(std::string_view name) const;
+    bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
     void define(std::string_view name, std::uint16_t value);
 
     std::size_t size() const { return names_.size(); }
@@ -60,6 +64,7 @@ private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
+    std::size_t revisited_ = 0;  // the index pass 2 expects next
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
