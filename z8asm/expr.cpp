@@ -68,6 +68,15 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
     return value;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void fail_undefined(std::string_view name) {
+    fatal_error("Undefined Label", "undefined label " + in_quotes(name), name);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_invalid_constant(std::string_view rest) {
+    if (rest.empty()) fatal_error("Invalid constant", "a number or label is missing", rest);
+    fatal_error("Invalid constant", in_quotes(rest) + " is no number or label", rest);
+}
+
 // A constant followed by text that the term reader passes over: the number means something
 // other than it seems to.
 void warn_skipped_text(const AssemblerContext& ctx, std::string_view term, std::size_t len,
@@ -99,7 +108,7 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
         const std::uint16_t* label = semicolon ? ctx.symbols.find_prefix(rest)
                                                : ctx.symbols.find(rest.substr(0, stop - cur.pos));
         if (label == nullptr) {
-            if (ctx.pass == 2) fatal_error("Undefined Label");
+            if (ctx.pass == 2) fail_undefined(rest.substr(0, stop - cur.pos));
             cur.undefined_label = true;
             skip_until(cur, UNDEFINED_STOP);
             return 0;
@@ -118,9 +127,12 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
             skip_until(cur, OPERATOR_STOP);
             return static_cast<std::uint16_t>(value & 0xFF);
         }
-        fatal_error("Invalid address operator");
+        fatal_error(
+            "Invalid address operator",
+            "invalid address operator " + in_quotes(cur.text.substr(cur.pos - 1, 2)) + ": !H or !L",
+            cur.text.substr(cur.pos - 1));
     }
-    if (c == '\0' || !CONSTANT_START.contains(c)) fatal_error("Invalid constant");
+    if (c == '\0' || !CONSTANT_START.contains(c)) fail_invalid_constant(rest);
     std::size_t len = 0;
     std::uint16_t value = parse_constant(rest, len);
     const std::size_t start = cur.pos;

@@ -141,6 +141,13 @@ std::string substitute(std::string_view text, const std::vector<std::string>& pa
 
 }  // namespace
 
+void Structure::fail_after_else(const Condition& condition, std::string_view opcode) {
+    fatal_error(
+        upper(opcode) + " after ELSE",
+        upper(opcode) + " after the ELSE of the IF at line " + std::to_string(condition.site.line),
+        opcode);
+}
+
 StructureOp find_structure_op(std::string_view name) {
     for (const auto& row : STRUCTURE_OPS) {
         if (compare_ignoring_case(name, row.name) == 0) return row.op;
@@ -226,12 +233,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         case STRUCTURE_ELSE: {
             // The branch that ends here was assembled: every later one is skipped.
             Condition& innermost_if = innermost(source, op, statement.opcode);
-            if (innermost_if.else_seen) {
-                fatal_error(upper(statement.opcode) + " after ELSE",
-                            upper(statement.opcode) + " after the ELSE of the IF at line " +
-                                std::to_string(innermost_if.site.line),
-                            statement.opcode);
-            }
+            if (innermost_if.else_seen) fail_after_else(innermost_if, statement.opcode);
             innermost_if.else_seen = op == STRUCTURE_ELSE;
             innermost_if.active = false;
             break;
@@ -295,9 +297,7 @@ void Structure::take_skipped_line(AssemblerContext& ctx, const SourceReader& sou
         case STRUCTURE_ELSEIF:
         case STRUCTURE_ELSE: {
             Condition& innermost_if = innermost(source, op, statement.opcode);
-            if (innermost_if.else_seen) {
-                fatal_error(upper(statement.opcode) + " after ELSE", {}, statement.opcode);
-            }
+            if (innermost_if.else_seen) fail_after_else(innermost_if, statement.opcode);
             if (!innermost_if.decided) {
                 const bool taken = op == STRUCTURE_ELSE ||
                                    condition(ctx, op, statement.operands, statement.opcode);

@@ -92,6 +92,7 @@ private:
                    std::string_view opcode);
     Condition& innermost(const SourceReader& source, StructureOp op, std::string_view opcode);
     void update_skipping();
+    [[noreturn]] static void fail_after_else(const Condition& condition, std::string_view opcode);
     void define_macro(AssemblerContext& ctx, const SourceReader& source, const Line& line,
                       std::string_view name, std::string_view parameters);
     void call_macro(AssemblerContext& ctx, SourceReader& source, const std::string& name,

@@ -120,7 +120,9 @@ std::size_t SymbolTable::revisit(std::string_view name) {
 }
 
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
-    if (find(name) != nullptr) fatal_error("Duplicate define");
+    if (find(name) != nullptr) {
+        fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
+    }
     try {
         if (before_allocation) before_allocation();
         // Room in both vectors first, so that a failure leaves no half-entered label.
@@ -149,7 +151,9 @@ DefineMatch DefineTable::find_candidate(std::string_view operand) const {
 }
 
 void DefineTable::add(std::string_view name, std::string_view text) {
-    if (find(name).text != nullptr) fatal_error("Duplicate def");
+    if (find(name).text != nullptr) {
+        fatal_error("Duplicate def", "DEF " + in_quotes(name) + " is defined twice", name);
+    }
     try {
         if (before_allocation) before_allocation();
         std::string copy(text);
