@@ -107,7 +107,10 @@ protected:
     // Runs a tour command in the scratch directory with both programs on the PATH.
     int run_tour(const std::string& command, std::string& output) {
         const fs::path bin = fs::path(Z8ASM_BINARY).parent_path();
-        return run("PATH=" + quoted(bin) + ":\"$PATH\" sh -e -c " + shell_quote(command), output);
+        const fs::path examples = fs::path(Z8_SOURCE_DIR) / "examples";
+        return run("PATH=" + quoted(bin) + ":\"$PATH\" Z8_EXAMPLES=" + quoted(examples) +
+                       " sh -e -c " + shell_quote(command),
+                   output);
     }
 
     static std::string shell_quote(const std::string& text) {
