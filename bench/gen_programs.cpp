@@ -33,6 +33,7 @@ struct Options {
     long image_bytes = 0;  // when set: one block of exactly this many object bytes from 0
     std::string z8_path;
     std::string x86_path;
+    std::string zilog_path;
 };
 
 // One generated source line in both languages; z8_bytes is what z8asm emits for it.
@@ -91,10 +92,70 @@ std::string hex(unsigned value, int digits) {
     return text;
 }
 
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool is_name_char(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+// The Zilog-syntax twin of a native line, byte for byte the same program: R:$20 and $20 become
+// %20, R:32 becomes 32, %0101 (binary) 0101B, X!H and X!L HIGH X and LOW X, and each DEF name
+// its text; a DEF line becomes a comment, so that the two programs have the same lines.
+std::string zilog_line(const std::string& native) {
+    if (native.compare(0, 5, "\tDEF\t") == 0) return ";" + native.substr(1);
+    const std::size_t comment = native.find(';');
+    const std::string code = native.substr(0, comment);
+    std::string out;
+    for (std::size_t i = 0; i < code.size();) {
+        const char c = code[i];
+        if (c == '\'') {  // a character constant or string, as it stands
+            const std::size_t end = code.find('\'', i + 1);
+            const std::size_t stop = end == std::string::npos ? code.size() : end + 1;
+            out += code.substr(i, stop - i);
+            i = stop;
+        } else if (code.compare(i, 3, "R:$") == 0) {
+            out += '%';
+            i += 3;
+        } else if (code.compare(i, 2, "R:") == 0) {
+            i += 2;
+        } else if (c == '$' && i + 1 < code.size() && is_hex_digit(code[i + 1])) {
+            out += '%';
+            ++i;
+        } else if (c == '%') {
+            std::size_t end = i + 1;
+            while (end < code.size() && (code[end] == '0' || code[end] == '1')) ++end;
+            out += code.substr(i + 1, end - i - 1) + "B";
+            i = end;
+        } else if (is_name_char(c) && (i == 0 || !is_name_char(code[i - 1]))) {
+            std::size_t end = i;
+            while (end < code.size() && is_name_char(code[end])) ++end;
+            const std::string name = code.substr(i, end - i);
+            i = end;
+            if (code.compare(i, 2, "!H") == 0 || code.compare(i, 2, "!L") == 0) {
+                out += (code[i + 1] == 'H' ? "HIGH " : "LOW ") + name;
+                i += 2;
+                continue;
+            }
+            std::string text = name;
+            for (const auto& define : DEFINES) {
+                if (name == define[0]) text = zilog_line(define[1]);
+            }
+            out += text;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    if (comment != std::string::npos) out += native.substr(comment);
+    return out;
+}
+
 class Generator {
 public:
-    Generator(const Options& options, std::ostream* z8, std::ostream* x86)
-        : opt_(options), rng_(options.seed), z8_(z8), x86_(x86) {}
+    Generator(const Options& options, std::ostream* z8, std::ostream* x86, std::ostream* zilog)
+        : opt_(options), rng_(options.seed), z8_(z8), x86_(x86), zilog_(zilog) {}
 
     void run();
 
@@ -149,6 +210,7 @@ private:
     Rng rng_;
     std::ostream* z8_;
     std::ostream* x86_;
+    std::ostream* zilog_;
     long line_ = 0;
     long lc_ = 0;
     long labels_defined_ = 0;
@@ -402,6 +464,7 @@ Line Generator::branch() {
 void Generator::emit_text(const std::string& z8, const std::string& x86) {
     if (z8_) *z8_ << z8 << '\n';
     if (x86_) *x86_ << x86 << '\n';
+    if (zilog_) *zilog_ << zilog_line(z8) << '\n';
     ++line_;
 }
 
@@ -502,10 +565,12 @@ bool parse(int argc, char** argv, Options& opt) {
             opt.z8_path = value;
         else if (arg == "--x86")
             opt.x86_path = value;
+        else if (arg == "--zilog")
+            opt.zilog_path = value;
         else
             return false;
     }
-    return !opt.z8_path.empty() || !opt.x86_path.empty();
+    return !opt.z8_path.empty() || !opt.x86_path.empty() || !opt.zilog_path.empty();
 }
 
 }  // namespace
@@ -514,18 +579,24 @@ int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) {
         std::cout << "usage: z8bench_gen [--lines N] [--label-every K] [--seed S]\n"
-                     "                   [--image-bytes B] [--z8 FILE.asm] [--x86 FILE.s]\n";
+                     "                   [--image-bytes B] [--z8 FILE.asm] [--x86 FILE.s]\n"
+                     "                   [--zilog FILE.asm]\n";
         return 2;
     }
     std::ofstream z8;
     std::ofstream x86;
+    std::ofstream zilog;
     if (!opt.z8_path.empty()) z8.open(opt.z8_path);
     if (!opt.x86_path.empty() && opt.image_bytes == 0) x86.open(opt.x86_path);
-    Generator gen(opt, z8.is_open() ? &z8 : nullptr, x86.is_open() ? &x86 : nullptr);
+    if (!opt.zilog_path.empty()) zilog.open(opt.zilog_path);
+    Generator gen(opt, z8.is_open() ? &z8 : nullptr, x86.is_open() ? &x86 : nullptr,
+                  zilog.is_open() ? &zilog : nullptr);
     gen.run();
     z8.close();
     x86.close();
-    if ((!opt.z8_path.empty() && !z8) || (!opt.x86_path.empty() && !x86)) {
+    zilog.close();
+    if ((!opt.z8_path.empty() && !z8) || (!opt.x86_path.empty() && !x86) ||
+        (!opt.zilog_path.empty() && !zilog)) {
         std::cout << "z8bench_gen: cannot write the output files\n";
         return 1;
     }

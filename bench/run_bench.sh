@@ -91,7 +91,8 @@ assemble() {
 
 for n in $sizes; do
     base=$data/prog$n
-    fresh "$base.asm" || "$gen" --lines "$n" --z8 "$base.asm" --x86 "$base.s"
+    fresh "$base.asm" && fresh "$data/zilog$n.asm" ||
+        "$gen" --lines "$n" --z8 "$base.asm" --x86 "$base.s" --zilog "$data/zilog$n.asm"
     for fmt in m i z; do
         for listing in "" l; do
             opts=(-"$fmt")
@@ -107,6 +108,11 @@ for n in $sizes; do
             fi
         done
     done
+    # The Zilog-syntax twin: the same program, the same object file.
+    t=$(best_time assemble "$data/zilog$n" --syntax=zilog -m)
+    m=$(peak_mb "$z8asm" "$data/zilog$n" --syntax=zilog -m)
+    secs["zilog $n"]=$t
+    row "z8asm --syntax=zilog -m ($n lines)" "$n" "$t" "$m" "$data/zilog$n.hex"
     t=$(best_time as --64 -o "$base.o" "$base.s")
     m=$(peak_mb as --64 -o "$base.o" "$base.s")
     secs["as $n"]=$t
@@ -190,6 +196,10 @@ read -r alt_as alt_z8 < <(best_alternating 20 -- as --64 -o "$data/prog$big.o" "
     -- assemble "$data/prog$big" -m)
 row "GNU as, x86-64, taking turns ($big lines)" "$big" "$alt_as" - ""
 row "z8asm -m, taking turns ($big lines)" "$big" "$alt_z8" - ""
+read -r alt_as_z alt_zilog < <(best_alternating 20 -- as --64 -o "$data/prog$big.o" \
+    "$data/prog$big.s" -- assemble "$data/zilog$big" --syntax=zilog -m)
+row "GNU as, x86-64, turns with the Zilog twin" "$big" "$alt_as_z" - ""
+row "z8asm --syntax=zilog -m, taking turns ($big)" "$big" "$alt_zilog" - ""
 # And the listing's cost, with and without it taking turns.
 read -r alt_plain alt_listed < <(best_alternating 20 -- assemble "$data/prog$big" -m \
     -- assemble "$data/prog$big" -m -l)
@@ -202,6 +212,7 @@ ratio() { awk -v a="$2" -v b="$3" -v n="$1" 'BEGIN { if (b > 0) printf "  %-60s 
 small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
 ratio "the same, taking turns twenty times" "$alt_as" "$alt_z8"
+ratio "GNU as time / z8asm --syntax=zilog -m time, taking turns" "$alt_as_z" "$alt_zilog"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \

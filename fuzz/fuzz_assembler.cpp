@@ -1,5 +1,5 @@
 // libFuzzer target: arbitrary source text through both passes of z8asm, in every object format
-// with the listing and the symbol table on.
+// with the listing and the symbol table on, in both syntaxes.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -29,6 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (name == "prog.asm" || (name == "prog.hex" && status == 0)) continue;
             z8fuzz::fail("left behind after status " + std::to_string(status) + ": " + name);
         }
+        // The Zilog syntax reads the same text another way: any outcome but a crash is fine, and
+        // a failed run leaves nothing behind there too.
+        std::filesystem::remove(base + ".hex", ignored);
+        const int zilog = z8asm::run_assembler({base, format, "-l", "-s", "--syntax=zilog"}, out);
+        if (zilog != 0 && zilog != 1)
+            z8fuzz::fail("Zilog syntax: exit status " + std::to_string(zilog));
+        if (zilog != 0 && std::filesystem::exists(base + ".hex"))
+            z8fuzz::fail("Zilog syntax: object file left behind");
     }
     return 0;
 }

@@ -13,6 +13,8 @@
 
 namespace z8asm {
 
+enum Syntax { SYNTAX_NATIVE, SYNTAX_ZILOG };
+
 // From the command line (the driver).
 struct Options {
     std::string input_path, output_path;
@@ -26,15 +28,36 @@ struct Options {
     bool warnings_fatal = false;            // --werror
     std::vector<std::string> include_dirs;  // -I, searched in this order
     std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
+    Syntax syntax = SYNTAX_NATIVE;
+    bool cmos = false;  // --cpu=z86c: HALT, STOP, WDT and WDH from the first line
+};
+
+// NAME FUNCTION p1, ..., body: an expression with parameters (the Zilog syntax).
+struct ExpressionFunction {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string body;
+};
+
+// What the Zilog-syntax statements know beyond the native ones (the Zilog syntax module).
+struct ZilogState {
+    int register_pointer = -1;           // ASSUME RP / SETRP; -1 when the assembler may assume none
+    int radix = 10;                      // of plain numbers (RADIX)
+    std::vector<std::string> variables;  // names defined by SET, which SET may redefine
+    std::vector<ExpressionFunction> functions;  // defined in pass 1
 };
 
 struct AssemblerContext {
     explicit AssemblerContext(std::ostream& console) : out(console) {}
 
     Options options;
-    int pass = 0;                        // 0 before pass 1, then 1 and 2 (the driver)
-    std::uint16_t location_counter = 0;  // wraps modulo 65536 (the statements)
-    SymbolTable symbols;                 // filled in pass 1 (the statements)
+    int pass = 0;                         // 0 before pass 1, then 1 and 2 (the driver)
+    std::uint16_t location_counter = 0;   // wraps modulo 65536 (the statements)
+    std::uint16_t statement_address = 0;  // where the line's statement starts: "$" (the statements)
+    std::string scope;                    // the last ordinary label, owner of local labels
+    bool cmos = false;                    // the CMOS instructions are known (CPU, --cpu)
+    ZilogState zilog;
+    SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;
     ObjectWriter object;  // open in pass 2 only (the driver)
     Warnings warnings;    // of the line being assembled (any module; the driver tells them)

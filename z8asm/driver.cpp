@@ -1,7 +1,7 @@
-// The assembler's run: the command line, the two passes, the files beside the object file and
-// the fatal-error block.
+// The assembler's run: the command line, the two passes and the fatal-error block.
 #include "driver.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <ostream>
@@ -13,16 +13,23 @@
 #include "source.hpp"
 #include "statements.hpp"
 #include "structure.hpp"
+#include "text.hpp"
+#include "zilog_statements.hpp"
 
 namespace z8asm {
 
 namespace {
 
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.2";
+
 constexpr char USAGE[] =
-    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE]\n"
-    "                  [-D NAME[=VALUE]]... [-I DIR]... [-w | --werror] [--fill=XX]\n"
+    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
+    "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
+    "                  [--cpu=z8|z86c]\n"
     "       z8asm -h | --help | --version\n"
-    "Assembles name.asm into the object file name.hex (name.bin with -b).\n"
+    "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
+    "file name.hex (name.bin with -b).\n"
     "  -m  write Motorola S-records (the default)\n"
     "  -i  write Intel hex records\n"
     "  -z  write the percent format\n"
@@ -35,11 +42,97 @@ constexpr char USAGE[] =
     "  -D  NAME[=VALUE]: defines NAME as VALUE (1 without one) before the first line\n"
     "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
     "  -w  no warnings\n"
-    "  --werror  warnings are fatal errors\n";
+    "  --werror  warnings are fatal errors\n"
+    "  --syntax=zilog  read the Zilog-convention syntax (%FF, 0FFH, LD 20H,R3, ...)\n"
+    "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n";
 
 // A command-line error: the fatal block as always, and the reason on standard error.
 [[noreturn]] void fail_option(const std::string& reason) {
     fatal_error("Invalid assembler option", reason);
+}
+
+// Long options, --name=value, stand anywhere after the program name; one row each.
+void set_syntax(Options& options, std::string_view value) {
+    if (value == "native") {
+        options.syntax = SYNTAX_NATIVE;
+    } else if (value == "zilog") {
+        options.syntax = SYNTAX_ZILOG;
+    } else {
+        fatal_error("Unknown syntax '" + std::string(value) + "'");
+    }
+}
+
+void set_fill(Options& options, std::string_view value) {
+    if (value.size() != 2 || digit_value(value[0], 16) < 0 || digit_value(value[1], 16) < 0) {
+        fail_option("--fill needs two hex digits, as in --fill=00");
+    }
+    options.fill =
+        static_cast<std::uint8_t>(digit_value(value[0], 16) * 16 + digit_value(value[1], 16));
+}
+
+void set_werror(Options& options, std::string_view value) {
+    if (!value.empty()) fail_option("--werror takes no value");
+    options.warnings_fatal = true;
+}
+
+void set_cpu(Options& options, std::string_view value) {
+    if (compare_ignoring_case(value, "z8") == 0) {
+        options.cmos = false;
+    } else if (compare_ignoring_case(value, "z86c") == 0) {
+        options.cmos = true;
+    } else {
+        fatal_error("Unknown CPU '" + std::string(value) + "'");
+    }
+}
+
+// clang-format off
+constexpr struct {
+    std::string_view name;
+    void (*apply)(Options&, std::string_view value);
+} LONG_OPTIONS[] = {
+    // name     apply
+    {"syntax",  set_syntax},
+    {"cpu",     set_cpu},
+    {"fill",    set_fill},
+    {"werror",  set_werror},
+};
+// clang-format on
+
+bool is_long_option(const std::string& argument) {
+    return argument.size() > 2 && argument.compare(0, 2, "--") == 0 && argument != "--help" &&
+           argument != "--version";
+}
+
+void parse_long_option(Options& options, std::string_view argument) {
+    argument.remove_prefix(2);
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(0, equals);
+    const std::string_view value =
+        equals == std::string_view::npos ? std::string_view() : argument.substr(equals + 1);
+    for (const auto& option : LONG_OPTIONS) {
+        if (option.name == name) {
+            option.apply(options, value);
+            return;
+        }
+    }
+    fail_option("unknown option " + in_quotes("--" + std::string(argument)));
+}
+
+// NAME.asm; or, when that does not exist, NAME itself if it has an extension, its object file
+// beside it with the extension replaced (prog.s -> prog.hex), as tab completion names a file.
+void choose_paths(Options& options, const std::string& name) {
+    namespace fs = std::filesystem;
+    options.input_path = name + ".asm";
+    options.output_path = name + ".hex";
+    std::error_code ignored;
+    const fs::path path(name);
+    if (fs::exists(options.input_path, ignored) || !path.has_extension() ||
+        compare_ignoring_case(path.extension().string(), ".hex") == 0 ||
+        !fs::exists(path, ignored) || fs::is_directory(path, ignored)) {
+        return;
+    }
+    options.input_path = name;
+    options.output_path = fs::path(path).replace_extension(".hex").string();
 }
 
 // The value of -o, -D or -I: the rest of the argument, or the next one.
@@ -48,24 +141,6 @@ std::string option_value(const std::vector<std::string>& args, std::size_t& i) {
     if (argument.size() > 2) return argument.substr(2);
     if (i + 1 >= args.size()) fail_option("option " + argument + " needs a value");
     return args[++i];
-}
-
-void parse_long_option(Options& options, const std::string& argument) {
-    if (argument == "--werror") {
-        options.warnings_fatal = true;
-        return;
-    }
-    if (argument.rfind("--fill=", 0) == 0) {
-        const std::string digits = argument.substr(7);
-        if (digits.size() == 2 && digit_value(digits[0], 16) >= 0 &&
-            digit_value(digits[1], 16) >= 0) {
-            options.fill = static_cast<std::uint8_t>(digit_value(digits[0], 16) * 16 +
-                                                     digit_value(digits[1], 16));
-            return;
-        }
-        fail_option("--fill needs two hex digits, as in --fill=00");
-    }
-    fail_option("unknown option " + in_quotes(argument));
 }
 
 // For the one-letter options only the letter after the "-" counts; an argument without "-"
@@ -112,9 +187,6 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
             case 'I':
                 options.include_dirs.push_back(option_value(args, i));
                 break;
-            case '-':
-                parse_long_option(options, argument);
-                break;
             default:
                 fail_option("unknown option " + in_quotes(argument));
         }
@@ -151,11 +223,34 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
+// The statement of a line the statements left to the structure, read by the line's syntax. A
+// Zilog-syntax label is not defined yet: the structure does that where the line is no macro
+// definition.
+Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
+    if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
+    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
+    Statement statement{fields.label, fields.opcode, fields.operands, true};
+    // IF in column 1 is read as a label without its colon: a directive of the structure is
+    // no label.
+    std::string_view word = statement.label;
+    if (!word.empty() && word.size() > 1 && word[0] == '.') word.remove_prefix(1);
+    const char* after = statement.label.data() + statement.label.size();
+    if (!statement.label.empty() && find_structure_op(word) != STRUCTURE_NONE &&
+        (after == line.text.data() + line.text.size() || *after != ':')) {
+        const char* end = fields.operands.empty() ? fields.opcode.data() + fields.opcode.size()
+                                                  : fields.operands.data() + fields.operands.size();
+        statement.opcode = statement.label;
+        statement.operands = std::string_view(after, static_cast<std::size_t>(end - after));
+        statement.label = {};
+    }
+    return statement;
+}
+
 // The steps of run_pass that few lines take, out of line: the loop over plain statements stays
 // small enough for the statements to inline into it.
 [[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
                                            Structure& structure, const Line& line) {
-    const Statement statement = native_statement(line.text);
+    const Statement statement = structure_statement(ctx, line);
     if (!structure.take_line(ctx, source, line, statement)) {
         fail_unknown_opcode(ctx, statement.opcode);
     }
@@ -169,20 +264,27 @@ void define_constants(AssemblerContext& ctx) {
 
 void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
               std::ostream& err) {
-    ctx.location_counter = 0;
+    begin_pass(ctx);
     structure.start_pass();
     ctx.warnings.set_active(ctx.pass == 2 && !ctx.options.quiet);
+    const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
     for (;;) {
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
-        const StatementsStop stop = structure.holds_lines()
-                                        ? StatementsStop{source.next_line(), false}
-                                        : assemble_statements(ctx, source);
-        if (stop.line == nullptr) {
+        StatementsStop stop;
+        if (structure.holds_lines()) {
+            stop = {source.next_line(), LINE_OTHER};
+        } else if (!zilog) {
+            stop = assemble_statements(ctx, source);
+        } else if ((stop.line = source.next_line()) != nullptr) {
+            stop.result = process_zilog_line(ctx, *stop.line);
+        }
+        // END ends the file it stands in.
+        if (stop.line == nullptr || stop.result == LINE_END) {
             if (!leave_level(source, structure)) break;
             continue;
         }
-        if (!stop.assembled) take_structure_line(ctx, source, structure, *stop.line);
+        if (stop.result == LINE_OTHER) take_structure_line(ctx, source, structure, *stop.line);
         if (ctx.warnings.pending()) tell_warnings(ctx, source, *stop.line, err);
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
@@ -222,17 +324,30 @@ void write_side_files(const AssemblerContext& ctx, const Structure& structure,
     }
 }
 
+// The base name of the files beside the object file: the source's path without ".asm" (or
+// without its extension, prog.s).
+std::string side_file_base(const Options& options) {
+    return std::filesystem::path(options.input_path).replace_extension().string();
+}
+
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
-              const RunHooks& hooks, std::ostream& err) {
-    ctx.out << "\n\tz8 Cross Assembler Ver. 1.2\n";
-    ctx.options.input_path = args[0] + ".asm";
+              const std::vector<std::string>& long_options, const RunHooks& hooks,
+              std::ostream& err) {
+    ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
+    for (const std::string& option : long_options) parse_long_option(ctx.options, option);
+    choose_paths(ctx.options, args[0]);
+    const std::string default_output = ctx.options.output_path;
     if (!source.open(ctx.options.input_path)) {
         fatal_error("Can't open input file",
                     "cannot open the source " + in_quotes(ctx.options.input_path));
     }
+    ctx.options.output_path.clear();
     parse_options(ctx.options, args);
     if (ctx.options.output_path.empty()) {
-        ctx.options.output_path = args[0] + (ctx.options.format == FORMAT_BINARY ? ".bin" : ".hex");
+        ctx.options.output_path =
+            ctx.options.format == FORMAT_BINARY
+                ? std::filesystem::path(default_output).replace_extension(".bin").string()
+                : default_output;
     }
     Structure structure;
     define_constants(ctx);
@@ -253,7 +368,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
 
     ctx.object.finish();
     ctx.object.commit();
-    write_side_files(ctx, structure, args[0]);
+    write_side_files(ctx, structure, side_file_base(ctx.options));
     ctx.out << "\n\tAssembly Complete..\n";
     ctx.out << '\t' << ctx.object.bytes_generated() << " Bytes Generated.\n";
     if (ctx.options.symbol_dump) dump_symbols(ctx.symbols, ctx.out);
@@ -294,8 +409,12 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
     return run_assembler(args, out, discarded, hooks);
 }
 
-int run_assembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                   const RunHooks& hooks) {
+    std::vector<std::string> args, long_options;
+    for (const std::string& argument : arguments) {
+        (is_long_option(argument) ? long_options : args).push_back(argument);
+    }
     if (args.empty()) {
         err << USAGE;
         return 2;
@@ -305,7 +424,7 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, std::
         return 0;
     }
     if (args[0] == "--version") {
-        out << "z8asm " << Z8_VERSION << '\n';
+        out << "z8asm " << VERSION << '\n';
         return 0;
     }
     AssemblerContext ctx(out);
@@ -314,7 +433,7 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, std::
     SourceReader source;
     int status = 0;
     try {
-        assemble(ctx, source, args, hooks, err);
+        assemble(ctx, source, args, long_options, hooks, err);
     } catch (const FatalError& error) {
         print_fatal_block(out, source.current(), error.what());
         // The block first where both streams meet, as on a terminal.

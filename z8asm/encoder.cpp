@@ -39,6 +39,36 @@ int form_byte(EmitForm form, const Operand& d, const Operand& s) {
     return register_byte(form == EF_SOURCE ? s : d);
 }
 
+// The row for one reading of each operand.
+std::optional<Encoding> encode_pair(const OperandPattern* patterns, Operand d, Operand s) {
+    // A widened destination is only ever tried with a widened source: LD R3,R5 is 38 E5.
+    const OperandPattern* row = find_pattern(patterns, d.mode, s.mode);
+    if (row == nullptr) {
+        s.mode = widen_mode(s.mode);
+        row = find_pattern(patterns, d.mode, s.mode);
+    }
+    if (row == nullptr) row = find_pattern(patterns, widen_mode(d.mode), s.mode);
+    if (row == nullptr) return std::nullopt;
+    return encode_row(*row, d, s);
+}
+
+// The first row that takes a reading of the operand, its readings tried in order.
+std::optional<Encoding> encode_single(const OperandPattern* patterns, const Operand& operand) {
+    if (operand.mode != AM_EXPRESSION && operand.mode != AM_IND_EXPRESSION) {
+        const OperandPattern* row = find_dest_pattern(patterns, operand.mode);
+        if (row == nullptr) return std::nullopt;
+        return encode_row(*row, operand, Operand{});
+    }
+    Operand readings[MAX_READINGS];
+    const int count = operand_readings(operand, readings);
+    for (int i = 0; i < count; ++i) {
+        if (const OperandPattern* row = find_dest_pattern(patterns, readings[i].mode)) {
+            return encode_row(*row, readings[i], Operand{});
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 // A value packed into a nibble is a working register, 0 to 15.
@@ -83,15 +113,20 @@ std::optional<Encoding> encode_two_operand(const AssemblerContext& ctx,
         ctx.out << "Eval 2 failed\n";
         return std::nullopt;
     }
-    // A widened destination is only ever tried with a widened source: LD R3,R5 is 38 E5.
-    const OperandPattern* row = find_pattern(patterns, d.mode, s.mode);
-    if (row == nullptr) {
-        s.mode = widen_mode(s.mode);
-        row = find_pattern(patterns, d.mode, s.mode);
+    if (d.mode != AM_EXPRESSION && d.mode != AM_IND_EXPRESSION && s.mode != AM_EXPRESSION &&
+        s.mode != AM_IND_EXPRESSION) {
+        return encode_pair(patterns, d, s);  // each operand is its one reading
     }
-    if (row == nullptr) row = find_pattern(patterns, widen_mode(d.mode), s.mode);
-    if (row == nullptr) return std::nullopt;
-    return encode_row(*row, d, s);
+    // The destination's readings in turn, each with every reading of the source.
+    Operand dest[MAX_READINGS], source[MAX_READINGS];
+    const int dest_count = operand_readings(d, dest);
+    const int source_count = operand_readings(s, source);
+    for (int i = 0; i < dest_count; ++i) {
+        for (int j = 0; j < source_count; ++j) {
+            if (auto encoding = encode_pair(patterns, dest[i], source[j])) return encoding;
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Encoding> encode_one_operand(const AssemblerContext& ctx,
@@ -102,9 +137,7 @@ std::optional<Encoding> encode_one_operand(const AssemblerContext& ctx,
         ctx.out << "Eval 1 failed\n";
         return std::nullopt;
     }
-    const OperandPattern* row = find_dest_pattern(patterns, d.mode);
-    if (row == nullptr) return std::nullopt;
-    return encode_row(*row, d, Operand{});
+    return encode_single(patterns, d);
 }
 
 std::optional<Encoding> encode_no_operand(const OperandPattern* patterns) {
@@ -115,9 +148,7 @@ std::optional<Encoding> encode_if_row(const AssemblerContext& ctx, const Operand
                                       std::string_view operand) {
     Operand d;
     if (!classify_operand(ctx, operand, d)) return std::nullopt;
-    const OperandPattern* row = find_dest_pattern(patterns, d.mode);
-    if (row == nullptr) return std::nullopt;
-    return encode_row(*row, d, Operand{});
+    return encode_single(patterns, d);
 }
 
 }  // namespace z8asm

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fatal.hpp"
+#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -79,8 +80,9 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
 
 // A constant followed by text that the term reader passes over: the number means something
 // other than it seems to.
-void warn_skipped_text(const AssemblerContext& ctx, std::string_view term, std::size_t len,
-                       std::uint16_t value) {
+[[gnu::cold, gnu::noinline]] void warn_skipped_text(const AssemblerContext& ctx,
+                                                    std::string_view term, std::size_t len,
+                                                    std::uint16_t value) {
     while (term.size() > len && (term.back() == ' ' || term.back() == '\t')) term.remove_suffix(1);
     if (term.size() == len) return;  // blanks only
     const std::string_view skipped = term.substr(len);
@@ -96,9 +98,28 @@ void warn_skipped_text(const AssemblerContext& ctx, std::string_view term, std::
     ctx.warnings.warn(in_quotes(term) + " reads as " + std::to_string(value) + ": " + why, term);
 }
 
+// A local label ".name" of the current scope, up to the end of the term.
+const std::uint16_t* find_local_label(const AssemblerContext& ctx, std::string_view rest) {
+    std::size_t end = 1;
+    while (end < rest.size() && !OPERATOR_STOP.contains(rest[end])) ++end;
+    std::string key;
+    return ctx.symbols.find(scoped_name(ctx.scope, rest.substr(0, end), key));
+}
+
 std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
     char c = cur.pos < cur.text.size() ? cur.text[cur.pos] : '\0';
     std::string_view rest = cur.text.substr(std::min(cur.pos, cur.text.size()));
+    if (c == '.' && rest.size() > 1 && is_letter(rest[1])) {
+        const std::uint16_t* label = find_local_label(ctx, rest);
+        if (label == nullptr) {
+            if (ctx.pass == 2) fail_undefined(rest.substr(0, rest.find_first_of("+-*/!|&;")));
+            cur.undefined_label = true;
+            skip_until(cur, UNDEFINED_STOP);
+            return 0;
+        }
+        skip_until(cur, OPERATOR_STOP);
+        return *label;
+    }
     if (is_letter(c)) {
         // One scan finds both the end of the term and, unless a ";" comes first, the end of the
         // name: the name ends at the first of "!+-*/|&", the term at that or a ";".
@@ -188,6 +209,7 @@ int digit_value(char c, int radix) {
 }
 
 ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
+    if (ctx.options.syntax == SYNTAX_ZILOG) return evaluate_zilog_word(ctx, text);
     if (const std::optional<std::uint16_t> value = plain_number(text)) return {*value, false};
     ExprCursor cur{text};
     std::uint16_t result = eval_term(ctx, cur);

@@ -162,6 +162,14 @@ constexpr OpcodeEntry OPCODES[44] = {
     {"XOR",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0xB0>,                   false},
 };
 
+constexpr OpcodeEntry CMOS_OPCODES[4] = {
+    // mnemonic instruction_class   patterns                                   indexed
+    {"HALT",    CLASS_NO_OPERAND,   IMPLIED_LIST<0x7F>,                        false},
+    {"STOP",    CLASS_NO_OPERAND,   IMPLIED_LIST<0x6F>,                        false},
+    {"WDH",     CLASS_NO_OPERAND,   IMPLIED_LIST<0x4F>,                        false},
+    {"WDT",     CLASS_NO_OPERAND,   IMPLIED_LIST<0x5F>,                        false},
+};
+
 constexpr ConditionCode CONDITION_CODES[20] = {
     // name     code
     {"C",       0x70},
@@ -254,6 +262,15 @@ int find_mnemonic(std::string_view name) {
     if (found == end || *found != key) return 0;
     const auto index = static_cast<int>(found - MNEMONIC_KEYS.key);
     return OPCODES[index].mnemonic.size() == name.size() ? index : 0;
+}
+
+const OpcodeEntry* find_instruction(std::string_view name, bool cmos) {
+    if (const int mnemonic = find_mnemonic(name)) return &OPCODES[mnemonic];
+    if (!cmos) return nullptr;
+    for (const OpcodeEntry& entry : CMOS_OPCODES) {
+        if (compare_ignoring_case(name, entry.mnemonic) == 0) return &entry;
+    }
+    return nullptr;
 }
 
 std::optional<std::uint16_t> find_condition_code(std::string_view name) {

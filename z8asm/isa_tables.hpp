@@ -20,6 +20,10 @@ enum AddressMode : std::uint16_t {
     AM_DIRECT = 11,
     AM_IMPLIED = 12,
     AM_WORK_PAIR = 13,
+    // Shapes of the Zilog syntax that no row names: a bare expression and "@" one, which the
+    // encoders read as each mode they can stand for (operand_readings).
+    AM_EXPRESSION = 14,
+    AM_IND_EXPRESSION = 15,
 };
 
 enum EmitForm : std::uint16_t {
@@ -66,6 +70,9 @@ struct ConditionCode {
 // Entry 0 is the placeholder "Invalid"; 1 to 43 are the mnemonics in alphabetical order.
 extern const OpcodeEntry OPCODES[44];
 
+// The CMOS parts' sleep and watch-dog instructions, known only once a CMOS CPU is chosen.
+extern const OpcodeEntry CMOS_OPCODES[4];
+
 // The 18 Z8 condition names, then "ALWAYS" and "NEVER" so that listed code assembles again.
 extern const ConditionCode CONDITION_CODES[20];
 
@@ -80,6 +87,9 @@ inline constexpr std::uint16_t CONDITION_ALWAYS = 0x80;
 
 // Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no mnemonic.
 int find_mnemonic(std::string_view name);
+
+// The mnemonic's entry in OPCODES or, when cmos, in CMOS_OPCODES; nullptr when none.
+const OpcodeEntry* find_instruction(std::string_view name, bool cmos);
 
 // The condition's code (already in the high nibble), or nothing when the name is unknown.
 std::optional<std::uint16_t> find_condition_code(std::string_view name);

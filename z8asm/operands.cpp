@@ -2,6 +2,7 @@
 #include "operands.hpp"
 
 #include "expr.hpp"
+#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -47,6 +48,7 @@ void warn_if_odd_pair(const AssemblerContext& ctx, std::string_view text, std::i
 // address, which every text that is none of the others is.
 bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
                       bool names_are_labels) {
+    if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
     const bool indirect = !text.empty() && text.front() == '@';
     const std::size_t at = indirect ? 1 : 0;
     if (is_r(text, at)) {
@@ -85,6 +87,46 @@ bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operan
     if (text.empty()) return false;
     result = Operand{AM_DIRECT, signed_value(ctx, text), false};
     return true;
+}
+
+int operand_readings(const Operand& operand, Operand* readings) {
+    const bool indirect = operand.mode == AM_IND_EXPRESSION;
+    if (operand.mode != AM_EXPRESSION && !indirect) {
+        readings[0] = operand;
+        return 1;
+    }
+    int count = 0;
+    const auto reading = [&](AddressMode mode, int value, bool working) {
+        readings[count++] = Operand{mode, static_cast<std::int16_t>(value), working};
+    };
+    const int n = operand.group_register;
+    const int value = operand.value;
+    if (n >= 0) {
+        reading(indirect ? AM_IND_WORK_REG : AM_WORK_REG, n, true);
+        if (n % 2 == 0) reading(indirect ? AM_IND_WORK_PAIR : AM_WORK_PAIR, n, true);
+    }
+    if (value >= 0 && value <= 255) {
+        reading(indirect ? AM_IND_REG : AM_REG, value, false);
+        if (value % 2 == 0) reading(indirect ? AM_IND_PAIR : AM_PAIR, value, false);
+    }
+    if (!indirect) reading(AM_DIRECT, value, false);
+    return count;
+}
+
+bool reading_as(const Operand& operand, AddressMode mode, Operand& result) {
+    Operand readings[MAX_READINGS];
+    const int count = operand_readings(operand, readings);
+    for (int i = 0; i < count; ++i) {
+        if (readings[i].mode == mode) {
+            result = readings[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
+    return ctx.options.syntax == SYNTAX_ZILOG ? zilog_index_paren(operand) : index_paren(operand);
 }
 
 std::size_t index_paren(std::string_view operand) {

@@ -15,13 +15,24 @@ struct Operand {
     AddressMode mode = AM_NONE;
     std::int16_t value = 0;
     bool working = false;
+    // A bare address inside the working group of a known register pointer: its working register.
+    std::int8_t group_register = -1;
 };
 
-// False when the text fits no addressing mode; the result is then left untouched. A name that
-// starts with R (READ) is a label; with names_are_labels false (an index, which only a
-// register can be) it reads as R and a register number that the rest names.
+// False when the text fits no addressing mode; the result is then left untouched. The Zilog
+// syntax reads the text by its own rules. A name that starts with R (READ) is a label; with
+// names_are_labels false (an index, which only a register can be) it reads as R and a register
+// number that the rest names.
 bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
                       bool names_are_labels = true);
+
+// The modes an operand can stand for, in order of preference, into readings (room for
+// MAX_READINGS); returns their count. A bare expression is a working register (in the working
+// group), a register or pair (0-255), then an address; every other operand is itself alone.
+inline constexpr int MAX_READINGS = 5;
+int operand_readings(const Operand& operand, Operand* readings);
+// True when a reading of the operand has the mode; result receives it.
+bool reading_as(const Operand& operand, AddressMode mode, Operand& result);
 
 // A working register in a full register field is register 0xE0 + n.
 inline std::uint8_t register_byte(const Operand& operand) {
@@ -31,6 +42,8 @@ inline std::uint8_t register_byte(const Operand& operand) {
 // Position of the "(" that opens an index, or npos. The character of a character constant
 // is passed over, so #'(' is an immediate and not an index.
 std::size_t index_paren(std::string_view operand);
+// The same for the line's syntax.
+std::size_t index_position(const AssemblerContext& ctx, std::string_view operand);
 
 // An instruction's length and, where they are known, its bytes: pass 1 sizes jumps and indexed
 // loads without reading their operands, so it has no bytes for them. Only the low 8 bits of

@@ -7,13 +7,32 @@
 #include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
+#include "zilog_operands.hpp"
 
 namespace z8asm {
 namespace {
 
 bool classify_as(const AssemblerContext& ctx, std::string_view text, AddressMode mode,
                  Operand& result) {
-    return classify_operand(ctx, text, result, mode != AM_WORK_REG) && result.mode == mode;
+    Operand operand;
+    return classify_operand(ctx, text, operand, mode != AM_WORK_REG) &&
+           reading_as(operand, mode, result);
+}
+
+// The base of an index: a register, or in the Zilog syntax an offset of -128 to 255.
+bool classify_index_base(const AssemblerContext& ctx, std::string_view text, Operand& result) {
+    Operand operand;
+    if (!classify_operand(ctx, text, operand)) return false;
+    if (operand.mode == AM_EXPRESSION && operand.value >= -128 && operand.value <= 255) {
+        result = Operand{AM_REG, static_cast<std::int16_t>(operand.value & 0xFF), false};
+        return true;
+    }
+    return reading_as(operand, AM_REG, result);
+}
+
+std::optional<std::uint16_t> condition_code(const AssemblerContext& ctx, std::string_view name) {
+    return ctx.options.syntax == SYNTAX_ZILOG ? find_zilog_condition(name)
+                                              : find_condition_code(name);
 }
 
 // An indexed operand x(rn): the base is the text before the "(", the index the text inside
@@ -40,7 +59,7 @@ JumpTarget condition_and_target(const AssemblerContext& ctx, std::string_view op
                                 std::string_view operand2) {
     if (operand2.empty()) return {CONDITION_ALWAYS, eval_expression(ctx, operand1)};
     const std::uint16_t target = eval_expression(ctx, operand2);
-    const auto condition = find_condition_code(operand1);
+    const auto condition = condition_code(ctx, operand1);
     if (!condition) {
         fatal_error("Condition code invalid!!", "invalid condition code " + in_quotes(operand1),
                     operand1);
@@ -73,10 +92,10 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
     if (ctx.pass == 1) return Encoding::sized(3);
     Operand base, index, reg;
     int opcode = OP_LD_INDEXED_SOURCE;
-    const std::size_t dest_paren = index_paren(operand1);
+    const std::size_t dest_paren = index_position(ctx, operand1);
     if (dest_paren != std::string_view::npos) {
         const IndexedOperand dest = split_indexed(operand1, dest_paren);
-        if (!classify_as(ctx, dest.base, AM_REG, base)) {
+        if (!classify_index_base(ctx, dest.base, base)) {
             fatal_error("dest INDEX Base not absolute");
         }
         if (!classify_as(ctx, dest.index, AM_WORK_REG, index)) {
@@ -90,8 +109,8 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
         if (!classify_as(ctx, operand1, AM_WORK_REG, reg)) {
             fatal_error("dest must be working reg.");
         }
-        const IndexedOperand source = split_indexed(operand2, index_paren(operand2));
-        if (!classify_as(ctx, source.base, AM_REG, base)) {
+        const IndexedOperand source = split_indexed(operand2, index_position(ctx, operand2));
+        if (!classify_index_base(ctx, source.base, base)) {
             fatal_error("source INDEX Base not absolute");
         }
         if (!classify_as(ctx, source.index, AM_WORK_REG, index)) {
@@ -112,9 +131,9 @@ Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
 Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
                      std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);
-    Operand reg;
-    if (!classify_operand(ctx, operand1, reg)) fatal_error("Syntax error");
-    if (reg.mode != AM_WORK_REG) fatal_error("Invalid reg. spec");
+    Operand operand, reg;
+    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error");
+    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec");
     const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2));
     return Encoding::of(reg.value * 16 + OP_DJNZ, offset);
 }

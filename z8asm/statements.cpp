@@ -26,21 +26,9 @@ constexpr struct {
 } PSEUDO_OPS[] = {
     {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
     {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
+    {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
 };
 // clang-format on
-
-// The source side of a listing line: the text shows on the first line of a statement only.
-struct ListingText {
-    const Line& line;
-    bool show = true;
-};
-
-// The bytes of one listing line of DB or DW, which the location counter then moves past.
-struct DataLine {
-    std::uint8_t bytes[3] = {};
-    int count = 0;
-    std::uint16_t length = 0;
-};
 
 // Out of line: every line passes through list_line, few of them print. The line is built in
 // one buffer and handed to the stream's buffer whole: a listing is as long as the source.
@@ -85,40 +73,6 @@ struct DataLine {
     if (out.rdbuf()->sputn(line, written) != written) out.setstate(std::ios::badbit);
 }
 
-// Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
-void list_line(AssemblerContext& ctx, const ListingText& source,
-               const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0) {
-    if (ctx.pass == 2 && ctx.options.listing) {
-        print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
-    }
-    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
-}
-
-// After the bytes of a statement (pass 2 only writes them).
-void warn_if_wrapped(AssemblerContext& ctx) {
-    if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
-                                                                   std::string_view text,
-                                                                   std::string_view directive) {
-    const std::string_view name = first_undefined_label(ctx, text);
-    fatal_error("Forward reference in ORG, DS or EQU",
-                "forward reference to " + in_quotes(name) + " in " + std::string(directive) +
-                    ": its value must be known where it stands",
-                name);
-}
-
-// ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
-std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text,
-                                  std::string_view directive) {
-    const ExprValue value = evaluate(ctx, text);
-    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, text, directive);
-    return value.value;
-}
-
-// In pass 2 a move of the location counter back over bytes already written: the later bytes
-// overwrite the earlier ones in the image.
 [[gnu::cold, gnu::noinline]] void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from,
                                                      std::uint16_t to, std::string_view directive) {
     if (!ctx.warnings.active() || to >= from || !ctx.object.written_between(to, from)) return;
@@ -180,13 +134,55 @@ std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view 
     }
 }
 
+[[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
+    ctx.warnings.warn(
+        "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
+        operand);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_reserved_macro_name(std::string_view name) {
+    fatal_error("Macro name is a mnemonic or directive",
+                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
+                name);
+}
+
+// A label met again in pass 2 must stand where pass 1 put it: else some instruction between
+// took another length in pass 2, and every address after it would be wrong.
+[[noreturn, gnu::cold, gnu::noinline]] void fail_phase(std::string_view name, std::uint16_t value,
+                                                       std::uint16_t now) {
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1", now, value);
+    fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
+}
+
+void check_phase(AssemblerContext& ctx, std::string_view name, std::uint16_t now) {
+    const std::size_t index = ctx.symbols.revisit(name);
+    if (index == NameIndex::NOT_FOUND) return;
+    const std::uint16_t value = ctx.symbols.value(index);
+    if (value != now && !ctx.symbols.equated(index)) fail_phase(name, value, now);
+}
+
+// After the bytes of a statement (pass 2 only writes them).
+void warn_if_wrapped(AssemblerContext& ctx) {
+    if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
+                                                                   std::string_view text) {
+    const std::string_view name = first_undefined_label(ctx, text);
+    fatal_error(
+        "Forward reference in ORG, DS or EQU",
+        "forward reference to " + in_quotes(name) + ": the value must be known where it stands",
+        name);
+}
+
 // By the instruction class of the mnemonic; nothing when the operands fit none of its forms.
 std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const OpcodeEntry& entry,
                                            std::string_view operand1, std::string_view operand2) {
     switch (entry.instruction_class) {
         case CLASS_TWO_OPERAND:
-            if (index_paren(operand1) != std::string_view::npos ||
-                index_paren(operand2) != std::string_view::npos) {
+            if (index_position(ctx, operand1) != std::string_view::npos ||
+                index_position(ctx, operand2) != std::string_view::npos) {
                 if (!entry.indexed) return std::nullopt;
                 return encode_indexed_ld(ctx, operand1, operand2);
             }
@@ -213,35 +209,6 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
     return std::nullopt;
 }
 
-[[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
-    ctx.warnings.warn(
-        "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
-        operand);
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void fail_reserved_macro_name(std::string_view name) {
-    fatal_error("Macro name is a mnemonic or directive",
-                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
-                name);
-}
-
-// A label met again in pass 2 must stand where pass 1 put it: else some instruction between
-// took another length in pass 2, and every address after it would be wrong.
-[[noreturn, gnu::cold, gnu::noinline]] void fail_phase(const AssemblerContext& ctx,
-                                                       std::string_view name, std::uint16_t value) {
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1",
-                  ctx.location_counter, value);
-    fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
-}
-
-void check_phase(AssemblerContext& ctx, std::string_view name) {
-    const std::size_t index = ctx.symbols.revisit(name);
-    if (index == NameIndex::NOT_FOUND) return;
-    const std::uint16_t value = ctx.symbols.value(index);
-    if (value != ctx.location_counter && !ctx.symbols.equated(index)) fail_phase(ctx, name, value);
-}
-
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
                           const ListingText& source) {
     std::string_view operand1 = fields.next();
@@ -257,90 +224,49 @@ void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, Field
     std::string operand1_text, operand2_text;
     substitute_define(ctx.defines, operand1, operand1_text);
     substitute_define(ctx.defines, operand2, operand2_text);
-    const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
-    if (!encoding) fail_refused(ctx, entry, operand1, operand2);
-    for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
-    warn_if_wrapped(ctx);
-    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
-        warn_srp(ctx, operand1);
-    }
-    list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
-}
-
-// DB and DW print a listing line per three bytes or per word; only the first carries the text.
-void emit_data(AssemblerContext& ctx, DataLine& line, std::uint16_t value) {
-    const auto b = static_cast<std::uint8_t>(value & 0xFF);
-    line.bytes[line.count++] = b;
-    ctx.object.emit_byte(b);
-}
-
-void end_data_line(AssemblerContext& ctx, ListingText& source, DataLine& line) {
-    warn_if_wrapped(ctx);
-    list_line(ctx, source, line.bytes, line.count, line.length);
-    line = DataLine{};
-    source.show = false;
+    assemble_operands(ctx, entry, operand1, operand2, source);
 }
 
 void assemble_db(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
-    DataLine line;
+    DataListing data(ctx, source);
     for (std::string_view item = fields.next_data_item(); !item.empty();
          item = fields.next_data_item()) {
         if (item[0] == '\'') {
             for (std::size_t i = 1; i < item.size() && item[i] != '\''; ++i) {
-                emit_data(ctx, line, static_cast<unsigned char>(item[i]));
-                if (++line.length == 3) end_data_line(ctx, source, line);
+                data.add_byte(static_cast<std::uint8_t>(item[i]));
             }
         } else {
-            emit_data(ctx, line, eval_expression(ctx, item));
-            if (++line.length == 3) end_data_line(ctx, source, line);
+            data.add_byte(static_cast<std::uint8_t>(eval_expression(ctx, item)));
         }
     }
-    if (line.length != 0) end_data_line(ctx, source, line);
+    data.finish();
 }
 
 void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
+    DataListing data(ctx, source);
     for (std::string_view item = fields.next(); !item.empty(); item = fields.next()) {
-        const std::uint16_t value = eval_expression(ctx, item);
-        DataLine line;
-        emit_data(ctx, line, static_cast<std::uint16_t>(value >> 8));
-        emit_data(ctx, line, static_cast<std::uint16_t>(value & 0xFF));
-        line.length = 2;
-        end_data_line(ctx, source, line);
+        data.add_word(eval_expression(ctx, item));
     }
 }
 
-// Out of line: pseudo-ops are a few lines in a hundred, and inlined they would keep the
-// statement loop from inlining the instructions.
-[[gnu::noinline]] void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
-                                          ListingText& source) {
+void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
+                        ListingText& source) {
     switch (op) {
-        case PSEUDO_ORG: {
-            const std::uint16_t before = ctx.location_counter;
-            ctx.location_counter = eval_known_in_pass1(ctx, fields.next(), "ORG");
-            warn_if_going_back(ctx, before, ctx.location_counter, "ORG");
-            ctx.object.set_address(ctx.location_counter);
-            list_line(ctx, source);
+        case PSEUDO_ORG:
+            set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source, "ORG");
             break;
-        }
         case PSEUDO_DB:
             assemble_db(ctx, fields, source);
             break;
         case PSEUDO_DW:
             assemble_dw(ctx, fields, source);
             break;
-        case PSEUDO_DS: {
-            const std::uint16_t count = eval_known_in_pass1(ctx, fields.next(), "DS");
-            list_line(ctx, source);
-            const std::uint16_t before = ctx.location_counter;
-            ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + count);
-            warn_if_going_back(ctx, before, ctx.location_counter, "DS");
-            // The reserved bytes are not written, so the next record must start past them.
-            if (count != 0) ctx.object.set_address(ctx.location_counter);
+        case PSEUDO_DS:
+            reserve(ctx, eval_known_in_pass1(ctx, fields.next()), source, "DS");
             break;
-        }
         case PSEUDO_EQU:
             if (ctx.pass == 1) {
-                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next(), "EQU");
+                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next());
                 if (!ctx.symbols.equate_last(value)) {
                     ctx.out << "can't find symbol for equate \n";
                 }
@@ -355,12 +281,151 @@ void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source
             }
             list_line(ctx, source);
             break;
+        case PSEUDO_CPU:
+            select_processor(ctx, fields.next());
+            list_line(ctx, source);
+            break;
+        case PSEUDO_END:
         case PSEUDO_NONE:
             break;
     }
 }
 
+// The Z8 parts by the start of their names; the rest of a name must be digits (and letters).
+// clang-format off
+constexpr struct {
+    std::string_view prefix;
+    bool cmos;
+} PROCESSORS[] = {
+    // prefix   cmos
+    {"Z86C",    true},   // Z86C08, Z86C30, ...
+    {"Z86E",    true},   // Z86E04, Z86E21, ... (OTP)
+    {"Z86L",    true},   // low-voltage CMOS parts
+    {"Z86",     false},  // Z8601, Z8611, Z8671, Z8681, ...
+    {"UB88",    false},  // UB8810, UB8830, UB8840, ...
+    {"U88",     false},  // U881, U882, U883, U884
+};
+// clang-format on
+
 }  // namespace
+
+void begin_pass(AssemblerContext& ctx) {
+    ctx.location_counter = 0;
+    ctx.statement_address = 0;
+    ctx.scope.clear();
+    ctx.cmos = ctx.options.cmos;
+    ctx.zilog.register_pointer = -1;
+    ctx.zilog.radix = 10;
+}
+
+void list_line(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
+               int count, std::uint16_t length) {
+    if (ctx.pass == 2 && ctx.options.listing) {
+        print_listing_line(ctx.out, ctx.location_counter, source, bytes, count, length);
+    }
+    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
+}
+
+void DataListing::add_byte(std::uint8_t value) {
+    bytes_[count_++] = value;
+    ctx_.object.emit_byte(value);
+    if (count_ == 3) end_line();
+}
+
+void DataListing::add_word(std::uint16_t value) {
+    finish();
+    bytes_[0] = static_cast<std::uint8_t>(value >> 8);
+    bytes_[1] = static_cast<std::uint8_t>(value & 0xFF);
+    ctx_.object.emit_byte(bytes_[0]);
+    ctx_.object.emit_byte(bytes_[1]);
+    count_ = 2;
+    end_line();
+}
+
+void DataListing::finish() {
+    if (count_ != 0) end_line();
+}
+
+void DataListing::end_line() {
+    warn_if_wrapped(ctx_);
+    list_line(ctx_, source_, bytes_, count_, static_cast<std::uint16_t>(count_));
+    count_ = 0;
+    source_.show = false;
+}
+
+void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
+                       std::string_view operand2, const ListingText& source) {
+    const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
+    if (!encoding) fail_refused(ctx, entry, operand1, operand2);
+    for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
+    warn_if_wrapped(ctx);
+    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
+        warn_srp(ctx, operand1);
+    }
+    list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
+}
+
+std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {
+    const ExprValue value = evaluate(ctx, text);
+    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, text);
+    return value.value;
+}
+
+void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source,
+                std::string_view directive) {
+    warn_if_going_back(ctx, ctx.location_counter, address, directive);
+    ctx.location_counter = address;
+    ctx.object.set_address(ctx.location_counter);
+    list_line(ctx, source);
+}
+
+void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source,
+             std::string_view directive) {
+    list_line(ctx, source);
+    const std::uint16_t before = ctx.location_counter;
+    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + count);
+    warn_if_going_back(ctx, before, ctx.location_counter, directive);
+    // The reserved bytes are not written, so the next record must start past them.
+    if (count != 0) ctx.object.set_address(ctx.location_counter);
+}
+
+void select_processor(AssemblerContext& ctx, std::string_view name) {
+    if (compare_ignoring_case(name, "Z8") == 0) {
+        ctx.cmos = false;
+        return;
+    }
+    for (const auto& part : PROCESSORS) {
+        const std::size_t n = part.prefix.size();
+        if (name.size() <= n || compare_ignoring_case(name.substr(0, n), part.prefix) != 0 ||
+            name[n] < '0' || name[n] > '9') {
+            continue;
+        }
+        ctx.cmos = part.cmos;
+        return;
+    }
+    fatal_error("Unknown CPU '" + std::string(name) + "'");
+}
+
+void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
+                  bool starts_scope) {
+    if (is_local_name(name, ctx.options.syntax == SYNTAX_ZILOG)) {
+        std::string key;
+        const std::string_view scoped = scoped_name(ctx.scope, name, key);
+        if (ctx.pass == 1) {
+            ctx.symbols.define(scoped, value);
+        } else {
+            check_phase(ctx, scoped, value);
+        }
+        return;
+    }
+    if (starts_scope) ctx.scope.assign(name);
+    // Labels enter the table in pass 1; pass 2 finds them complete, at the same addresses.
+    if (ctx.pass == 1) {
+        ctx.symbols.define(name, value);
+    } else {
+        check_phase(ctx, name, value);
+    }
+}
 
 PseudoOp find_pseudo_op(std::string_view name) {
     for (const auto& pseudo : PSEUDO_OPS) {
@@ -373,46 +438,48 @@ namespace {
 
 // Inlined into both callers below: in the loop of assemble_statements, as a call per line, it
 // cost an eighth of the time of a program without macros.
-[[gnu::always_inline]] inline bool statement(AssemblerContext& ctx, const Line& line) {
+[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     FieldReader fields(line.text);
+    ctx.statement_address = ctx.location_counter;
     std::string_view opcode = fields.next();
     if (strip_label_colon(opcode)) {
-        // Labels enter the table in pass 1; pass 2 finds them complete, at the same addresses.
-        if (ctx.pass == 1) {
-            ctx.symbols.define(opcode, ctx.location_counter);
-        } else {
-            check_phase(ctx, opcode);
-        }
+        define_label(ctx, opcode, ctx.location_counter);
         opcode = fields.next();
     }
     if (opcode.empty()) {
         list_line(ctx, source);
-        return true;
+        return LINE_DONE;
     }
-    if (const int mnemonic = find_mnemonic(opcode)) {
-        assemble_instruction(ctx, OPCODES[mnemonic], fields, source);
-        return true;
+    if (const OpcodeEntry* entry = find_instruction(opcode, ctx.cmos)) {
+        assemble_instruction(ctx, *entry, fields, source);
+        return LINE_DONE;
     }
     if (const PseudoOp op = find_pseudo_op(opcode)) {
         FieldReader peek = fields;
         if (compare_ignoring_case(peek.next(), "MACRO") == 0) fail_reserved_macro_name(opcode);
+        if (op == PSEUDO_END) {
+            list_line(ctx, source);
+            return LINE_END;
+        }
         assemble_pseudo_op(ctx, op, fields, source);
-        return true;
+        return LINE_DONE;
     }
-    return false;
+    return LINE_OTHER;
 }
 
 }  // namespace
 
-bool assemble_statement(AssemblerContext& ctx, const Line& line) {
+LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
     return statement(ctx, line);
 }
 
 StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
     while (const Line* line = source.next_line()) {
-        if (!statement(ctx, *line)) return {line, false};
-        if (ctx.warnings.pending() || ctx.object.write_failed()) return {line, true};
+        const LineResult result = statement(ctx, *line);
+        if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
+            return {line, result};
+        }
     }
     return {};
 }
@@ -437,12 +504,10 @@ void list_plain_line(AssemblerContext& ctx, const Line& line) {
 void emit_data_bytes(AssemblerContext& ctx, const Line& line, const std::uint8_t* bytes,
                      std::size_t count) {
     ListingText source{line};
-    DataLine data;
-    for (std::size_t i = 0; i < count; ++i) {
-        emit_data(ctx, data, bytes[i]);
-        if (++data.length == 3) end_data_line(ctx, source, data);
-    }
-    if (data.length != 0 || count == 0) end_data_line(ctx, source, data);
+    DataListing data(ctx, source);
+    for (std::size_t i = 0; i < count; ++i) data.add_byte(bytes[i]);
+    data.finish();
+    if (count == 0) list_line(ctx, source);
 }
 
 }  // namespace z8asm

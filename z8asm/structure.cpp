@@ -8,6 +8,7 @@
 #include "isa_tables.hpp"
 #include "scanner.hpp"
 #include "statements.hpp"
+#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -68,7 +69,16 @@ std::string_view first_field(std::string_view operands) {
 }
 
 bool is_macro_keyword(std::string_view field) {
+    if (field.size() > 1 && field[0] == '.') field.remove_prefix(1);
     return find_structure_op(field) == STRUCTURE_MACRO;
+}
+
+// The Zilog syntax writes its directives with or without a leading dot.
+std::string_view directive_name(const AssemblerContext& ctx, std::string_view opcode) {
+    if (ctx.options.syntax == SYNTAX_ZILOG && opcode.size() > 1 && opcode[0] == '.') {
+        opcode.remove_prefix(1);
+    }
+    return opcode;
 }
 
 // NAME MACRO params (the second field decides), or a syntax's label before MACRO.
@@ -139,6 +149,27 @@ std::string substitute(std::string_view text, const std::vector<std::string>& pa
     return out;
 }
 
+// The expression of an IF, ELSEIF or REPT: the first field in the native syntax, the whole
+// operand text in the Zilog one, each read by its own syntax's rules.
+struct StructureValue {
+    long value;
+    bool undefined_label;
+    std::string_view text;
+};
+
+StructureValue structure_value(const AssemblerContext& ctx, std::string_view operands) {
+    if (ctx.options.syntax == SYNTAX_ZILOG) {
+        const std::string_view text = trimmed(operands);
+        if (text.empty()) return {0, false, text};
+        const ZilogValue value = evaluate_zilog(ctx, text);
+        return {static_cast<long>(value.value), value.undefined_label, text};
+    }
+    const std::string_view text = first_field(operands);
+    if (text.empty()) return {0, false, text};
+    const ExprValue value = evaluate(ctx, text);
+    return {value.value, value.undefined_label, text};
+}
+
 }  // namespace
 
 void Structure::fail_after_else(const Condition& condition, std::string_view opcode) {
@@ -198,7 +229,11 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         list_plain_line(ctx, line);
         return true;
     }
-    const StructureOp op = find_structure_op(statement.opcode);
+    const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
+    if (statement.label_pending && !statement.label.empty() &&
+        (op != STRUCTURE_NONE || macros_.count(std::string(statement.opcode)) != 0)) {
+        define_label(ctx, statement.label, ctx.location_counter);
+    }
     switch (op) {
         case STRUCTURE_NONE: {
             const auto macro = macros_.find(std::string(statement.opcode));
@@ -264,11 +299,10 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
             update_skipping();
             return true;
         case STRUCTURE_REPT: {
-            const std::string_view text = first_field(statement.operands);
-            if (text.empty()) fatal_error("REPT needs a count", {}, statement.opcode);
-            const ExprValue count = evaluate(ctx, text);
+            const StructureValue count = structure_value(ctx, statement.operands);
+            if (count.text.empty()) fatal_error("REPT needs a count", {}, statement.opcode);
             if (ctx.pass == 1 && count.undefined_label) {
-                const std::string_view label = first_undefined_label(ctx, text);
+                const std::string_view label = first_undefined_label(ctx, count.text);
                 fatal_error("Forward reference in REPT",
                             "forward reference to " + in_quotes(label) +
                                 " in REPT: its count must be known where it stands",
@@ -276,6 +310,11 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
             }
             recording_ =
                 Recording{true, "REPT", {}, count.value, {}, 0, source.depth(), site_of(line)};
+            if (count.value < 0 || count.value > 65535) {
+                fatal_error("REPT count out of range",
+                            "REPT count " + std::to_string(count.value) + " is not 0 to 65535",
+                            count.text);
+            }
             break;
         }
     }
@@ -286,7 +325,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
 
 void Structure::take_skipped_line(AssemblerContext& ctx, const SourceReader& source,
                                   const Line& line, const Statement& statement) {
-    const StructureOp op = find_structure_op(statement.opcode);
+    const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
     switch (op) {
         case STRUCTURE_IF:
         case STRUCTURE_IFDEF:
@@ -321,7 +360,7 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
                                    const Statement& statement) {
     Recording& recording = *recording_;
     std::string_view name, parameters;
-    const StructureOp op = find_structure_op(statement.opcode);
+    const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
     if (op == STRUCTURE_REPT || macro_definition(statement, name, parameters)) {
         ++recording.nesting;
     } else if (op == STRUCTURE_ENDM && recording.nesting-- == 0) {
@@ -350,7 +389,9 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
         // Decided in pass 1; pass 2 meets the same conditions in the same order.
         return next_decision_ < decisions_.size() && decisions_[next_decision_++];
     }
-    const std::string_view text = first_field(operands);
+    const std::string_view text = op == STRUCTURE_IF || op == STRUCTURE_ELSEIF
+                                      ? structure_value(ctx, operands).text
+                                      : first_field(operands);
     if (text.empty()) {
         fatal_error(upper(opcode) + " needs " +
                         (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF ? "a condition" : "a name"),
@@ -358,7 +399,7 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
     }
     bool taken = false;
     if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
-        const ExprValue value = evaluate(ctx, text);
+        const StructureValue value = structure_value(ctx, operands);
         if (value.undefined_label) {
             const std::string_view label = first_undefined_label(ctx, text);
             fatal_error("Forward reference in IF",

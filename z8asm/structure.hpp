@@ -39,6 +39,9 @@ struct Statement {
     std::string_view label;     // without its colon; empty when there is none
     std::string_view opcode;    // the mnemonic, directive or macro name
     std::string_view operands;  // the rest of the line, comment and all
+    // The label is still to be defined (the Zilog syntax's reader leaves it to the structure,
+    // since the label of NAME MACRO is the macro's name).
+    bool label_pending = false;
 };
 
 // The native syntax: a first field ending in ":" is the label.

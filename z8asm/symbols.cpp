@@ -170,6 +170,24 @@ void DefineTable::add(std::string_view name, std::string_view text) {
     }
 }
 
+bool is_local_name(std::string_view name, bool zilog) {
+    if (name.size() > 1 && name[0] == '.') return true;
+    if (!zilog) return false;
+    if (name.size() > 2 && name[0] == '_' && name[1] == '_') return true;
+    if (name.size() < 2 || name.back() != '$') return false;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
+}
+
+std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage) {
+    storage.assign(scope);
+    if (name.front() != '.') storage.push_back('.');
+    storage.append(name);
+    return storage;
+}
+
 int compare_symbol_names(std::string_view a, std::string_view b) {
     std::size_t n = std::min({a.size(), b.size(), SORT_KEY_LENGTH});
     for (std::size_t i = 0; i < n; ++i) {

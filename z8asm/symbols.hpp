@@ -99,6 +99,11 @@ private:
     bool has_empty_name_ = false;
 };
 
+// A local label: ".name", and in the Zilog syntax also "n$" (digits, then "$") and "__name".
+bool is_local_name(std::string_view name, bool zilog);
+// The table's name of a local label: the scope (its ordinary label), a "." and the name.
+std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage);
+
 // Over at most the first 14 characters, A-Z folded to a-z; 0 for names equal under that rule.
 int compare_symbol_names(std::string_view a, std::string_view b);
 // The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.

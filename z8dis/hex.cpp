@@ -13,6 +13,10 @@ int hex_digit_value(char c) {
 std::uint16_t parse_hex(std::string_view text) {
     std::size_t pos = 0;
     while (pos < text.size() && hex_digit_value(text[pos]) < 0) ++pos;
+    // "0x100" is 100: a 0 before x would otherwise be the whole number.
+    if (pos + 2 < text.size() && text[pos] == '0' &&
+        (text[pos + 1] == 'x' || text[pos + 1] == 'X') && hex_digit_value(text[pos + 2]) >= 0)
+        pos += 2;
     std::uint16_t value = 0;
     for (; pos < text.size(); ++pos) {
         const int digit = hex_digit_value(text[pos]);

@@ -13,8 +13,8 @@ inline constexpr char HEX_DIGITS[] = "0123456789abcdef";
 // 0 to 15 for a hex digit of either case, -1 for any other character.
 int hex_digit_value(char c);
 
-// The first run of hex digits in text, modulo 65536; anything before the run is skipped, and no
-// digit at all reads as 0.
+// The first run of hex digits in text, modulo 65536; anything before the run is skipped (so a $
+// prefix is), a 0x prefix is skipped too, and no digit at all reads as 0.
 std::uint16_t parse_hex(std::string_view text);
 
 // value as digits lower-case hex digits, the lowest digits of a larger value.

@@ -36,6 +36,13 @@ LineEditor::LineEditor(const char* program_name, std::ostream& out) : out_(out) 
     el_set(editor_, EL_PROMPT, &LineEditor::prompt_text);
     el_set(editor_, EL_EDITOR, "emacs");
     el_set(editor_, EL_SIGNAL, 1);
+    // While a line is edited Ctrl-C is a key that cancels it, not a signal that ends the
+    // monitor; between prompts it stays SIGINT for whatever command runs.
+    el_set(editor_, EL_SETTY, "-d", "-isig", nullptr);
+    // The wide call takes the names as they stand; the narrow one copies them and never frees.
+    el_wset(editor_, EL_ADDFN, L"z8-cancel-line", L"Cancel the line and prompt again",
+            &LineEditor::cancel_line);
+    el_set(editor_, EL_BIND, "^C", "z8-cancel-line", nullptr);
 }
 
 LineEditor::~LineEditor() {
@@ -50,6 +57,13 @@ char* LineEditor::prompt_text(editline* editor) {
     return static_cast<LineEditor*>(self)->prompt_line_.data();
 }
 
+unsigned char LineEditor::cancel_line(editline* editor, int) {
+    void* self = nullptr;
+    el_get(editor, EL_CLIENTDATA, &self);
+    static_cast<LineEditor*>(self)->cancelled_ = true;
+    return CC_NEWLINE;
+}
+
 bool LineEditor::read_line(const std::string& prompt, std::string& line) {
     // The editor redraws only its own line, so a prompt that starts with line ends
     // prints them first.
@@ -61,7 +75,13 @@ bool LineEditor::read_line(const std::string& prompt, std::string& line) {
     History* lines = prompt_line_ == COMMAND_PROMPT_LINE ? commands_ : answers_;
     el_set(editor_, EL_HIST, history, lines);
     int count = 0;
-    const char* text = el_gets(editor_, &count);
+    const char* text = nullptr;
+    for (;;) {
+        cancelled_ = false;
+        text = el_gets(editor_, &count);
+        if (!cancelled_) break;
+        out_ << "^C\n" << prompt.substr(0, shown) << std::flush;
+    }
     if (text == nullptr || count <= 0) return false;
     line.assign(text, static_cast<std::size_t>(count));
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();

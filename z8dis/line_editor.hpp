@@ -24,15 +24,18 @@ public:
 
     bool ready() const { return editor_ != nullptr && commands_ != nullptr && answers_ != nullptr; }
     bool read_line(const std::string& prompt, std::string& line) override;
+    bool at_terminal() const override { return true; }
 
 private:
     static char* prompt_text(editline* editor);
+    static unsigned char cancel_line(editline* editor, int key);
 
     std::ostream& out_;
     editline* editor_ = nullptr;
     history* commands_ = nullptr;  // lines typed at the command prompt
     history* answers_ = nullptr;   // alter values and the answers to uf's questions
     std::string prompt_line_;
+    bool cancelled_ = false;  // Ctrl-C ended the last el_gets
 };
 
 // A LineEditor when standard input and output are both terminals, otherwise none:

@@ -8,6 +8,7 @@
 
 #include "line_source.hpp"
 #include "memory.hpp"
+#include "opcode_map.hpp"
 
 namespace z8dis {
 
@@ -20,13 +21,16 @@ struct ListingFile {
 };
 
 // u: twenty instructions from current_address on the console, and current_address past them.
-void disassemble_page(Memory& memory, std::ostream& console);
-// uf: the same twenty on the console and, when it is open, in the listing file.
-void disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream& console);
+void disassemble_page(Memory& memory, std::ostream& console, const RenderStyle& style = {});
+// uf: the same twenty on the console and, when it is open, in the listing file. False when
+// writing the file failed.
+bool disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream& console,
+                              const RenderStyle& style = {});
 // Asks for the file name and the hex-listing question; the end of input at either question
-// counts as no answer. A file that does not open leaves the listing closed.
-void open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console);
-void close_listing_file(ListingFile& listing, std::ostream& console);
+// counts as no answer. A named file that does not open leaves the listing closed: false.
+bool open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console);
+// False when a write to the file failed, now or at an earlier uf.
+bool close_listing_file(ListingFile& listing, std::ostream& console);
 // The raw-byte column of one instruction: count bytes, always ten characters wide.
 void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count);
 

@@ -13,6 +13,10 @@ namespace z8dis {
 namespace {
 
 constexpr std::uint16_t LAST_LINE_NUMBER = 65534;  // 65535 would read as the end marker
+// The longest Intel record: the colon and 260 bytes (count, address, type, 255 data, checksum)
+// in hex. No S-record is longer.
+constexpr std::size_t MAX_HEX_RECORD = 521;
+constexpr std::size_t MAX_BASIC_LINE = 0x10000;
 
 struct BasicLine {
     std::uint16_t number;
@@ -229,7 +233,14 @@ bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& h
     out << format.loading_text;
     HexLoad load{image, out, hex_load_start};
     std::string line;
-    for (int line_number = 1; read_text_line(in, line); ++line_number) {
+    for (int line_number = 1;; ++line_number) {
+        const TextLine read = read_bounded_text_line(in, line, MAX_HEX_RECORD);
+        if (read == TextLine::END) break;
+        if (read == TextLine::TOO_LONG) {
+            report(load, "Record too long", line_number);
+            out << format.failure_text;
+            return false;
+        }
         const std::size_t last = line.find_last_not_of(" \r");
         if (last == std::string::npos) continue;
         line.erase(last + 1);
@@ -292,7 +303,13 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
     // The whole file is checked before the first byte is stored.
     std::vector<BasicLine> lines;
     std::string line;
-    for (int line_number = 1; read_text_line(in, line); ++line_number) {
+    for (int line_number = 1;; ++line_number) {
+        const TextLine read = read_bounded_text_line(in, line, MAX_BASIC_LINE);
+        if (read == TextLine::END) break;
+        if (read == TextLine::TOO_LONG) {
+            out << "Line too long at line " << line_number << "\n";
+            return false;
+        }
         if (is_blank_line(line)) continue;
         const std::size_t space = line.find(' ');
         BasicLine record{0, space == std::string::npos ? std::string() : line.substr(space + 1)};
@@ -316,6 +333,26 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
     put(0xFF);
     put(0xFF);
     return true;
+}
+
+bool load_file_by_content(MemoryImage& image, const std::string& name,
+                          std::uint16_t& hex_load_start, std::ostream& out) {
+    std::ifstream in;
+    if (!open_input(name, in)) {
+        out << "\n Unable to open input file\n";
+        return false;
+    }
+    // The first character that is not a blank or a line end tells the format.
+    char first = 0;
+    while (in.get(first) && (first == ' ' || first == '\t' || first == '\r' || first == '\n')) {
+    }
+    const char second = static_cast<char>(in.peek());
+    in.close();
+    if (first == 'S' && second >= '0' && second <= '9') {
+        return load_motorola_hex(image, name, hex_load_start, out);
+    }
+    if (first == ':') return load_intel_hex(image, name, hex_load_start, out);
+    return load_binary(image, name, 0x0000, out);
 }
 
 bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,

@@ -21,4 +21,9 @@ bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& 
 bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
                        std::ostream& out);
 
+// The file as S-records or Intel hex when its first character that is not a blank says so ('S'
+// and a digit, ':'), otherwise as binary at 0000: what the command line's file names get.
+bool load_file_by_content(MemoryImage& image, const std::string& name,
+                          std::uint16_t& hex_load_start, std::ostream& out);
+
 }  // namespace z8dis

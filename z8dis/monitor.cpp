@@ -1,29 +1,33 @@
-// The monitor: start-up, the command loop and its dispatch, and the memory commands d and a.
+// The monitor: start-up, the command loop and its dispatch, and the memory commands.
 #include "monitor.hpp"
 
 #include <cstring>
 #include <new>
 #include <string_view>
 
+#include "blocks.hpp"
 #include "files.hpp"
 #include "hex.hpp"
 #include "loaders.hpp"
+#include "records.hpp"
 
 namespace z8dis {
 namespace {
 
-// What run_command hands back to the loop.
-enum CommandResult : int { COMMAND_DONE = 1, COMMAND_EXIT = 99 };
+// The banner and --version name the same version.
+constexpr char VERSION[] = "1.0";
 
-constexpr std::size_t MAX_TOKENS = 4;  // the command word and the most any command takes
+// The command word and more than any command takes (se: a range and its bytes); a longer line
+// is cut here rather than held word by word.
+constexpr std::size_t MAX_TOKENS = 260;
 constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
 constexpr const char* USAGE =
-    "Usage: z8dis [--help | --version]\n"
-    "Interactive monitor over a 64 KiB Z8 memory image. Commands are read from standard\n"
-    "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n";
-
-using CommandArgs = std::vector<std::string>;
+    "Usage: z8dis [--help | --version] [FILE...]\n"
+    "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
+    "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
+    "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
+    "input) exits. The exit status is 1 when any command failed, else 0.\n";
 
 // Commas and blanks separate, a run of them counts as one. Tokens past MAX_TOKENS have no use.
 CommandArgs split_command(const std::string& line) {
@@ -40,15 +44,36 @@ CommandArgs split_command(const std::string& line) {
     return tokens;
 }
 
-// An optional address argument sets the current address before the command runs.
-void take_address(MonitorState& state, const CommandArgs& args) {
-    if (args.size() >= 2) state.memory.current_address = parse_hex(args[1]);
+CommandResult result_of(bool succeeded) {
+    return succeeded ? COMMAND_DONE : COMMAND_FAILED;
 }
 
-// rb, bf, ri and rm never fall back on a file name from an earlier line.
-bool has_file_name(MonitorState& state, const CommandArgs& args) {
-    if (args.size() >= 2) return true;
+// An optional address argument sets the current address before the command runs.
+void take_address(MonitorState& state, const CommandArgs& args) {
+    if (args.size() >= 2) state.memory.current_address = address_argument(state, args[1]);
+}
+
+// Commands with required arguments never fall back on those of an earlier line.
+bool has_arguments(MonitorState& state, const CommandArgs& args, std::size_t count) {
+    if (args.size() >= count + 1) return true;
     state.out << "\nMissing required parameters\n";
+    return false;
+}
+
+bool has_file_name(MonitorState& state, const CommandArgs& args) {
+    return has_arguments(state, args, 1);
+}
+
+// START and END of a range command, END not below START.
+struct Range {
+    std::uint16_t start;
+    std::uint16_t end;
+};
+bool read_range(MonitorState& state, const std::string& start_text, const std::string& end_text,
+                Range& range) {
+    range = {address_argument(state, start_text), address_argument(state, end_text)};
+    if (range.end >= range.start) return true;
+    state.out << "\nEnd address below start address\n";
     return false;
 }
 
@@ -81,6 +106,8 @@ void dump_memory(Memory& memory, std::ostream& out) {
     out << page;
 }
 
+// Each value of an answer is stored in turn; a word beginning with "." ends the command after
+// the values before it. An empty answer keeps the byte.
 void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
     out << "\nAlter memory -- Enter '.' to exit\n";
     std::string answer;
@@ -88,57 +115,66 @@ void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
         const std::uint16_t address = memory.current_address;
         const std::string prompt =
             hex_text(address, 4) + ": " + hex_text(image_byte(memory.image, address), 2) + " ";
-        // The end of input ends the command like a full stop; the loop then meets it again.
+        // The end of input ends the command like a full stop.
         if (!input.read_line(prompt, answer)) return;
         if (!answer.empty() && answer[0] == '.') return;
-        if (!answer.empty()) {
-            set_image_byte(memory.image, address,
-                           static_cast<std::uint8_t>(parse_hex(answer) & 0xFF));
+        const CommandArgs values = split_command(answer);
+        if (values.empty()) {
+            advance_current_address(memory, 1);
+            continue;
         }
-        advance_current_address(memory, 1);
+        for (const std::string& value : values) {
+            if (value[0] == '.') return;
+            set_image_byte(memory.image, memory.current_address,
+                           static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+            advance_current_address(memory, 1);
+        }
     }
 }
 
 CommandResult command_rb(MonitorState& state, const CommandArgs& args) {
-    if (!has_file_name(state, args)) return COMMAND_DONE;
+    if (!has_file_name(state, args)) return COMMAND_FAILED;
     if (args.size() >= 3) {
-        load_binary(state.memory.image, args[1], parse_hex(args[2]), state.out);
-    } else if (load_binary(state.memory.image, args[1], 0x0000, state.out)) {
-        state.out << "\nDefault load addr: 0000\n";
+        return result_of(
+            load_binary(state.memory.image, args[1], address_argument(state, args[2]), state.out));
     }
+    if (!load_binary(state.memory.image, args[1], 0x0000, state.out)) return COMMAND_FAILED;
+    state.out << "\nDefault load addr: 0000\n";
     return COMMAND_DONE;
 }
 
 CommandResult command_ri(MonitorState& state, const CommandArgs& args) {
-    if (has_file_name(state, args)) {
-        load_intel_hex(state.memory.image, args[1], state.hex_load_start, state.out);
-    }
-    return COMMAND_DONE;
+    if (!has_file_name(state, args)) return COMMAND_FAILED;
+    return result_of(load_intel_hex(state.memory.image, args[1], state.hex_load_start, state.out));
 }
 
 CommandResult command_rm(MonitorState& state, const CommandArgs& args) {
-    if (has_file_name(state, args)) {
-        load_motorola_hex(state.memory.image, args[1], state.hex_load_start, state.out);
-    }
-    return COMMAND_DONE;
+    if (!has_file_name(state, args)) return COMMAND_FAILED;
+    return result_of(
+        load_motorola_hex(state.memory.image, args[1], state.hex_load_start, state.out));
 }
 
 CommandResult command_u(MonitorState& state, const CommandArgs& args) {
     take_address(state, args);
-    disassemble_page(state.memory, state.out);
+    disassemble_page(state.memory, state.out, render_style(state));
     return COMMAND_DONE;
 }
 
 CommandResult command_uf(MonitorState& state, const CommandArgs& args) {
     take_address(state, args);
-    if (!state.listing.file.is_open()) open_listing_file(state.listing, state.input, state.out);
-    disassemble_page_to_file(state.memory, state.listing, state.out);
-    return COMMAND_DONE;
+    bool opened = true;
+    if (!state.listing.file.is_open()) {
+        opened = open_listing_file(state.listing, state.input, state.out);
+    }
+    const bool written =
+        disassemble_page_to_file(state.memory, state.listing, state.out, render_style(state));
+    return result_of(opened && written);
 }
 
 CommandResult command_d(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 2) {
-        state.memory.current_address = static_cast<std::uint16_t>(parse_hex(args[1]) & 0xFF00);
+        state.memory.current_address =
+            static_cast<std::uint16_t>(address_argument(state, args[1]) & 0xFF00);
     }
     dump_memory(state.memory, state.out);
     return COMMAND_DONE;
@@ -151,21 +187,149 @@ CommandResult command_a(MonitorState& state, const CommandArgs& args) {
 }
 
 CommandResult command_bf(MonitorState& state, const CommandArgs& args) {
-    if (!has_file_name(state, args)) return COMMAND_DONE;
+    if (!has_file_name(state, args)) return COMMAND_FAILED;
     if (args.size() >= 3) {
-        load_basic_text(state.memory.image, args[1], parse_hex(args[2]), state.out);
-    } else if (load_basic_text(state.memory.image, args[1], BASIC_DEFAULT_ADDRESS, state.out)) {
-        state.out << "\nLoaded at Default Autostart Addr: 0x1020\n";
+        return result_of(load_basic_text(state.memory.image, args[1],
+                                         address_argument(state, args[2]), state.out));
     }
+    if (!load_basic_text(state.memory.image, args[1], BASIC_DEFAULT_ADDRESS, state.out)) {
+        return COMMAND_FAILED;
+    }
+    state.out << "\nLoaded at Default Autostart Addr: 0x1020\n";
     return COMMAND_DONE;
 }
 
 CommandResult command_wb(MonitorState& state, const CommandArgs& args) {
-    if (args.size() < 4) {
-        state.out << "\nMissing required parameters\n";
-        return COMMAND_DONE;
+    if (!has_arguments(state, args, 3)) return COMMAND_FAILED;
+    return result_of(write_binary(state.memory.image, args[1], address_argument(state, args[2]),
+                                  address_argument(state, args[3]), state.out));
+}
+
+// wm and wi: the range as records, through the same safe write as wb.
+CommandResult write_records(MonitorState& state, const CommandArgs& args,
+                            std::string (*records)(const MemoryImage&, std::uint16_t,
+                                                   std::uint16_t)) {
+    Range range{};
+    if (!has_arguments(state, args, 3) || !read_range(state, args[2], args[3], range)) {
+        return COMMAND_FAILED;
     }
-    write_binary(state.memory.image, args[1], parse_hex(args[2]), parse_hex(args[3]), state.out);
+    const std::string text = records(state.memory.image, range.start, range.end);
+    return result_of(write_output_file(args[1], text.data(), text.size(), state.out));
+}
+
+CommandResult command_wm(MonitorState& state, const CommandArgs& args) {
+    return write_records(state, args, motorola_records);
+}
+
+CommandResult command_wi(MonitorState& state, const CommandArgs& args) {
+    return write_records(state, args, intel_records);
+}
+
+CommandResult command_f(MonitorState& state, const CommandArgs& args) {
+    Range range{};
+    if (!has_arguments(state, args, 3) || !read_range(state, args[1], args[2], range)) {
+        return COMMAND_FAILED;
+    }
+    fill_memory(state.memory.image, range.start, range.end,
+                static_cast<std::uint8_t>(parse_hex(args[3]) & 0xFF));
+    return COMMAND_DONE;
+}
+
+CommandResult command_m(MonitorState& state, const CommandArgs& args) {
+    Range range{};
+    if (!has_arguments(state, args, 3) || !read_range(state, args[1], args[2], range)) {
+        return COMMAND_FAILED;
+    }
+    move_memory(state.memory.image, range.start, range.end, address_argument(state, args[3]));
+    return COMMAND_DONE;
+}
+
+// One line per differing address, "ADDR: BB  ADDR: BB", then the count.
+CommandResult command_c(MonitorState& state, const CommandArgs& args) {
+    Range range{};
+    if (!has_arguments(state, args, 3) || !read_range(state, args[1], args[2], range)) {
+        return COMMAND_FAILED;
+    }
+    const std::uint16_t dest = address_argument(state, args[3]);
+    const std::vector<std::uint16_t> differences =
+        compare_memory(state.memory.image, range.start, range.end, dest);
+    std::string text = "\n";
+    for (const std::uint16_t address : differences) {
+        const auto other = static_cast<std::uint16_t>(dest + (address - range.start));
+        append_hex(text, address, 4);
+        text += ": ";
+        append_hex(text, image_byte(state.memory.image, address), 2);
+        text += "  ";
+        append_hex(text, other, 4);
+        text += ": ";
+        append_hex(text, image_byte(state.memory.image, other), 2);
+        text += '\n';
+    }
+    text += std::to_string(differences.size()) +
+            (differences.size() == 1 ? " difference\n" : " differences\n");
+    state.out << text;
+    return COMMAND_DONE;
+}
+
+// Every address where the bytes begin, eight to a line, then the count.
+CommandResult command_se(MonitorState& state, const CommandArgs& args) {
+    Range range{};
+    if (!has_arguments(state, args, 3) || !read_range(state, args[1], args[2], range)) {
+        return COMMAND_FAILED;
+    }
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t k = 3; k < args.size(); ++k) {
+        bytes.push_back(static_cast<std::uint8_t>(parse_hex(args[k]) & 0xFF));
+    }
+    const std::vector<std::uint16_t> found =
+        search_memory(state.memory.image, range.start, range.end, bytes);
+    std::string text = "\n";
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        append_hex(text, found[k], 4);
+        text += (k % 8 == 7 || k + 1 == found.size()) ? '\n' : ' ';
+    }
+    text += std::to_string(found.size()) + (found.size() == 1 ? " match\n" : " matches\n");
+    state.out << text;
+    return COMMAND_DONE;
+}
+
+CommandResult command_ls(MonitorState& state, const CommandArgs& args) {
+    if (!has_file_name(state, args)) return COMMAND_FAILED;
+    return result_of(load_symbols(state.symbols, args[1], state.out));
+}
+
+CommandResult command_lc(MonitorState& state, const CommandArgs&) {
+    state.symbols.clear();
+    return COMMAND_DONE;
+}
+
+// A choice between two words; without one the current choice is shown.
+CommandResult command_sx(MonitorState& state, const CommandArgs& args) {
+    if (args.size() < 2) {
+    } else if (args[1] == "zilog") {
+        state.notation = Notation::ZILOG;
+    } else if (args[1] == "native") {
+        state.notation = Notation::NATIVE;
+    } else {
+        state.out << "\nUnknown notation: " << args[1] << " (zilog or native)\n";
+        return COMMAND_FAILED;
+    }
+    state.out << "\nListing notation: " << (state.notation == Notation::ZILOG ? "zilog" : "native")
+              << "\n";
+    return COMMAND_DONE;
+}
+
+CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
+    if (args.size() < 2) {
+    } else if (args[1] == "z86c") {
+        state.cmos = true;
+    } else if (args[1] == "z8") {
+        state.cmos = false;
+    } else {
+        state.out << "\nUnknown cpu: " << args[1] << " (z8 or z86c)\n";
+        return COMMAND_FAILED;
+    }
+    state.out << "\nCPU: " << (state.cmos ? "z86c" : "z8") << "\n";
     return COMMAND_DONE;
 }
 
@@ -195,6 +359,16 @@ constexpr CommandEntry COMMANDS[] = {
     {"a",    command_a,    "a  (hexval)   Alter memory starting at hexval\n"},
     {"bf",   command_bf,   "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"},
     {"wb",   command_wb,   "wb <filename> <start addr> <end addr> Write binary file from buffer\n"},
+    {"wm",   command_wm,   "wm <filename> <start addr> <end addr> Write Motorola file from buffer\n"},
+    {"wi",   command_wi,   "wi <filename> <start addr> <end addr> Write Intel file from buffer\n"},
+    {"f",    command_f,    "f  <start addr> <end addr> <byte> Fill memory with byte\n"},
+    {"m",    command_m,    "m  <start addr> <end addr> <dest addr> Move memory to dest addr\n"},
+    {"c",    command_c,    "c  <start addr> <end addr> <dest addr> Compare memory with dest addr\n"},
+    {"se",   command_se,   "se <start addr> <end addr> <byte>... Search memory for bytes\n"},
+    {"ls",   command_ls,   "ls <filename> Load symbol file\n"},
+    {"lc",   command_lc,   "lc Clear symbols\n"},
+    {"sx",   command_sx,   "sx (zilog|native) Listing notation\n"},
+    {"cpu",  command_cpu,  "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"},
     {"?",    command_menu, "?  Display this menu\n"},
     {"x",    command_x,    "x  Exit program\n"},
 };
@@ -209,8 +383,9 @@ CommandResult command_menu(MonitorState& state, const CommandArgs&) {
     return COMMAND_DONE;
 }
 
-// Holds any source to the rule that the end of input stays: a terminal would otherwise wait
-// for a second Ctrl-D at the command prompt after the one that ended an alter command.
+// Holds a source to the rule that the end of input stays: a pipe or file that has ended has
+// nothing more to give. At a terminal the end (Ctrl-D) ends only the read it answered, so that
+// Ctrl-D at the alter prompt leaves alter mode and the command prompt reads on.
 class EndOfInputStays : public LineSource {
 public:
     EndOfInputStays(LineSource& source, std::ostream& out) : source_(source), out_(out) {}
@@ -221,9 +396,10 @@ public:
             return false;
         }
         if (source_.read_line(prompt, line)) return true;
-        ended_ = true;
+        if (!source_.at_terminal()) ended_ = true;
         return false;
     }
+    bool at_terminal() const override { return source_.at_terminal(); }
 
 private:
     LineSource& source_;
@@ -233,31 +409,48 @@ private:
 
 // Prints "\n<text>\n", closes the listing file and hands back status for the process to end with.
 int exit_with_message(MonitorState& state, std::string_view text, int status) {
-    close_listing_file(state.listing, state.out);
+    if (!close_listing_file(state.listing, state.out)) state.session_failed = true;
     state.out << "\n" << text << "\n" << std::flush;
     state.memory.image.clear();
     state.memory.image.shrink_to_fit();
-    return status;
+    return state.session_failed ? 1 : status;
+}
+
+bool is_option(const std::string& arg) {
+    return arg.size() > 1 && arg[0] == '-';
 }
 
 }  // namespace
 
-int run_command(MonitorState& state) {
+std::uint16_t address_argument(const MonitorState& state, const std::string& text) {
+    if (const std::optional<std::uint16_t> value = state.symbols.value_of(text)) return *value;
+    return parse_hex(text);
+}
+
+RenderStyle render_style(const MonitorState& state) {
+    return {state.notation, state.cmos, state.symbols.empty() ? nullptr : &state.symbols};
+}
+
+CommandResult run_command(MonitorState& state) {
     std::string line;
     if (!state.input.read_line("\nEnter Command:", line)) return COMMAND_EXIT;
     const CommandArgs args = split_command(line);
     if (args.empty()) return COMMAND_DONE;
     for (const CommandEntry& command : COMMANDS) {
-        if (args[0] == command.word) return command.action(state, args);
+        if (args[0] != command.word) continue;
+        const CommandResult result = command.action(state, args);
+        if (result == COMMAND_FAILED) state.session_failed = true;
+        return result;
     }
     return COMMAND_DONE;
 }
 
 int run_monitor(LineSource& input, std::ostream& out,
-                const std::function<void()>& before_image_allocation) {
+                const std::function<void()>& before_image_allocation,
+                const std::vector<std::string>& files) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
-    out << "\nZ8 Disassembler Ver 1.0\n\n";
+    out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
@@ -266,6 +459,12 @@ int run_monitor(LineSource& input, std::ostream& out,
     }
     state.memory.current_address = 0x0000;
     print_menu(out);
+    for (const std::string& file : files) {
+        out << "\n" << file << ": ";
+        if (!load_file_by_content(state.memory.image, file, state.hex_load_start, out)) {
+            state.session_failed = true;
+        }
+    }
     while (run_command(state) != COMMAND_EXIT) {
     }
     return exit_with_message(state, "End Program", 0);
@@ -277,15 +476,20 @@ int run_monitor(std::istream& in, std::ostream& out) {
 }
 
 int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {
-    if (!args.empty() && args[0] == "--help") {
-        out << USAGE;
-        return 0;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") {
+            out << USAGE;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << "z8dis " << VERSION << "\n";
+            return 0;
+        }
+        // Other options are ignored, as they always were.
+        if (!is_option(arg)) files.push_back(arg);
     }
-    if (!args.empty() && args[0] == "--version") {
-        out << "z8dis " << Z8_VERSION << "\n";
-        return 0;
-    }
-    return run_monitor(input, out);
+    return run_monitor(input, out, {}, files);
 }
 
 }  // namespace z8dis

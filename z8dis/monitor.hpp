@@ -11,35 +11,55 @@
 #include "line_source.hpp"
 #include "listing.hpp"
 #include "memory.hpp"
+#include "opcode_map.hpp"
+#include "symbols.hpp"
 
 namespace z8dis {
 
 // All state of one monitor run; made by run_monitor and passed by reference. Each part
 // belongs to the module that changes it: memory to the commands, hex_load_start to the hex
-// loaders, listing to uf.
+// loaders, listing to uf, symbols to ls and lc, notation to sx, cmos to cpu.
 struct MonitorState {
     MonitorState(LineSource& source, std::ostream& console) : input(source), out(console) {}
 
     Memory memory;
     std::uint16_t hex_load_start = 0;
     ListingFile listing;
+    SymbolTable symbols;
+    Notation notation = Notation::NATIVE;
+    bool cmos = false;            // the CMOS parts' instructions (cpu z86c)
+    bool session_failed = false;  // a command failed: the exit status is 1
 
     LineSource& input;
     std::ostream& out;
 };
 
-// Reads one command line and carries it out: 99 after x (or the end of input), 1 after
-// anything else.
-int run_command(MonitorState& state);
+// What a command hands back to the loop. COMMAND_FAILED marks the session as failed, after the
+// command has told its own message; the loop goes on.
+enum CommandResult : int { COMMAND_DONE = 1, COMMAND_FAILED = 2, COMMAND_EXIT = 99 };
 
-// The whole program: banner, menu, command loop, "End Program". Returns the exit status.
+// The words of a command line, the command word first.
+using CommandArgs = std::vector<std::string>;
+
+// An address typed as an argument: the value of a loaded symbol of that name, else hex.
+std::uint16_t address_argument(const MonitorState& state, const std::string& text);
+
+// How u and uf list under the state's settings.
+RenderStyle render_style(const MonitorState& state);
+
+// Reads one command line and carries it out; a failed command sets session_failed.
+CommandResult run_command(MonitorState& state);
+
+// The whole program: banner, menu, the files loaded by content, the command loop, "End
+// Program". Returns the exit status: 0 when every command (and file) succeeded, else 1.
 // before_image_allocation is a seam for tests: it may throw std::bad_alloc.
 int run_monitor(LineSource& input, std::ostream& out,
-                const std::function<void()>& before_image_allocation = {});
+                const std::function<void()>& before_image_allocation = {},
+                const std::vector<std::string>& files = {});
 int run_monitor(std::istream& in, std::ostream& out);
 
-// The command line: --help and --version answer and end; anything else is ignored and the
-// monitor runs.
+// The command line: --help (or -h) and --version answer and end; every other argument not
+// beginning with - names a file to load at start-up.
 int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out);
 
 }  // namespace z8dis

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "hex.hpp"
+#include "symbols.hpp"
 
 namespace z8dis {
 
@@ -292,6 +293,44 @@ constexpr ConditionCodeEntry condition_table[] = {
     {"always",  0x80},
     {"never",   0x00},
 };
+
+// The CMOS parts' power and watchdog instructions, on four opcodes the Z8 leaves unassigned.
+constexpr OpcodeMapEntry CMOS_OPCODES[] = {
+    // mnemonic_text  operand_format            length
+    {"wdh    ",       FMT_NONE,                 1},   // 0x4F
+    {"wdt    ",       FMT_NONE,                 1},   // 0x5F
+    {"stop   ",       FMT_NONE,                 1},   // 0x6F
+    {"halt   ",       FMT_NONE,                 1},   // 0x7F
+};
+
+struct ControlRegisterName {
+    std::uint8_t address;
+    const char* name;
+};
+
+constexpr ControlRegisterName CONTROL_REGISTER_NAMES[] = {
+    // address  name
+    {0x00,      "P0"},
+    {0x01,      "P1"},
+    {0x02,      "P2"},
+    {0x03,      "P3"},
+    {0xF0,      "SIO"},
+    {0xF1,      "TMR"},
+    {0xF2,      "T1"},
+    {0xF3,      "PRE1"},
+    {0xF4,      "T0"},
+    {0xF5,      "PRE0"},
+    {0xF6,      "P2M"},
+    {0xF7,      "P3M"},
+    {0xF8,      "P01M"},
+    {0xF9,      "IPR"},
+    {0xFA,      "IRQ"},
+    {0xFB,      "IMR"},
+    {0xFC,      "FLAGS"},
+    {0xFD,      "RP"},
+    {0xFE,      "SPH"},
+    {0xFF,      "SPL"},
+};
 // clang-format on
 static_assert(std::size(opcode_map) == OPCODE_MAP_SIZE, "a row for every opcode byte");
 static_assert(std::size(condition_table) == CONDITION_TABLE_SIZE, "twenty condition names");
@@ -302,6 +341,18 @@ const char* condition_name(std::uint8_t code) {
         if (entry.code == nibble) return entry.name;
     }
     return "";  // not reached: every nibble has a row
+}
+
+const OpcodeMapEntry& opcode_row(std::uint8_t op, bool cmos) {
+    if (cmos && (op & 0x0F) == 0x0F && op >= 0x4F && op <= 0x7F) return CMOS_OPCODES[(op >> 4) - 4];
+    return opcode_map[op];
+}
+
+const char* control_register_name(std::uint8_t address) {
+    for (const ControlRegisterName& entry : CONTROL_REGISTER_NAMES) {
+        if (entry.address == address) return entry.name;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -315,8 +366,12 @@ int lo(std::uint8_t x) {
 
 // Appends the pieces of an operand field to the page being built: a page of u is twenty of
 // these, and building each from temporary strings cost more than the rest of the listing.
+// Registers, immediates and addresses go through reg, imm and address, which know the notation.
 struct OperandField {
     std::string& out;
+    const RenderStyle& style;
+
+    bool zilog() const { return style.notation == Notation::ZILOG; }
 
     OperandField& text(const char* s) {
         out += s;
@@ -332,16 +387,65 @@ struct OperandField {
         append_hex(out, value, digits);
         return *this;
     }
-    // An 8-bit register field: the working form for r0 to r15 (0xE0 to 0xEF), else the whole
-    // byte after a colon, so that "r" gives r5 for 0xE5 and r:32 for 0x20.
-    OperandField& reg(const char* pattern, std::uint8_t v) {
-        text(pattern);
-        if (is_working_register(v)) return dec(lo(v));
-        return text(":").dec(v);
+    // The Zilog convention's numbers: % and upper-case digits.
+    OperandField& percent_hex(unsigned value, int digits) {
+        out += '%';
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += "0123456789ABCDEF"[(value >> shift) & 0xF];
+        return *this;
     }
-    OperandField& relative_target(std::uint16_t address, std::uint8_t displacement) {
+    // A register-file address as a whole byte: r:32 natively, %20 or a control register's name
+    // in the Zilog notation.
+    OperandField& full_reg(const char* prefix, std::uint8_t v) {
+        if (!zilog()) return text(prefix).text(":").dec(v);
+        text(prefix[0] == '@' ? "@" : "");
+        if (const char* name = control_register_name(v)) return text(name);
+        return percent_hex(v, 2);
+    }
+    // An 8-bit register field: the working form for r0 to r15 (0xE0 to 0xEF), else the whole
+    // byte, so that "r" gives r5 for 0xE5 and r:32 for 0x20.
+    OperandField& reg(const char* prefix, std::uint8_t v) {
+        if (is_working_register(v)) return text(prefix).dec(lo(v));
+        return full_reg(prefix, v);
+    }
+    // A register pair likewise; an odd working pair has no Zilog text (rr5 is an error there),
+    // so it is written as the full register it is.
+    OperandField& pair(const char* prefix, std::uint8_t v) {
+        if (zilog() && is_working_register(v) && (v & 1) != 0) return full_reg(prefix, v);
+        return reg(prefix, v);
+    }
+    // The index base of indexed LD: always the whole byte, without the working-register test.
+    OperandField& index_base(std::uint8_t v) {
+        if (zilog()) return percent_hex(v, 2);
+        return text("r:").dec(v);
+    }
+    OperandField& imm(std::uint8_t v) {
+        text("#");
+        if (zilog()) return percent_hex(v, 2);
+        return dec(v);
+    }
+    // A program address: its name when symbols give it one, else the number.
+    OperandField& address(std::uint16_t target) {
+        if (style.symbols != nullptr) {
+            if (const std::string* name = style.symbols->name_at(target)) {
+                out += *name;
+                return *this;
+            }
+        }
+        if (zilog()) return percent_hex(target, 4);
+        return text("$").hex(target, 4);
+    }
+    OperandField& relative_target(std::uint16_t at, std::uint8_t displacement) {
         const int offset = displacement < 0x80 ? displacement : displacement - 0x100;
-        return text("$").hex(static_cast<std::uint16_t>(address + 2 + offset), 4);
+        return address(static_cast<std::uint16_t>(at + 2 + offset));
+    }
+    // "cc," before a jump's target; the Zilog notation writes an unconditional jump without
+    // one and the never-taken one with its own name.
+    OperandField& condition(std::uint8_t op) {
+        const std::uint8_t code = op & 0xF0;
+        if (zilog() && code == 0x80) return *this;
+        if (zilog() && code == 0x00) return text("f,");
+        return text(condition_name(op)).text(",");
     }
 };
 
@@ -350,9 +454,10 @@ struct OperandField {
 // The destination always comes first: B3 in the register-to-register formats, B2 where B3 is an
 // immediate value.
 void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
-                     std::string& sink) {
-    OperandField f{sink};
-    switch (opcode_map[op].operand_format) {
+                     std::string& sink, const RenderStyle& style) {
+    OperandField f{sink, style};
+    const OpcodeMapEntry& row = opcode_row(op, style.cmos);
+    switch (row.operand_format) {
         case FMT_INVALID:
             f.text("???");
             break;
@@ -375,7 +480,7 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
             f.reg("r", b3).text(",").reg("@r", b2);
             break;
         case FMT_REG_IMM:
-            f.reg("r", b2).text(",#").dec(b3);
+            f.reg("r", b2).text(",").imm(b3);
             break;
         case FMT_OPWORK_REG:
             f.text("r").dec(hi(op)).text(",").reg("r", b2);
@@ -384,19 +489,19 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
             f.reg("r", b2).text(",r").dec(hi(op));
             break;
         case FMT_COND_RELATIVE:
-            f.text(condition_name(op)).text(",").relative_target(address, b2);
+            f.condition(op).relative_target(address, b2);
             break;
         case FMT_OPWORK_IMM:
-            f.text("r").dec(hi(op)).text(",#").dec(b2);
+            f.text("r").dec(hi(op)).text(",").imm(b2);
             break;
         case FMT_COND_DIRECT:
-            f.text(condition_name(op)).text(",$").hex(b2, 2).hex(b3, 2);
+            f.condition(op).address(static_cast<std::uint16_t>(b2 << 8 | b3));
             break;
         case FMT_OPWORK:
             f.text("r").dec(hi(op));
             break;
         case FMT_IND_REG_IMM:
-            f.reg("@r", b2).text(",#").dec(b3);
+            f.reg("@r", b2).text(",").imm(b3);
             break;
         case FMT_OPWORK_RELATIVE:
             f.text("r").dec(hi(op)).text(",").relative_target(address, b2);
@@ -404,13 +509,13 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
         case FMT_NONE:
             break;
         case FMT_IND_PAIR:
-            f.reg("@rr", b2);
+            f.pair("@rr", b2);
             break;
         case FMT_IMM:
-            f.text("#").dec(b2);
+            f.imm(b2);
             break;
         case FMT_PAIR:
-            f.reg("rr", b2);
+            f.pair("rr", b2);
             break;
         case FMT_WORK_IND_WPAIR:
             f.text("r").dec(hi(b2)).text(",@rr").dec(lo(b2));
@@ -426,13 +531,13 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
             break;
         // The indexed base is always the whole byte, without the working-register test.
         case FMT_WORK_INDEXED:
-            f.text("r").dec(hi(b2)).text(",r:").dec(b3).text("(r").dec(lo(b2)).text(")");
+            f.text("r").dec(hi(b2)).text(",").index_base(b3).text("(r").dec(lo(b2)).text(")");
             break;
         case FMT_INDEXED_WORK:
-            f.text("r:").dec(b3).text("(r").dec(lo(b2)).text("),r").dec(hi(b2));
+            f.index_base(b3).text("(r").dec(lo(b2)).text("),r").dec(hi(b2));
             break;
         case FMT_DIRECT:
-            f.text("$").hex(b2, 2).hex(b3, 2);
+            f.address(static_cast<std::uint16_t>(b2 << 8 | b3));
             break;
         case FMT_IND_WORK_WORK:
             f.text("@r").dec(hi(b2)).text(",r").dec(lo(b2));
@@ -444,9 +549,9 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
 }
 
 void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
-                        std::string& sink) {
-    sink += opcode_map[op].mnemonic_text;
-    render_operands(op, b2, b3, address, sink);
+                        std::string& sink, const RenderStyle& style) {
+    sink += opcode_row(op, style.cmos).mnemonic_text;
+    render_operands(op, b2, b3, address, sink, style);
 }
 
 }  // namespace z8dis

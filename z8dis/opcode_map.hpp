@@ -8,6 +8,8 @@
 
 namespace z8dis {
 
+class SymbolTable;
+
 // How an operand field is printed, from the opcode's high nibble (OP.hi) and the two bytes after
 // it (B2, B3) or their nibbles. R(x) is the register byte x: rN for 0xE0+N, else r:x in decimal;
 // r(n) is the working register rn; RR and rr are pairs printed likewise; @ marks indirect.
@@ -68,14 +70,32 @@ inline bool is_working_register(std::uint8_t v) {
     return (v & 0xF0) == 0xE0;
 }
 
+// The row of an opcode for the chosen parts: with the CMOS parts, 7F 6F 5F 4F are halt, stop,
+// wdt and wdh instead of unassigned.
+const OpcodeMapEntry& opcode_row(std::uint8_t op, bool cmos);
+
+// The two notations a listing is written in: the native one, which z8asm reads by default, and
+// the Zilog convention of z8asm --syntax=zilog (%hex numbers, control-register names).
+enum class Notation { NATIVE, ZILOG };
+
+// How the renderer writes: the notation, the parts, and names for jump and call targets.
+struct RenderStyle {
+    Notation notation = Notation::NATIVE;
+    bool cmos = false;
+    const SymbolTable* symbols = nullptr;  // none: every target as its address
+};
+
+// The control register at a register-file address (P0 to P3, SIO to SPL), or nullptr.
+const char* control_register_name(std::uint8_t address);
+
 // The renderer works on bytes alone: op is the opcode at address, b2 and b3 the two bytes after
 // it, whether or not its length takes them. Each appends to sink, without a line end.
 
 // The operand field, without a leading separator.
 void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
-                     std::string& sink);
+                     std::string& sink, const RenderStyle& style = {});
 // The mnemonic text and the operand field: the instruction as a listing line shows it.
 void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
-                        std::string& sink);
+                        std::string& sink, const RenderStyle& style = {});
 
 }  // namespace z8dis

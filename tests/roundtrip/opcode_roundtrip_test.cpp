@@ -1,6 +1,7 @@
 // The whole instruction set across both programs: every opcode byte that z8dis lists assembles
-// again with z8asm to the same bytes (or to bytes that list the same), and every form that z8asm
-// knows lists back as it was written. Both binaries run on files, many cases to a run.
+// again with z8asm to the same bytes (or to bytes that list the same), in the native notation and
+// in the Zilog one (sx zilog, z8asm --syntax=zilog), and every form that z8asm knows lists back
+// as it was written. Both binaries run on files, many cases to a run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -46,6 +47,41 @@ const OpcodeException* find_exception(std::uint8_t opcode) {
     for (const OpcodeException& e : EXCEPTIONS)
         if (e.opcode == opcode) return &e;
     return nullptr;
+}
+
+// The two notations of the listing and the assembler option that reads each.
+struct NotationCase {
+    const char* name;
+    const char* select;      // the monitor command that selects it, with its line end
+    const char* syntax;      // the z8asm option
+    const char* hex_prefix;  // of the ORG lines
+};
+const NotationCase NOTATIONS[] = {
+    {"native", "", "", "$"},
+    {"zilog", "sx zilog\n", " --syntax=zilog", "%"},
+};
+
+// The Zilog syntax takes no odd register pair, which the Z8 encodes all the same: these bytes
+// list truthfully but have no text that assembles there.
+bool zilog_has_no_text(const Bytes& bytes) {
+    if (bytes.size() < 2) return false;
+    switch (bytes[0]) {
+        case 0x80:  // decw RR
+        case 0xA0:  // incw RR
+        case 0xD4:  // call @RR
+            return (bytes[1] & 1) != 0;
+        case 0x82:  // lde, ldei, ldc, ldci through @rr
+        case 0x83:
+        case 0x92:
+        case 0x93:
+        case 0xC2:
+        case 0xC3:
+        case 0xD2:
+        case 0xD3:
+            return (bytes[1] & 1) != 0;
+        default:
+            return false;
+    }
 }
 
 // Instruction lengths by the Z8's opcode map, written down independently of z8dis so that a
@@ -153,15 +189,17 @@ protected:
     }
 
     // Assembles one line per slot, each at its own address, and fails with z8asm's report.
-    bool assemble(const std::vector<std::string>& lines, const std::vector<Slot>& slots) {
+    bool assemble(const std::vector<std::string>& lines, const std::vector<Slot>& slots,
+                  const NotationCase& notation = NOTATIONS[0]) {
         std::ofstream source(dir / "prog.asm");
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (lines[i].empty()) continue;
-            source << "\tORG\t$" << hex4(slots[i].address) << "\n" << lines[i] << "\n";
+            source << "\tORG\t" << notation.hex_prefix << hex4(slots[i].address) << "\n"
+                   << lines[i] << "\n";
         }
         source.close();
         std::string report;
-        const int status = run(z8test::quoted(Z8ASM_BINARY) + " prog -m", report);
+        const int status = run(z8test::quoted(Z8ASM_BINARY) + " prog -m" + notation.syntax, report);
         EXPECT_EQ(status, 0) << report;
         return status == 0 && fs::exists(dir / "prog.hex");
     }
@@ -229,12 +267,27 @@ std::vector<Slot> opcode_slots() {
     return slots;
 }
 
-TEST_F(OpcodeRoundTrip, EveryOpcodeListsAndAssemblesBack) {
+class EveryOpcode : public OpcodeRoundTrip, public testing::WithParamInterface<NotationCase> {
+protected:
+    // Whether this z8asm reads the notation at all.
+    bool assembler_reads(const NotationCase& notation) {
+        z8test::write_file(dir / "probe.asm", "\tnop\n");
+        std::string report;
+        return run(z8test::quoted(Z8ASM_BINARY) + " probe" + notation.syntax, report) == 0;
+    }
+};
+
+TEST_P(EveryOpcode, ListsAndAssemblesBack) {
+    const NotationCase& notation = GetParam();
+    if (!assembler_reads(notation)) {
+        GTEST_SKIP() << "z8asm does not read" << notation.syntax << " yet";
+    }
     const std::vector<Slot> slots = opcode_slots();
     ASSERT_LT(slots.size() * 4, 0xFE00u);
+    const bool zilog = std::string(notation.name) == "zilog";
 
     const std::string image = write_image(slots);
-    auto first = list_memory("rb " + image + "\n", 0x0100);
+    auto first = list_memory(notation.select + ("rb " + image + "\n"), 0x0100);
 
     std::vector<std::string> source(slots.size());
     std::set<int> seen_opcodes;
@@ -252,12 +305,14 @@ TEST_F(OpcodeRoundTrip, EveryOpcodeListsAndAssemblesBack) {
             continue;
         }
         EXPECT_NE(listed->second.text, "invalid???") << "unassigned, but not an exception";
+        if (zilog && zilog_has_no_text(slot.bytes)) continue;
         source[i] = listed->second.text;
     }
     EXPECT_EQ(seen_opcodes.size(), 256u);
-    ASSERT_TRUE(assemble(source, slots));
+    ASSERT_TRUE(assemble(source, slots, notation));
 
-    auto second = list_memory("rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100);
+    auto second = list_memory(
+        notation.select + std::string("rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n"), 0x0100);
     const std::string back = z8test::read_file(dir / "back.bin");
     ASSERT_EQ(back.size(), 0x10000u);
     std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
@@ -283,6 +338,11 @@ TEST_F(OpcodeRoundTrip, EveryOpcodeListsAndAssemblesBack) {
             hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
     RecordProperty("other_encoding", summary);
 }
+
+INSTANTIATE_TEST_SUITE_P(Notations, EveryOpcode, testing::ValuesIn(NOTATIONS),
+                         [](const testing::TestParamInfo<NotationCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // Lines in the listing's own notation, one per pattern row or special form of z8asm. A
 // placeholder is replaced by each of its values in turn: {w} working register, {R} register

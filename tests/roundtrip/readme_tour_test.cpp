@@ -141,11 +141,14 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
         } else if (block.language == "console") {
             std::vector<std::string> transcript = split_lines(block.body);
             ASSERT_FALSE(transcript.empty());
-            ASSERT_EQ(transcript.front(), "$ z8dis");
+            // "$ z8dis" and its arguments, if any, as the shell line that starts the session.
+            const std::string command_line = transcript.front();
+            ASSERT_TRUE(command_line == "$ z8dis" || command_line.rfind("$ z8dis ", 0) == 0)
+                << command_line;
             transcript.erase(transcript.begin());
             const Session session = session_from_transcript(transcript);
             write_file(dir / ".typed", session.input);
-            ASSERT_EQ(run_tour("z8dis < .typed", output), 0) << output;
+            ASSERT_EQ(run_tour(command_line.substr(2) + " < .typed", output), 0) << output;
             EXPECT_TRUE(lines_match(split_lines(session.piped_output), 0, split_lines(output), 0))
                 << "typed:\n"
                 << session.input << "expected (without the echo of the typed lines):\n"
@@ -156,7 +159,7 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
             ADD_FAILURE() << "a '" << block.language << "' block that no command precedes";
         }
     }
-    EXPECT_EQ(transcripts, 1);
+    EXPECT_GE(transcripts, 1);
     EXPECT_TRUE(fs::exists(dir / "count.hex"));
     EXPECT_EQ(fs::file_size(dir / "count.bin"), 8u);
 }

@@ -98,6 +98,29 @@ inline std::string fatal_block(long line, const std::string& source_line,
            "\nAssembly Terminated\n";
 }
 
+// The data bytes of Motorola S-records, record after record.
+inline std::vector<std::uint8_t> object_bytes(const std::string& records) {
+    std::vector<std::uint8_t> bytes;
+    std::istringstream lines(records);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() < 10 || line.compare(0, 2, "S1") != 0) continue;
+        const int count = std::stoi(line.substr(2, 2), nullptr, 16);
+        for (int i = 0; i < count - 3; ++i) {
+            const std::string byte = line.substr(8 + 2 * static_cast<std::size_t>(i), 2);
+            bytes.push_back(static_cast<std::uint8_t>(std::stoi(byte, nullptr, 16)));
+        }
+    }
+    return bytes;
+}
+
+// The message of a fatal-error block, empty when the run had none.
+inline std::string fatal_message(const std::string& console) {
+    const std::size_t end = console.rfind("\nAssembly Terminated\n");
+    if (end == std::string::npos) return {};
+    const std::size_t begin = console.rfind('\n', end - 1);
+    return console.substr(begin + 1, end - begin - 1);
+}
+
 inline const char* const BANNER = "\n\tz8 Cross Assembler Ver. 1.2\n";
 
 // A run over a small tree of files, prog.asm among them. "{dir}" in an option stands for the

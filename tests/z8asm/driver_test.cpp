@@ -45,7 +45,7 @@ TEST(CommandLine, UsageHelpAndVersion) {
     }
     auto version = invoke({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.console, std::string("z8asm ") + Z8_VERSION + "\n");
+    EXPECT_EQ(version.console, "z8asm 1.2\n");
 }
 
 TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
@@ -62,8 +62,8 @@ TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
         {{dir.base(), "-"}, "Invalid assembler option"},
         {{dir.base(), "-L"}, "Invalid assembler option"},
         {{dir.base(), "-l", "-x"}, "Invalid assembler option"},
-        {{dir.base("prog.asm")}, "Can't open input file"},  // prog.asm.asm
-        {{"-l", dir.base()}, "Can't open input file"},      // options only after the name
+        {{dir.base("folder.asm")}, "Can't open input file"},  // the name of a directory
+        {{"-l", dir.base()}, "Can't open input file"},        // options only after the name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -292,6 +292,74 @@ TEST(ObjectFile, TableMemoryExhausted) {
         EXPECT_EQ(run.console,
                   BANNER + std::string("Pass 1:\n") + fatal_block(2, c.line, c.message));
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, LongOptionsStandAnywhereAfterTheProgramName) {
+    // %45 is hex in the Zilog syntax and binary (0) in the native one.
+    TempDir dir;
+    write_file(dir.path() / "prog.asm", "\tLD R0,#%45\n");
+    const std::string object =
+        "S1050000"
+        "0C45A9\nS9030000FC\n";
+    const std::vector<std::vector<std::string>> zilog_runs = {
+        {dir.base(), "--syntax=zilog"},
+        {"--syntax=zilog", dir.base()},
+        {dir.base(), "-m", "--syntax=zilog", "-s"},
+        {"--syntax=native", dir.base(), "--syntax=zilog"},  // the last one counts
+    };
+    for (const auto& args : zilog_runs) {
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(invoke(args).status, 0);
+        EXPECT_EQ(read_file(dir.path() / "prog.hex"), object);
+    }
+    EXPECT_EQ(invoke({dir.base(), "--syntax=native"}).status, 0);
+    EXPECT_EQ(read_file(dir.path() / "prog.hex"),
+              "S1050000"
+              "0C00EE\nS9030000FC\n");
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } errors[] = {
+        {{dir.base(), "--syntax=motorola"}, "Unknown syntax 'motorola'"},
+        {{dir.base(), "--syntax"}, "Unknown syntax ''"},
+        {{dir.base(), "--cpu=z80"}, "Unknown CPU 'z80'"},
+        {{dir.base(), "--listing"}, "Invalid assembler option"},
+    };
+    for (const auto& c : errors) {
+        SCOPED_TRACE(c.args.back());
+        const Invocation run = invoke(c.args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.console, BANNER + fatal_block(0, "", c.message));
+    }
+    const Invocation help = invoke({"--help"});
+    EXPECT_NE(help.console.find("--syntax=native|zilog"), std::string::npos);
+    EXPECT_NE(help.console.find("--cpu="), std::string::npos);
+}
+
+TEST(CommandLine, NameWithAnExtensionIsTheSourceWhenNameAsmIsMissing) {
+    TempDir dir;
+    write_file(dir.path() / "prog.s", "\tNOP\n");
+    write_file(dir.path() / "BOOT.ASM", "\tRET\n");
+    write_file(dir.path() / "both.z8", "\tNOP\n");
+    write_file(dir.path() / "both.z8.asm", "\tRET\n");
+    write_file(dir.path() / "image.hex", "\tNOP\n");
+    EXPECT_EQ(invoke({dir.base("prog.s")}).status, 0);
+    EXPECT_EQ(read_file(dir.path() / "prog.hex"), "S1040000FFFC\nS9030000FC\n");
+    EXPECT_EQ(invoke({dir.base("BOOT.ASM"), "--syntax=zilog"}).status, 0);
+    EXPECT_EQ(read_file(dir.path() / "BOOT.hex"), "S1040000AF4C\nS9030000FC\n");
+    // NAME.asm first, as always: both.z8.asm is read and both.z8.hex written.
+    EXPECT_EQ(invoke({dir.base("both.z8")}).status, 0);
+    EXPECT_EQ(read_file(dir.path() / "both.z8.hex"), "S1040000AF4C\nS9030000FC\n");
+    // A source named .hex would be overwritten by its own object file.
+    const Invocation hex = invoke({dir.base("image.hex")});
+    EXPECT_EQ(hex.status, 1);
+    EXPECT_EQ(hex.console, BANNER + fatal_block(0, "", "Can't open input file"));
+    EXPECT_EQ(read_file(dir.path() / "image.hex"), "\tNOP\n");
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(WriteBinary, RangeToFileReplacingOlderFile) {
                   std::string(first, bench.image.begin() + test.end + 1));
         struct stat info {};
         ASSERT_EQ(::stat(name.c_str(), &info), 0);
-        EXPECT_NE(info.st_mode & S_IWUSR, 0u) << "the new file is writable";
+        // Mended: the new file had the default mode, whatever the old one's.
+        EXPECT_EQ(info.st_mode & 07777, 0444u) << "the old file's mode is kept";
     }
     // Nothing but the target stays behind in the directory.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
@@ -76,6 +77,34 @@ TEST(WriteBinary, FailuresLeaveOlderFileAsItWas) {
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("subdir")));
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("subdir")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+// Mended: a symbolic link was replaced by a regular file. The file behind it is replaced, the
+// link stays, and a link to a file not yet there makes that file.
+TEST(WriteBinary, SymbolicLinkIsWrittenThrough) {
+    z8dis_test::TempDir dir;
+    std::filesystem::create_directory(dir.file("real"));
+    z8dis_test::write_file(dir.file("real/target.bin"), "older contents");
+    ::chmod(dir.file("real/target.bin").c_str(), 0640);
+    std::filesystem::create_symlink("real/target.bin", dir.file("link.bin"));
+    std::filesystem::create_symlink("link.bin", dir.file("link2.bin"));
+    std::filesystem::create_symlink("real/new.bin", dir.file("dangling.bin"));
+    z8dis_test::Bench bench;
+    fill_pattern(bench.image);
+    const std::string expected(bench.image.begin() + 0x10, bench.image.begin() + 0x20);
+    for (const char* name : {"link2.bin", "dangling.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(z8dis::write_binary(bench.image, dir.file(name), 0x10, 0x1F, bench.out));
+        EXPECT_EQ(bench.out.str(), "");
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file(name)));
+        EXPECT_EQ(z8dis_test::read_file(dir.file(name)), expected);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.bin")));
+    EXPECT_EQ(z8dis_test::read_file(dir.file("real/target.bin")), expected);
+    struct stat info {};
+    ASSERT_EQ(::stat(dir.file("real/target.bin").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.file("real")), {}), 2);
 }
 
 // A pipe or a device is written through, never replaced by a regular file.

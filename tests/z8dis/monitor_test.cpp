@@ -20,6 +20,16 @@ const std::string MENU =
     "a  (hexval)   Alter memory starting at hexval\n"
     "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"
     "wb <filename> <start addr> <end addr> Write binary file from buffer\n"
+    "wm <filename> <start addr> <end addr> Write Motorola file from buffer\n"
+    "wi <filename> <start addr> <end addr> Write Intel file from buffer\n"
+    "f  <start addr> <end addr> <byte> Fill memory with byte\n"
+    "m  <start addr> <end addr> <dest addr> Move memory to dest addr\n"
+    "c  <start addr> <end addr> <dest addr> Compare memory with dest addr\n"
+    "se <start addr> <end addr> <byte>... Search memory for bytes\n"
+    "ls <filename> Load symbol file\n"
+    "lc Clear symbols\n"
+    "sx (zilog|native) Listing notation\n"
+    "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"
     "?  Display this menu\n"
     "x  Exit program\n";
 const std::string START = "\nZ8 Disassembler Ver 1.0\n\n" + MENU;
@@ -32,6 +42,7 @@ struct SessionCase {
     const char* what;
     std::string input;
     std::string output;  // between the menu and "End Program"
+    int status = 0;      // 1 once any command failed
 };
 
 // clang-format off
@@ -61,21 +72,36 @@ const SessionCase SESSION_CASES[] = {
      "a 10\n1\n2",                                     P + ALTER + "0010: 00 0011: 00 0012: 00 " + P},
     {"hex arguments: prefixes skipped, last four digits count",
      "a $1F\n.\na 12345\n.\na 0x1F\n.\na -5\n.\na zz\n.\na 1fH\n.\n",
-     P + ALTER + "001f: 00 " + P + ALTER + "2345: 00 " + P + ALTER + "0000: 00 " + P + ALTER +
+     P + ALTER + "001f: 00 " + P + ALTER + "2345: 00 " + P + ALTER + "001f: 00 " + P + ALTER +
          "0005: 00 " + P + ALTER + "0000: 00 " + P + ALTER + "001f: 00 " + P},
+    // Mended: "0x" ended the number at its 0, so a 0x100 was address 0000.
+    {"a 0x prefix reads as hex, before and after the mend",
+     "a 0x200\n.\na 0X1ff\n.\n",                   P + ALTER + "0200: 00 " + P + ALTER + "01ff: 00 " + P},
+    // Mended: "12 34 56" stored 12 and dropped the rest.
+    {"every value of an alter answer is stored in turn",
+     "a 100\n12 34,56\n\n.\na 100\n.\n",
+     P + ALTER + "0100: 00 0103: 00 0104: 00 " + P + ALTER + "0100: 12 " + P},
+    {"a full stop among the values ends after those before it",
+     "a 100\n1 2 . 3\na 100\n7 .\na 100\n.\n",
+     P + ALTER + "0100: 00 " + P + ALTER + "0100: 01 " + P + ALTER + "0100: 07 " + P},
+    {"alter values wrap at ffff",                     "a ffff\n1 2\n.\n",  P + ALTER + "ffff: 00 0001: 00 " + P},
     {"a fifth token is ignored",                     "a 40 1 2 3 4\n.\n",    P + ALTER + "0040: 00 " + P},
     {"file commands without a file name",            "rb\nbf\nri\nrm\nwb f 0\nwb\n",
-     P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P},
+     P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P + MISSING + P, 1},
     {"a file name from an earlier line is never used",
      "rb /nonexistent/a 100\nrb\nri /nonexistent/b\nri\n",
-     P + "\n Unable to open input file\n" + P + MISSING + P + "Can't open input file\n" + P + MISSING + P},
+     P + "\n Unable to open input file\n" + P + MISSING + P + "Can't open input file\n" + P + MISSING + P, 1},
     {"default-address messages only after a load that succeeded",
      "rb /nonexistent/a\nbf /nonexistent/b\n",
-     P + "\n Unable to open input file\n" + P + "Can't open input file\n" + P},
+     P + "\n Unable to open input file\n" + P + "Can't open input file\n" + P, 1},
     {"wb: end below start",                          "wb /nonexistent/f 10 5\n",
-     P + "\nEnd address below start address\n" + P},
+     P + "\nEnd address below start address\n" + P, 1},
     {"wb: a file that cannot be created",            "wb /nonexistent/f 0 5\n",
-     P + "\n Unable to open output file\n" + P},
+     P + "\n Unable to open output file\n" + P, 1},
+    // Mended: a session whose commands failed ended with status 0.
+    {"a failed command fails the session, whatever follows", "rm /nonexistent/a\n?\n",
+     P + "Can't open input file\n" + P + MENU + P, 1},
+    {"an unknown word is no failure",               "dump 100\n",            P + P},
 };
 // clang-format on
 
@@ -84,7 +110,7 @@ TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
         SCOPED_TRACE(test.what);
         int status = -1;
         EXPECT_EQ(z8dis_test::run_session(test.input, &status), START + test.output + END);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, test.status);
     }
 }
 
@@ -208,25 +234,81 @@ struct ProgramCase {
     std::string output;
 };
 
-TEST(CommandLine, HelpVersionAndIgnoredArguments) {
-    const std::string usage =
-        "Usage: z8dis [--help | --version]\n"
-        "Interactive monitor over a 64 KiB Z8 memory image. Commands are read from standard\n"
-        "input one per line: ? at the prompt lists them, x (or the end of input) exits.\n";
+const std::string USAGE =
+    "Usage: z8dis [--help | --version] [FILE...]\n"
+    "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
+    "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
+    "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
+    "input) exits. The exit status is 1 when any command failed, else 0.\n";
+
+TEST(CommandLine, HelpVersionAndIgnoredOptions) {
     const ProgramCase cases[] = {
-        {{"--help"}, usage},
-        {{"--version"}, std::string("z8dis ") + Z8_VERSION + "\n"},
-        {{"--version", "--help"}, std::string("z8dis ") + Z8_VERSION + "\n"},
-        {{"image.bin"}, START + P + END},
-        {{"-x", "--help"}, START + P + END},
+        {{"--help"}, USAGE},
+        // Mended: -h started the monitor.
+        {{"-h"}, USAGE},
+        {{"--version"}, "z8dis 1.0\n"},
+        {{"--version", "--help"}, "z8dis 1.0\n"},
+        {{"-x", "--help"}, USAGE},
+        {{"-x"}, START + P + END},
     };
     for (const ProgramCase& test : cases) {
-        SCOPED_TRACE(test.args.front());
+        SCOPED_TRACE(test.args.back());
         std::istringstream in("x\n");
         std::ostringstream out;
         z8dis::StreamLineSource source(in, out);
         EXPECT_EQ(z8dis::run_program(test.args, source, out), 0);
         EXPECT_EQ(out.str(), test.output);
+    }
+}
+
+// Each file named on the command line loads by its content before the first prompt; one that
+// fails to load makes the exit status 1, and the others load all the same.
+TEST(CommandLine, FilesLoadByContent) {
+    z8dis_test::TempDir dir;
+    z8dis_test::write_file(dir.file("prog.s19"), "S1051000ABCD72\nS9030000FC\n");
+    z8dis_test::write_file(dir.file("prog.hex"), "\n:02200000EF01EE\n:00000001FF\n");
+    z8dis_test::write_file(dir.file("prog.bin"), "S\x01:");
+    z8dis_test::write_file(dir.file("bad.hex"), ":0220000\n");
+    struct FilesCase {
+        std::vector<std::string> files;
+        std::string loads;  // between the menu and the first prompt
+        int status;
+    };
+    const FilesCase cases[] = {
+        {{"prog.s19", "prog.hex", "prog.bin"},
+         "\nprog.s19: Loading Motorola Hex file\n\nHex load starting at 1000\n"
+         "\nprog.hex: Loading Intel Hex file\n\nHex load starting at 2000\n"
+         "\nprog.bin: 3 bytes read\n",
+         0},
+        {{"missing.bin", "bad.hex", "prog.s19"},
+         "\nmissing.bin: \n Unable to open input file\n"
+         "\nbad.hex: Loading Intel Hex file\nRecord cut short at line 1\n"
+         "Unable to load file (not Intel format?)\n"
+         "\nprog.s19: Loading Motorola Hex file\n\nHex load starting at 1000\n",
+         1},
+    };
+    for (const FilesCase& test : cases) {
+        SCOPED_TRACE(test.files.front());
+        std::vector<std::string> args;
+        for (const std::string& name : test.files) args.push_back(dir.file(name));
+        std::istringstream in("d 1000\nd 2000\nd 0\nx\n");
+        std::ostringstream out;
+        z8dis::StreamLineSource source(in, out);
+        EXPECT_EQ(z8dis::run_program(args, source, out), test.status);
+        std::string loads = test.loads;
+        for (const std::string& name : test.files) {
+            const std::string full = dir.file(name);
+            for (std::size_t at = loads.find("\n" + name); at != std::string::npos;
+                 at = loads.find("\n" + name, at + full.size()))
+                loads.replace(at + 1, name.size(), full);
+        }
+        const std::string text = out.str();
+        EXPECT_EQ(text.substr(START.size(), loads.size() + P.size()), loads + P);
+        if (test.status == 0) {
+            EXPECT_NE(text.find("\n1000  ab cd 00"), std::string::npos);
+            EXPECT_NE(text.find("\n2000  ef 01 00"), std::string::npos);
+            EXPECT_NE(text.find("\n0000  53 01 3a 00"), std::string::npos);
+        }
     }
 }
 

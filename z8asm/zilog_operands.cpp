@@ -1,0 +1,605 @@
+// The Zilog syntax's operands: numbers, names, expressions and operand shapes.
+#include "zilog_operands.hpp"
+
+#include <vector>
+
+#include "fatal.hpp"
+#include "isa_tables.hpp"
+#include "text.hpp"
+
+namespace z8asm {
+
+namespace {
+
+// clang-format off
+constexpr struct {
+    std::string_view name;
+    std::uint8_t address;
+} CONTROL_REGISTERS[] = {
+    // name     address
+    {"P0",      0x00}, {"P1",   0x01}, {"P2",   0x02}, {"P3",   0x03},
+    {"SIO",     0xF0}, {"TMR",  0xF1}, {"T1",   0xF2}, {"PRE1", 0xF3},
+    {"T0",      0xF4}, {"PRE0", 0xF5}, {"P2M",  0xF6}, {"P3M",  0xF7},
+    {"P01M",    0xF8}, {"IPR",  0xF9}, {"IRQ",  0xFA}, {"IMR",  0xFB},
+    {"FLAGS",   0xFC}, {"FLGS", 0xFC}, {"RP",   0xFD}, {"SPH",  0xFE},
+    {"SPL",     0xFF},
+};
+
+enum BinaryOp { OP_OR, OP_LOR, OP_XOR, OP_AND, OP_LAND, OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE,
+                OP_SHL, OP_SHR, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD };
+
+// Level 0 binds least. Longer spellings stand before their prefixes ("<<" and "<=" before "<").
+constexpr struct {
+    std::string_view spelling;
+    BinaryOp op;
+    int level;
+} OPERATORS[] = {
+    // spelling  op       level
+    {"||",       OP_LOR,  0}, {"|",  OP_OR,   0}, {"OR",  OP_OR,  0}, {"LOR",  OP_LOR,  0},
+    {"^",        OP_XOR,  1}, {"XOR", OP_XOR, 1},
+    {"&&",       OP_LAND, 2}, {"&",  OP_AND,  2}, {"AND", OP_AND, 2}, {"LAND", OP_LAND, 2},
+    {"==",       OP_EQ,   3}, {"<>", OP_NE,   3}, {"!=",  OP_NE,  3}, {"<=",   OP_LE,   3},
+    {">=",       OP_GE,   3}, {"<<", OP_SHL,  4}, {">>",  OP_SHR, 4}, {"=",    OP_EQ,   3},
+    {"<",        OP_LT,   3}, {">",  OP_GT,   3},
+    {"SHL",      OP_SHL,  4}, {"SHR", OP_SHR, 4},
+    {"+",        OP_ADD,  5}, {"-",  OP_SUB,  5},
+    {"*",        OP_MUL,  6}, {"/",  OP_DIV,  6}, {"MOD", OP_MOD, 6},
+};
+// clang-format on
+
+constexpr int MAX_FUNCTION_DEPTH = 32;
+constexpr int MAX_NESTING = 256;
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool is_name_start(char c) {
+    return is_letter(c) || c == '_' || c == '.' || c == '?';
+}
+
+bool is_name_char(char c) {
+    return is_letter(c) || is_digit(c) || c == '_' || c == '?' || c == '$';
+}
+
+// rN (0-15) is 1, rrN is 2, anything else (r16, READ) 0.
+struct WorkingRegister {
+    int kind = 0;
+    int number = 0;
+};
+
+WorkingRegister working_register(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && i < 2 && (text[i] == 'r' || text[i] == 'R')) ++i;
+    if (i == 0 || i == text.size() || text.size() - i > 2) return {};
+    int number = 0;
+    for (std::size_t j = i; j < text.size(); ++j) {
+        if (!is_digit(text[j])) return {};
+        number = number * 10 + (text[j] - '0');
+    }
+    if (number > 15) return {};
+    return {static_cast<int>(i), number};
+}
+
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+std::int64_t parse_digits(std::string_view digits, int radix, std::string_view token) {
+    if (digits.empty()) fatal_error("Invalid number " + quoted(token));
+    std::int64_t value = 0;
+    for (char c : digits) {
+        if (c == '_') continue;
+        const int digit = digit_value(c, radix);
+        if (digit < 0) fatal_error("Invalid number " + quoted(token));
+        value = value * radix + digit;
+        if (value > 0xFFFFFFFFll) fatal_error("Number too large " + quoted(token));
+    }
+    return value;
+}
+
+// A token that starts with a digit: 255, 0FFH, 1010B, 0x1F, 0b1010, 0b0000_0100; plain digits
+// in the radix. In radix 16 "B" is a digit, so 0b and the B suffix are binary in radix 10 only.
+std::int64_t parse_number(std::string_view token, int radix) {
+    const char last = to_upper(token.back());
+    if (last == 'H') return parse_digits(token.substr(0, token.size() - 1), 16, token);
+    if (token.size() > 2 && token[0] == '0' && to_upper(token[1]) == 'X') {
+        return parse_digits(token.substr(2), 16, token);
+    }
+    if (radix != 16) {
+        if (token.size() > 2 && token[0] == '0' && to_upper(token[1]) == 'B') {
+            return parse_digits(token.substr(2), 2, token);
+        }
+        if (last == 'B') return parse_digits(token.substr(0, token.size() - 1), 2, token);
+    }
+    return parse_digits(token, radix, token);
+}
+
+int escape_value(char c) {
+    switch (c) {
+        case 'n':
+            return '\n';
+        case 'r':
+            return '\r';
+        case 't':
+            return '\t';
+        case '0':
+            return 0;
+        case 'a':
+            return 7;
+        case 'b':
+            return 8;
+        case 'f':
+            return 12;
+        case 'v':
+            return 11;
+        case 'e':
+            return 27;
+        default:
+            return static_cast<unsigned char>(c);  // \\, \', \"
+    }
+}
+
+struct Binding {
+    std::string_view name;
+    std::int64_t value;
+};
+
+// One expression, read by precedence climbing; a function's body is read by a parser of its own
+// with the parameters bound.
+class ExpressionParser {
+public:
+    ExpressionParser(const AssemblerContext& ctx, std::string_view text,
+                     const std::vector<Binding>* bindings, int depth)
+        : ctx_(ctx), text_(text), bindings_(bindings), depth_(depth) {}
+
+    std::int64_t parse_all() {
+        const std::int64_t value = parse_binary(0);
+        skip_blanks();
+        if (pos_ != text_.size()) fatal_error("Invalid expression " + quoted(text_));
+        return value;
+    }
+    bool undefined_label() const { return undefined_label_; }
+
+private:
+    void skip_blanks() {
+        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+    }
+    char peek(std::size_t ahead = 0) const {
+        return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0';
+    }
+    std::string_view read_name() {
+        const std::size_t start = pos_++;
+        while (pos_ < text_.size() && is_name_char(text_[pos_])) ++pos_;
+        return text_.substr(start, pos_ - start);
+    }
+    std::string_view name_at_pos() const {
+        std::size_t end = pos_ + 1;
+        while (end < text_.size() && is_name_char(text_[end])) ++end;
+        return text_.substr(pos_, end - pos_);
+    }
+
+    // The operator at the cursor, or nullptr; a word operator only as a whole name.
+    // Most terms end the operand, so the end is tested before the table.
+    const auto* peek_operator() {
+        using Entry = decltype(&OPERATORS[0]);
+        skip_blanks();
+        if (pos_ >= text_.size()) return static_cast<Entry>(nullptr);
+        const std::string_view rest = text_.substr(pos_);
+        const bool letter = is_letter(rest[0]);
+        const std::string_view word = letter ? name_at_pos() : std::string_view();
+        if (letter && (word.size() < 2 || word.size() > 4)) return static_cast<Entry>(nullptr);
+        for (const auto& candidate : OPERATORS) {
+            if (is_letter(candidate.spelling[0]) != letter) continue;
+            if (letter ? compare_ignoring_case(word, candidate.spelling) == 0
+                       : rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
+                return &candidate;
+            }
+        }
+        return static_cast<Entry>(nullptr);
+    }
+
+    std::int64_t parse_binary(int min_level) {
+        std::int64_t left = parse_unary();
+        for (;;) {
+            const auto* op = peek_operator();
+            if (op == nullptr || op->level < min_level) return left;
+            pos_ += op->spelling.size();
+            const std::int64_t right = parse_binary(op->level + 1);
+            left = apply(op->op, left, right);
+        }
+    }
+
+    static std::int64_t apply(BinaryOp op, std::int64_t a, std::int64_t b) {
+        const auto ua = static_cast<std::uint64_t>(a);
+        const auto ub = static_cast<std::uint64_t>(b);
+        switch (op) {
+            case OP_OR:
+                return a | b;
+            case OP_LOR:
+                return (a != 0 || b != 0) ? 1 : 0;
+            case OP_XOR:
+                return a ^ b;
+            case OP_AND:
+                return a & b;
+            case OP_LAND:
+                return (a != 0 && b != 0) ? 1 : 0;
+            case OP_EQ:
+                return a == b ? 1 : 0;
+            case OP_NE:
+                return a != b ? 1 : 0;
+            case OP_LT:
+                return a < b ? 1 : 0;
+            case OP_LE:
+                return a <= b ? 1 : 0;
+            case OP_GT:
+                return a > b ? 1 : 0;
+            case OP_GE:
+                return a >= b ? 1 : 0;
+            case OP_SHL:
+                return b < 0 || b > 62 ? 0 : static_cast<std::int64_t>(ua << b);
+            case OP_SHR:
+                return b < 0 || b > 62 ? (a < 0 ? -1 : 0) : a >> b;
+            case OP_ADD:
+                return static_cast<std::int64_t>(ua + ub);
+            case OP_SUB:
+                return static_cast<std::int64_t>(ua - ub);
+            case OP_MUL:
+                return static_cast<std::int64_t>(ua * ub);
+            case OP_DIV:
+            case OP_MOD:
+                if (b == 0) fatal_error("Division by zero");
+                return op == OP_DIV ? a / b : a % b;
+        }
+        return 0;
+    }
+
+    // Parentheses and unary operators recurse; a line of a million "(" must not overflow the
+    // stack.
+    std::int64_t parse_unary() {
+        if (++nesting_ > MAX_NESTING) fatal_error("Expression nested too deep");
+        const std::int64_t value = parse_unary_term();
+        --nesting_;
+        return value;
+    }
+
+    std::int64_t parse_unary_term() {
+        skip_blanks();
+        const char c = peek();
+        if (c == '-' || c == '+' || c == '~' || (c == '!' && peek(1) != '=')) {
+            ++pos_;
+            const std::int64_t value = parse_unary();
+            if (c == '-') return static_cast<std::int64_t>(0 - static_cast<std::uint64_t>(value));
+            if (c == '~') return ~value;
+            if (c == '!') return value == 0 ? 1 : 0;
+            return value;
+        }
+        // .H x and .L x: the operator is a dot and the letter before a blank or "("; .l alone
+        // is a local label.
+        if (c == '.' && (to_upper(peek(1)) == 'H' || to_upper(peek(1)) == 'L') &&
+            (is_blank(peek(2)) || peek(2) == '(')) {
+            const bool high = to_upper(peek(1)) == 'H';
+            pos_ += 2;
+            return byte_of(parse_unary(), high);
+        }
+        if (is_letter(c)) {
+            const std::string_view word = name_at_pos();
+            const bool high = compare_ignoring_case(word, "HIGH") == 0;
+            if (high || compare_ignoring_case(word, "LOW") == 0) {
+                pos_ += word.size();
+                const std::int64_t value = parse_unary();
+                if (const ExpressionFunction* function = find_function(word)) {
+                    return call(*function, {value});
+                }
+                return byte_of(value, high);
+            }
+        }
+        return parse_primary();
+    }
+
+    static std::int64_t byte_of(std::int64_t value, bool high) {
+        return high ? (value >> 8) & 0xFF : value & 0xFF;
+    }
+
+    std::int64_t parse_primary() {
+        skip_blanks();
+        const char c = peek();
+        if (c == '\0') fatal_error("Missing operand in " + quoted(text_));
+        if (c == '(') {
+            ++pos_;
+            const std::int64_t value = parse_binary(0);
+            skip_blanks();
+            if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+            ++pos_;
+            return value;
+        }
+        if ((c == '$' || c == '%') && digit_value(peek(1), 16) >= 0) {
+            const std::size_t start = ++pos_;
+            while (pos_ < text_.size() && (digit_value(text_[pos_], 16) >= 0 || text_[pos_] == '_'))
+                ++pos_;
+            return parse_digits(text_.substr(start, pos_ - start), 16, text_.substr(start - 1));
+        }
+        if (c == '$') {
+            ++pos_;
+            return ctx_.statement_address;
+        }
+        if (c == '\'' || c == '"') {
+            std::string characters;
+            pos_ = read_quoted(text_, pos_, &characters);
+            if (characters.size() != 1)
+                fatal_error("Invalid character constant in " + quoted(text_));
+            return static_cast<unsigned char>(characters[0]);
+        }
+        if (is_digit(c)) {
+            const std::size_t start = pos_;
+            while (pos_ < text_.size() &&
+                   (is_letter(text_[pos_]) || is_digit(text_[pos_]) || text_[pos_] == '_')) {
+                ++pos_;
+            }
+            const std::string_view token = text_.substr(start, pos_ - start);
+            if (peek() == '$') {
+                ++pos_;
+                return label_value(text_.substr(start, pos_ - start));
+            }
+            return parse_number(token, ctx_.zilog.radix);
+        }
+        if (is_name_start(c)) {
+            const std::string_view name = read_name();
+            if (peek() == '(') return call_named(name);
+            return name_value(name);
+        }
+        fatal_error("Invalid expression " + quoted(text_));
+    }
+
+    const ExpressionFunction* find_function(std::string_view name) const {
+        for (const ExpressionFunction& function : ctx_.zilog.functions) {
+            if (compare_ignoring_case(function.name, name) == 0) return &function;
+        }
+        return nullptr;
+    }
+
+    // name(arg, ...): a function of the source, or a built-in HIGH, LOW, hi or lo.
+    std::int64_t call_named(std::string_view name) {
+        ++pos_;
+        std::vector<std::int64_t> arguments;
+        skip_blanks();
+        if (peek() != ')') {
+            for (;;) {
+                arguments.push_back(parse_binary(0));
+                skip_blanks();
+                if (peek() != ',') break;
+                ++pos_;
+            }
+        }
+        if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+        ++pos_;
+        if (const ExpressionFunction* function = find_function(name)) {
+            return call(*function, arguments);
+        }
+        const bool high =
+            compare_ignoring_case(name, "HIGH") == 0 || compare_ignoring_case(name, "HI") == 0;
+        const bool low =
+            compare_ignoring_case(name, "LOW") == 0 || compare_ignoring_case(name, "LO") == 0;
+        if (!high && !low) fatal_error("Unknown function " + quoted(name));
+        if (arguments.size() != 1) fatal_error("Wrong number of arguments to " + quoted(name));
+        return byte_of(arguments[0], high);
+    }
+
+    std::int64_t call(const ExpressionFunction& function,
+                      const std::vector<std::int64_t>& arguments) {
+        if (arguments.size() != function.parameters.size()) {
+            fatal_error("Wrong number of arguments to " + quoted(function.name));
+        }
+        if (depth_ >= MAX_FUNCTION_DEPTH)
+            fatal_error("Functions nested too deep in " + quoted(text_));
+        std::vector<Binding> bindings;
+        for (std::size_t i = 0; i < arguments.size(); ++i) {
+            bindings.push_back({function.parameters[i], arguments[i]});
+        }
+        ExpressionParser body(ctx_, function.body, &bindings, depth_ + 1);
+        const std::int64_t value = body.parse_all();
+        undefined_label_ = undefined_label_ || body.undefined_label();
+        return value;
+    }
+
+    std::int64_t name_value(std::string_view name) {
+        if (bindings_ != nullptr) {
+            for (const Binding& binding : *bindings_) {
+                if (binding.name == name) return binding.value;
+            }
+        }
+        return label_value(name);
+    }
+
+    // A label, else a control register; an undefined one counts 0 in pass 1.
+    std::int64_t label_value(std::string_view name) {
+        const bool local = is_local_name(name, true);
+        std::string key;
+        if (const std::uint16_t* label =
+                ctx_.symbols.find(local ? scoped_name(ctx_.scope, name, key) : name)) {
+            return *label;
+        }
+        if (!local) {
+            if (const auto address = find_control_register(name)) return *address;
+        }
+        if (ctx_.pass == 2) fatal_error("Undefined label " + quoted(name));
+        undefined_label_ = true;
+        return 0;
+    }
+
+    const AssemblerContext& ctx_;
+    std::string_view text_;
+    const std::vector<Binding>* bindings_;
+    int depth_;
+    std::size_t pos_ = 0;
+    int nesting_ = 0;
+    bool undefined_label_ = false;
+};
+
+// Fatal unless an undefined label (pass 1) or low <= value <= high.
+void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high, const char* what) {
+    if (value.undefined_label || (value.value >= low && value.value <= high)) return;
+    fatal_error("value " + std::to_string(value.value) + " does not fit in " + what);
+}
+
+}  // namespace
+
+std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out) {
+    const char quote = text[pos++];
+    while (pos < text.size()) {
+        const char c = text[pos++];
+        if (c == quote) {
+            if (pos < text.size() && text[pos] == quote) {
+                ++pos;
+            } else {
+                return pos;
+            }
+        } else if (c == '\\' && pos < text.size()) {
+            const char escaped = text[pos++];
+            if (escaped == 'x' && pos < text.size() && digit_value(text[pos], 16) >= 0) {
+                int value = 0;
+                for (int n = 0; n < 2 && pos < text.size() && digit_value(text[pos], 16) >= 0; ++n)
+                    value = value * 16 + digit_value(text[pos++], 16);
+                if (out != nullptr) out->push_back(static_cast<char>(value));
+                continue;
+            }
+            if (out != nullptr) out->push_back(static_cast<char>(escape_value(escaped)));
+            continue;
+        }
+        if (out != nullptr) out->push_back(c);  // a doubled quote is one
+    }
+    fatal_error("Missing closing quote");
+}
+
+namespace {
+
+// A label name alone, or a plain decimal or %-hex number of up to four digits: the value the
+// parser would give. Most operands are one such term; read at once, a Zilog-syntax assembly of
+// the benchmark's program takes a fifth less time.
+std::optional<ZilogValue> plain_term(const AssemblerContext& ctx, std::string_view text) {
+    if (text.empty() || text.size() > 32) return std::nullopt;
+    if (is_letter(text[0])) {
+        for (char c : text) {
+            if (!is_name_char(c)) return std::nullopt;
+        }
+        const std::uint16_t* label = ctx.symbols.find(text);
+        if (label == nullptr) return std::nullopt;
+        return ZilogValue{*label, false};
+    }
+    const int radix = text[0] == '%' ? 16 : ctx.zilog.radix == 10 ? 10 : 0;
+    const std::size_t first = radix == 16 ? 1 : 0;
+    if (radix == 0 || text.size() == first || text.size() - first > 4) return std::nullopt;
+    std::int64_t value = 0;
+    for (std::size_t i = first; i < text.size(); ++i) {
+        const int digit = digit_value(text[i], radix);
+        if (digit < 0) return std::nullopt;
+        value = value * radix + digit;
+    }
+    return ZilogValue{value, false};
+}
+
+}  // namespace
+
+ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
+    text = trim_blanks(text);
+    if (const std::optional<ZilogValue> value = plain_term(ctx, text)) return *value;
+    ExpressionParser parser(ctx, text, nullptr, 0);
+    const std::int64_t value = parser.parse_all();
+    return {value, parser.undefined_label()};
+}
+
+ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text) {
+    const ZilogValue value = evaluate_zilog(ctx, text);
+    check_range(value, -32768, 65535, "a word");
+    return {static_cast<std::uint16_t>(value.value & 0xFFFF), value.undefined_label};
+}
+
+std::uint8_t checked_byte(const ZilogValue& value, const char* what) {
+    ZilogValue byte = value;
+    if (byte.value >= 0xFF80 && byte.value <= 0xFFFF) byte.value -= 0x10000;
+    check_range(byte, -128, 255, what);
+    return static_cast<std::uint8_t>(byte.value & 0xFF);
+}
+
+bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result) {
+    text = trim_blanks(text);
+    if (text.empty()) return false;
+    if (text[0] == '#') {
+        const std::uint8_t immediate = checked_byte(evaluate_zilog(ctx, text.substr(1)), "a byte");
+        result = Operand{AM_IMMEDIATE, immediate, false};
+        return true;
+    }
+    bool indirect = false;
+    std::string_view inner = text;
+    if (text[0] == '@') {
+        indirect = true;
+        inner = trim_blanks(text.substr(1));
+    } else if (text.size() > 2 && text.front() == '(' && text.back() == ')' &&
+               working_register(trim_blanks(text.substr(1, text.size() - 2))).kind != 0) {
+        // (r3) and (rr4) are @r3 and @rr4; other parentheses group an expression.
+        indirect = true;
+        inner = trim_blanks(text.substr(1, text.size() - 2));
+    }
+    const WorkingRegister reg = working_register(inner);
+    if (reg.kind == 2 && reg.number % 2 != 0) {
+        fatal_error("Odd register pair " + quoted(inner));
+    }
+    if (reg.kind != 0) {
+        static constexpr AddressMode MODES[2][2] = {{AM_WORK_REG, AM_WORK_PAIR},
+                                                    {AM_IND_WORK_REG, AM_IND_WORK_PAIR}};
+        result =
+            Operand{MODES[indirect][reg.kind - 1], static_cast<std::int16_t>(reg.number), true};
+        return true;
+    }
+    const ZilogValue value = evaluate_zilog(ctx, inner);
+    if (indirect) {
+        check_range(value, 0, 255, "a register address");
+    } else {
+        check_range(value, -32768, 65535, "a word");
+    }
+    Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
+                    static_cast<std::int16_t>(value.value & 0xFFFF), false};
+    const int rp = ctx.zilog.register_pointer;
+    if (rp >= 0 && !value.undefined_label && value.value >= 0 && value.value <= 255 &&
+        (value.value & 0xF0) == (rp & 0xF0)) {
+        operand.group_register = static_cast<std::int8_t>(value.value & 0x0F);
+    }
+    result = operand;
+    return true;
+}
+
+std::size_t zilog_index_paren(std::string_view operand) {
+    while (!operand.empty() && is_blank(operand.back())) operand.remove_suffix(1);
+    if (operand.size() < 4 || operand.back() != ')') return std::string_view::npos;
+    const std::size_t open = operand.rfind('(');
+    if (open == std::string_view::npos || open == 0) return std::string_view::npos;
+    const std::string_view base = trim_blanks(operand.substr(0, open));
+    if (base.empty() || base[0] == '#' || base[0] == '@') return std::string_view::npos;
+    const std::string_view index = trim_blanks(operand.substr(open + 1, operand.size() - open - 2));
+    if (working_register(index).kind != 1) return std::string_view::npos;
+    return open;
+}
+
+std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {
+    name = trim_blanks(name);
+    if (compare_ignoring_case(name, "T") == 0) return CONDITION_ALWAYS;
+    if (compare_ignoring_case(name, "F") == 0) return 0x00;
+    return find_condition_code(name);
+}
+
+std::optional<std::uint8_t> find_control_register(std::string_view name) {
+    for (const auto& reg : CONTROL_REGISTERS) {
+        if (compare_ignoring_case(name, reg.name) == 0) return reg.address;
+    }
+    return std::nullopt;
+}
+
+}  // namespace z8asm

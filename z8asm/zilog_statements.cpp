@@ -1,0 +1,404 @@
+// A source line in the Zilog syntax: fields, labels and directives.
+#include "zilog_statements.hpp"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "fatal.hpp"
+#include "isa_tables.hpp"
+#include "text.hpp"
+#include "zilog_operands.hpp"
+
+namespace z8asm {
+
+namespace {
+
+enum Directive {
+    DIRECTIVE_NONE,
+    DIRECTIVE_ORG,
+    DIRECTIVE_DB,
+    DIRECTIVE_ASCIZ,
+    DIRECTIVE_DW,
+    DIRECTIVE_DS,
+    DIRECTIVE_ALIGN,
+    DIRECTIVE_EQU,
+    DIRECTIVE_SET,
+    DIRECTIVE_CONST,
+    DIRECTIVE_FUNCTION,
+    DIRECTIVE_END,
+    DIRECTIVE_CPU,
+    DIRECTIVE_RADIX,
+    DIRECTIVE_SETRP,
+    DIRECTIVE_ASSUME,
+    DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
+};
+
+// Each name also with a leading dot.
+// clang-format off
+constexpr struct {
+    std::string_view name;
+    Directive directive;
+} DIRECTIVES[] = {
+    {"ORG",   DIRECTIVE_ORG},
+    {"DB",    DIRECTIVE_DB},    {"DEFB",  DIRECTIVE_DB},   {"BYTE",   DIRECTIVE_DB},
+    {"ASCII", DIRECTIVE_DB},    {"ASCIZ", DIRECTIVE_ASCIZ},
+    {"DW",    DIRECTIVE_DW},    {"DEFW",  DIRECTIVE_DW},   {"WORD",   DIRECTIVE_DW},
+    {"DS",    DIRECTIVE_DS},    {"DEFS",  DIRECTIVE_DS},   {"BLKB",   DIRECTIVE_DS},
+    {"BLOCK", DIRECTIVE_DS},    {"ALIGN", DIRECTIVE_ALIGN},
+    {"EQU",   DIRECTIVE_EQU},   {"=",     DIRECTIVE_EQU},  {"SET",    DIRECTIVE_SET},
+    {"CONST", DIRECTIVE_CONST}, {"FUNCTION", DIRECTIVE_FUNCTION},
+    {"END",   DIRECTIVE_END},
+    {"CPU",   DIRECTIVE_CPU},   {"PROCESSOR", DIRECTIVE_CPU},
+    {"RADIX", DIRECTIVE_RADIX}, {"SETRP", DIRECTIVE_SETRP}, {"ASSUME", DIRECTIVE_ASSUME},
+    {"TITLE", DIRECTIVE_LISTING}, {"SUBTTL", DIRECTIVE_LISTING}, {"SBTTL", DIRECTIVE_LISTING},
+    {"PAGE",  DIRECTIVE_LISTING}, {"EJECT",  DIRECTIVE_LISTING}, {"LIST",  DIRECTIVE_LISTING},
+    {"NOLIST", DIRECTIVE_LISTING},
+};
+// clang-format on
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+constexpr CharSet WORD_CHARS("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_?$.");
+// What ends the plain stretches of an operand text.
+constexpr CharSet ITEM_STOPS("'\"(),");
+
+bool is_word_char(char c) {
+    return WORD_CHARS.contains(c);
+}
+
+Directive find_directive(std::string_view word) {
+    if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
+    for (const auto& entry : DIRECTIVES) {
+        if (compare_ignoring_case(word, entry.name) == 0) return entry.directive;
+    }
+    return DIRECTIVE_NONE;
+}
+
+// A directive whose name field is the name it defines: NAME EQU 5, NAME FUNCTION x, x+1.
+bool defines_name(std::string_view word) {
+    // Every line asks: most second words show by their first letter that they are none.
+    const char first = to_upper(word.empty()                        ? '\0'
+                                : word[0] == '.' && word.size() > 1 ? word[1]
+                                                                    : word[0]);
+    if (first != 'E' && first != 'S' && first != 'F' && first != '=') return false;
+    const Directive directive = find_directive(word);
+    return directive == DIRECTIVE_EQU || directive == DIRECTIVE_SET ||
+           directive == DIRECTIVE_FUNCTION;
+}
+
+// Where the comment starts: the first ";" outside a string or character constant.
+std::size_t comment_start(std::string_view text) {
+    static constexpr CharSet STOPS(";'\"");
+    for (std::size_t i = 0; i < text.size();) {
+        while (i < text.size() && !STOPS.contains(text[i])) ++i;
+        if (i == text.size() || text[i] == ';') return i;
+        i = read_quoted(text, i, nullptr);
+    }
+    return text.size();
+}
+
+// The word at pos ("=" alone is one), after blanks; pos moves past it.
+std::string_view next_word(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && is_blank(text[pos])) ++pos;
+    const std::size_t start = pos;
+    if (pos < text.size() && text[pos] == '=') {
+        ++pos;
+    } else {
+        while (pos < text.size() && is_word_char(text[pos])) ++pos;
+    }
+    return text.substr(start, pos - start);
+}
+
+// The items of an operand text, cut at its commas outside strings and parentheses.
+class OperandItems {
+public:
+    explicit OperandItems(std::string_view text) : text_(text), done_(trim_blanks(text).empty()) {}
+    bool done() const { return done_; }
+    std::string_view next() {
+        int depth = 0;
+        const std::size_t start = pos_;
+        while (pos_ < text_.size()) {
+            while (pos_ < text_.size() && !ITEM_STOPS.contains(text_[pos_])) ++pos_;
+            if (pos_ == text_.size()) break;
+            const char c = text_[pos_];
+            if (c == '\'' || c == '"') {
+                pos_ = read_quoted(text_, pos_, nullptr);
+                continue;
+            }
+            if (c == '(') ++depth;
+            if (c == ')' && depth > 0) --depth;
+            if (c == ',' && depth == 0) {
+                ++pos_;
+                return trim_blanks(text_.substr(start, pos_ - 1 - start));
+            }
+            ++pos_;
+        }
+        done_ = true;
+        return trim_blanks(text_.substr(start));
+    }
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    bool done_;
+};
+
+std::vector<std::string_view> split_operands(std::string_view text) {
+    std::vector<std::string_view> items;
+    for (OperandItems cut(text); !cut.done();) items.push_back(cut.next());
+    return items;
+}
+
+[[noreturn]] void unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
+    ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
+    fatal_error("** syntax **");
+}
+
+std::string_view required_name(std::string_view name, std::string_view directive) {
+    if (name.empty()) fatal_error(std::string(directive) + " needs a name");
+    return name;
+}
+
+// Defines the name in pass 1 with a value known there.
+void define_constant(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
+    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
+    if (ctx.pass == 1) define_label(ctx, name, value, false);
+}
+
+bool is_variable(const AssemblerContext& ctx, std::string_view name) {
+    for (const std::string& variable : ctx.zilog.variables) {
+        if (variable == name) return true;
+    }
+    return false;
+}
+
+// SET takes its value again in each pass, so that each line sees the value set before it.
+void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
+    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
+    if (std::uint16_t* label = ctx.symbols.find(name)) {
+        if (!is_variable(ctx, name)) fatal_error("Duplicate define");
+        *label = value;
+        return;
+    }
+    ctx.symbols.define(name, value);
+    ctx.zilog.variables.emplace_back(name);
+}
+
+void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
+    if (ctx.pass != 1) return;
+    const std::vector<std::string_view> items = split_operands(operands);
+    if (items.empty() || items.back().empty()) fatal_error("FUNCTION needs an expression");
+    for (const ExpressionFunction& function : ctx.zilog.functions) {
+        if (compare_ignoring_case(function.name, name) == 0) fatal_error("Duplicate function");
+    }
+    ExpressionFunction function{std::string(name), {}, std::string(items.back())};
+    for (std::size_t i = 0; i + 1 < items.size(); ++i) function.parameters.emplace_back(items[i]);
+    ctx.zilog.functions.push_back(std::move(function));
+}
+
+// A quoted item that the quote ends is a string; 'A'+1 is an expression.
+void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words, bool add_zero,
+                   ListingText& source) {
+    DataListing data(ctx, source);
+    for (OperandItems items(operands); !items.done();) {
+        const std::string_view item = items.next();
+        if (item.empty()) fatal_error("Missing value");
+        if (!words && (item[0] == '"' || item[0] == '\'')) {
+            std::string characters;
+            if (read_quoted(item, 0, &characters) == item.size()) {
+                for (char c : characters) data.add_byte(static_cast<std::uint8_t>(c));
+                continue;
+            }
+        }
+        if (words) {
+            data.add_word(evaluate(ctx, item).value);
+        } else {
+            data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte"));
+        }
+    }
+    if (add_zero) data.add_byte(0);
+    data.finish();
+}
+
+// The default base of plain numbers, always written in decimal.
+int radix_of(std::string_view text) {
+    text = trim_blanks(text);
+    if (text == "2" || text == "8" || text == "10" || text == "16") {
+        return text == "2" ? 2 : text == "8" ? 8 : text == "10" ? 10 : 16;
+    }
+    fatal_error("Invalid radix '" + std::string(text) + "'");
+}
+
+// SETRP expr / ASSUME RP:expr: -1 or NOTHING forgets the register pointer.
+void assume_register_pointer(AssemblerContext& ctx, std::string_view expression) {
+    expression = trim_blanks(expression);
+    if (compare_ignoring_case(expression, "NOTHING") == 0) {
+        ctx.zilog.register_pointer = -1;
+        return;
+    }
+    const ZilogValue value = evaluate_zilog(ctx, expression);
+    if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME");
+    if (value.value == -1) {
+        ctx.zilog.register_pointer = -1;
+        return;
+    }
+    if (value.value < 0 || value.value > 255) {
+        fatal_error("value " + std::to_string(value.value) + " does not fit in a register address");
+    }
+    ctx.zilog.register_pointer = static_cast<int>(value.value);
+}
+
+void assume(AssemblerContext& ctx, std::string_view operands) {
+    const std::size_t colon = operands.find(':');
+    if (colon == std::string_view::npos ||
+        compare_ignoring_case(trim_blanks(operands.substr(0, colon)), "RP") != 0) {
+        fatal_error("ASSUME takes RP:value");
+    }
+    assume_register_pointer(ctx, operands.substr(colon + 1));
+}
+
+LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
+                              ListingText& source) {
+    // The directives that define their name field; the others give it the address.
+    switch (directive) {
+        case DIRECTIVE_EQU:
+            define_constant(ctx, required_name(f.label, f.opcode), f.operands);
+            list_line(ctx, source);
+            return LINE_DONE;
+        case DIRECTIVE_SET:
+            set_variable(ctx, required_name(f.label, f.opcode), f.operands);
+            list_line(ctx, source);
+            return LINE_DONE;
+        case DIRECTIVE_FUNCTION:
+            define_function(ctx, required_name(f.label, f.opcode), f.operands);
+            list_line(ctx, source);
+            return LINE_DONE;
+        default:
+            break;
+    }
+    if (!f.label.empty()) define_label(ctx, f.label, ctx.location_counter);
+    switch (directive) {
+        case DIRECTIVE_ORG:
+            set_origin(ctx, eval_known_in_pass1(ctx, f.operands), source, "ORG");
+            break;
+        case DIRECTIVE_DB:
+        case DIRECTIVE_ASCIZ:
+            assemble_data(ctx, f.operands, false, directive == DIRECTIVE_ASCIZ, source);
+            break;
+        case DIRECTIVE_DW:
+            assemble_data(ctx, f.operands, true, false, source);
+            break;
+        case DIRECTIVE_DS:
+            // The count; a fill value after it, as some assemblers take, is not read.
+            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.operands).next()), source, "DS");
+            break;
+        case DIRECTIVE_ALIGN: {
+            const std::uint16_t boundary = eval_known_in_pass1(ctx, f.operands);
+            if (boundary == 0) fatal_error("ALIGN needs a boundary above 0");
+            const auto pad =
+                static_cast<std::uint16_t>((boundary - ctx.location_counter % boundary) % boundary);
+            reserve(ctx, pad, source, "ALIGN");
+            break;
+        }
+        case DIRECTIVE_CONST: {
+            const std::size_t equals = f.operands.find('=');
+            if (equals == std::string_view::npos) fatal_error(".CONST takes NAME = value");
+            define_constant(ctx, required_name(trim_blanks(f.operands.substr(0, equals)), f.opcode),
+                            f.operands.substr(equals + 1));
+            list_line(ctx, source);
+            break;
+        }
+        case DIRECTIVE_END:
+            list_line(ctx, source);
+            return LINE_END;
+        case DIRECTIVE_CPU:
+            select_processor(ctx, trim_blanks(f.operands));
+            list_line(ctx, source);
+            break;
+        case DIRECTIVE_RADIX:
+            ctx.zilog.radix = radix_of(f.operands);
+            list_line(ctx, source);
+            break;
+        case DIRECTIVE_SETRP:
+            assume_register_pointer(ctx, f.operands);
+            list_line(ctx, source);
+            break;
+        case DIRECTIVE_ASSUME:
+            assume(ctx, f.operands);
+            list_line(ctx, source);
+            break;
+        default:
+            list_line(ctx, source);
+            break;
+    }
+    return LINE_DONE;
+}
+
+}  // namespace
+
+ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
+    ZilogFields fields;
+    text = text.substr(0, comment_start(text));
+    if (!text.empty() && text[0] == '*') return fields;  // a comment line of the older sources
+    const bool column_1 = !text.empty() && !is_blank(text[0]);
+    std::size_t pos = 0;
+    const std::string_view first = next_word(text, pos);
+    if (first.empty()) {
+        fields.operands = trim_blanks(text.substr(pos));
+        return fields;
+    }
+    // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
+    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label.
+    if (pos < text.size() && text[pos] == ':') {
+        fields.label = first;
+        ++pos;
+        if (pos < text.size() && text[pos] == ':') ++pos;
+        fields.opcode = next_word(text, pos);
+        fields.instruction = find_instruction(fields.opcode, cmos);
+    } else if ((fields.instruction = find_instruction(first, cmos)) != nullptr) {
+        fields.opcode = first;
+    } else {
+        std::size_t after = pos;
+        const std::string_view second = next_word(text, after);
+        if (defines_name(second) || (column_1 && find_directive(first) == DIRECTIVE_NONE &&
+                                     find_instruction(first, true) == nullptr)) {
+            fields.label = first;
+            fields.opcode = second;
+            fields.instruction = find_instruction(second, cmos);
+            pos = after;
+        } else {
+            fields.opcode = first;
+        }
+    }
+    fields.operands = trim_blanks(text.substr(pos));
+    return fields;
+}
+
+LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
+    ListingText source{line};
+    ctx.statement_address = ctx.location_counter;
+    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
+    if (fields.opcode.empty()) {
+        if (!fields.operands.empty()) unknown_opcode(ctx, fields.operands);
+        if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
+        list_line(ctx, source);
+        return LINE_DONE;
+    }
+    if (const OpcodeEntry* entry = fields.instruction) {
+        if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
+        OperandItems operands(fields.operands);
+        const std::string_view operand1 = operands.done() ? std::string_view() : operands.next();
+        const std::string_view operand2 = operands.done() ? std::string_view() : operands.next();
+        if (!operands.done()) fatal_error("Too many operands");
+        assemble_operands(ctx, *entry, operand1, operand2, source);
+        return LINE_DONE;
+    }
+    const Directive directive = find_directive(fields.opcode);
+    if (directive == DIRECTIVE_NONE) unknown_opcode(ctx, fields.opcode);
+    return assemble_directive(ctx, directive, fields, source);
+}
+
+}  // namespace z8asm

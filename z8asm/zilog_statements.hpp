@@ -1,0 +1,29 @@
+// A source line in the Zilog syntax: its label, opcode and operands read by that syntax's rules,
+// its directives; instructions and data then take the native statements' path.
+#pragma once
+
+#include <string_view>
+
+#include "context.hpp"
+#include "isa_tables.hpp"
+#include "source.hpp"
+#include "statements.hpp"
+
+namespace z8asm {
+
+// The parts of a line: a label (with or without its colon), the opcode field and the operand
+// text, without the comment.
+struct ZilogFields {
+    std::string_view label;
+    std::string_view opcode;
+    std::string_view operands;
+    const OpcodeEntry* instruction = nullptr;  // the opcode's entry when it is a mnemonic
+};
+
+// With cmos, HALT, STOP, WDT and WDH are mnemonics.
+ZilogFields read_zilog_fields(std::string_view text, bool cmos);
+
+// Assembles the line as process_line does the native one.
+LineResult process_zilog_line(AssemblerContext& ctx, const Line& line);
+
+}  // namespace z8asm
