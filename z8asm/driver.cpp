@@ -229,21 +229,7 @@ void define_constants(AssemblerContext& ctx) {
 Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
     if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
     const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
-    Statement statement{fields.label, fields.opcode, fields.operands, true};
-    // IF in column 1 is read as a label without its colon: a directive of the structure is
-    // no label.
-    std::string_view word = statement.label;
-    if (!word.empty() && word.size() > 1 && word[0] == '.') word.remove_prefix(1);
-    const char* after = statement.label.data() + statement.label.size();
-    if (!statement.label.empty() && find_structure_op(word) != STRUCTURE_NONE &&
-        (after == line.text.data() + line.text.size() || *after != ':')) {
-        const char* end = fields.operands.empty() ? fields.opcode.data() + fields.opcode.size()
-                                                  : fields.operands.data() + fields.operands.size();
-        statement.opcode = statement.label;
-        statement.operands = std::string_view(after, static_cast<std::size_t>(end - after));
-        statement.label = {};
-    }
-    return statement;
+    return Statement{fields.label, fields.opcode, fields.operands, true};
 }
 
 // The steps of run_pass that few lines take, out of line: the loop over plain statements stays

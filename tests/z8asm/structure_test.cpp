@@ -93,6 +93,42 @@ const BytesCase BYTES_CASES[] = {
      {0x02}},
 };
 
+// The same directives in the Zilog syntax: with or without a leading dot, in column 1 or not,
+// conditions read by that syntax's expressions, a name in column 1 before MACRO.
+const BytesCase ZILOG_CASES[] = {
+    {"IF with a Zilog expression", " .IF 2 == 2\n NOP\n .ELSE\n RET\n .ENDIF\n", {0xFF}},
+    {"IF in column 1", "IF 0\n NOP\nELSEIF 1 << 2\n DB 4\nENDIF\n", {0x04}},
+    {"IFDEF and -D", " IFDEF DEBUG\n DB 1\n ENDIF\n", {0x01}, {"-D", "DEBUG"}},
+    {"a macro in column 1, called with a label",
+     "LDI MACRO REG, VAL\n LD REG,#VAL\n .ENDM\nHERE: LDI R3, 41H\n JR HERE\n",
+     {0x3C, 0x41, 0x8B, 0xFC}},
+    {"LOCAL and REPT",
+     "D MACRO\n LOCAL L\nL: DJNZ R1,L\n ENDM\n .REPT 2\n D\n .ENDM\n",
+     {0x1A, 0xFE, 0x1A, 0xFE}},
+    {"EXITM",
+     "M MACRO A\n DB 1\n IF A\n EXITM\n ENDIF\n DB 2\n ENDM\n M 1\n M 0\n",
+     {0x01, 0x01, 0x02}},
+};
+
+TEST(Structure, DirectiveLinesToBytesInTheZilogSyntax) {
+    for (const BytesCase& c : ZILOG_CASES) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = c.options;
+        options.push_back("--syntax=zilog");
+        const TreeRun run = assemble_image(c.source, options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(bytes_of(run.files.at("prog.bin")), c.bytes);
+    }
+    const TreeRun included = assemble_tree(
+        {{"prog.asm", " .INCLUDE \"defs.inc\"\n LD P2,#1\n"}, {"defs.inc", "P2 EQU 02H\n"}},
+        {"--syntax=zilog", "-b"});
+    ASSERT_EQ(included.status, 0) << included.console << included.errors;
+    EXPECT_EQ(bytes_of(included.files.at("prog.bin")), (Bytes{0xE6, 0x02, 0x01}));
+    const TreeRun unknown = assemble_tree({{"prog.asm", " NOSUCH 1\n"}}, {"--syntax=zilog"});
+    EXPECT_EQ(unknown.errors,
+              "prog.asm:1:2: error: 'NOSUCH' is not a mnemonic, directive or macro\n");
+}
+
 TEST(Structure, DirectiveLinesToBytes) {
     for (const BytesCase& c : BYTES_CASES) {
         SCOPED_TRACE(c.name);
