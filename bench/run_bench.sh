@@ -200,6 +200,14 @@ read -r alt_as_z alt_zilog < <(best_alternating 20 -- as --64 -o "$data/prog$big
     "$data/prog$big.s" -- assemble "$data/zilog$big" --syntax=zilog -m)
 row "GNU as, x86-64, turns with the Zilog twin" "$big" "$alt_as_z" - ""
 row "z8asm --syntax=zilog -m, taking turns ($big)" "$big" "$alt_zilog" - ""
+# A program that includes a header of macros and calls them on a fifth of its lines, beside its
+# GNU as twin (.include and .macro), taking turns.
+fresh "$data/macros$big.asm" ||
+    "$gen" --lines "$big" --macros yes --z8 "$data/macros$big.asm" --x86 "$data/macros$big.s"
+read -r alt_as_m alt_macros < <(best_alternating 20 -- as --64 -o "$data/macros$big.o" \
+    "$data/macros$big.s" -- assemble "$data/macros$big" -m)
+row "GNU as, x86-64, macros and an include ($big)" "$big" "$alt_as_m" - ""
+row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" - ""
 # And the listing's cost, with and without it taking turns.
 read -r alt_plain alt_listed < <(best_alternating 20 -- assemble "$data/prog$big" -m \
     -- assemble "$data/prog$big" -m -l)
@@ -213,6 +221,7 @@ small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
 ratio "the same, taking turns twenty times" "$alt_as" "$alt_z8"
 ratio "GNU as time / z8asm --syntax=zilog -m time, taking turns" "$alt_as_z" "$alt_zilog"
+ratio "GNU as time / z8asm -m time, macros and an include, turns" "$alt_as_m" "$alt_macros"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \

@@ -45,8 +45,8 @@ bool SourceReader::open(const std::string& path) {
     auto level = std::make_unique<Level>();
     level->path = keep_path(path);
     level->identity = identity_of(path);
-    level->file.open(path, std::ios::in | std::ios::binary);
-    if (!level->file.is_open()) return false;
+    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (!level->file->is_open()) return false;
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
     return true;
@@ -70,21 +70,24 @@ void SourceReader::keep_current_text() {
 
 void SourceReader::push_level(std::unique_ptr<Level> level) {
     top_ = level.get();
-    top_is_file_ = !level->expansion;
-    top_origin_ = level->expansion  ? ORIGIN_EXPANSION
-                  : levels_.empty() ? ORIGIN_SOURCE
-                                    : ORIGIN_INCLUDE;
+    top_is_file_ = !level->is_expansion;
+    top_origin_ = level->is_expansion ? ORIGIN_EXPANSION
+                  : levels_.empty()   ? ORIGIN_SOURCE
+                                      : ORIGIN_INCLUDE;
     levels_.push_back(std::move(level));
 }
 
 void SourceReader::pop_level() {
     keep_current_text();
-    if (levels_.back()->expansion) --expansions_;
+    if (levels_.back()->is_expansion) {
+        --expansions_;
+        spare_.push_back(std::move(levels_.back()));
+    }
     levels_.pop_back();
     top_ = levels_.empty() ? nullptr : levels_.back().get();
-    top_is_file_ = top_ != nullptr && !top_->expansion;
+    top_is_file_ = top_ != nullptr && !top_->is_expansion;
     top_origin_ = top_ == nullptr || levels_.size() == 1 ? ORIGIN_SOURCE
-                  : top_->expansion                      ? ORIGIN_EXPANSION
+                  : top_->is_expansion                   ? ORIGIN_EXPANSION
                                                          : ORIGIN_INCLUDE;
 }
 
@@ -96,7 +99,7 @@ bool SourceReader::leave() {
 
 void SourceReader::leave_expansion() {
     while (levels_.size() > 1) {
-        const bool expansion = levels_.back()->expansion;
+        const bool expansion = levels_.back()->is_expansion;
         pop_level();
         if (expansion) return;
     }
@@ -108,7 +111,7 @@ void SourceReader::include(const std::string& path) {
     int files = 0;
     bool cycle = false;
     for (const auto& level : levels_) {
-        if (level->expansion) continue;
+        if (level->is_expansion) continue;
         ++files;
         chain.append(level->path).append(" -> ");
         cycle = cycle || level->identity == identity;
@@ -124,35 +127,46 @@ void SourceReader::include(const std::string& path) {
     level->site_line = current_.number;
     level->path = keep_path(path);
     level->identity = identity;
-    level->file.open(path, std::ios::in | std::ios::binary);
-    if (!level->file.is_open()) {
+    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (!level->file->is_open()) {
         fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
     }
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
 }
 
-void SourceReader::expand(std::string name, std::vector<ExpandedLine> lines) {
+Expansion& SourceReader::expand(std::string_view name) {
     if (expansions_ >= MAX_EXPANSION_DEPTH) {
         fatal_error("Macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH),
                     "macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH) +
                         " (" + in_quotes(name) + " calls itself?)");
     }
-    auto level = std::make_unique<Level>();
-    level->expansion = true;
+    std::unique_ptr<Level> level;
+    if (spare_.empty()) {
+        level = std::make_unique<Level>();
+        level->is_expansion = true;
+    } else {
+        level = std::move(spare_.back());
+        spare_.pop_back();
+    }
     level->site_file = current_.file;
     level->site_line = current_.number;
-    level->name = std::move(name);
-    level->lines = std::move(lines);
+    level->expansion.name.assign(name);
+    level->expansion.text.clear();
+    level->expansion.lines.clear();
+    level->next = 0;
+    Expansion& expansion = level->expansion;
     push_level(std::move(level));
     ++expansions_;
+    return expansion;
 }
 
 std::vector<SourceLevel> SourceReader::levels() const {
     std::vector<SourceLevel> result;
     for (std::size_t i = levels_.size(); i-- > 1;) {
         const Level& level = *levels_[i];
-        result.push_back({level.expansion, level.expansion ? level.name : std::string(level.path),
+        result.push_back({level.is_expansion,
+                          level.is_expansion ? level.expansion.name : std::string(level.path),
                           level.site_file, level.site_line});
     }
     return result;
@@ -166,12 +180,12 @@ bool SourceReader::fill(Level& level) {
     const std::size_t unread = level.end - level.pos;
     if (unread > 0) std::memmove(level.buffer.data(), level.buffer.data() + level.pos, unread);
     if (level.buffer.size() < unread + READ_BLOCK) level.buffer.resize(unread + READ_BLOCK);
-    level.file.read(level.buffer.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
-    if (level.file.bad()) {
+    level.file->read(level.buffer.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
+    if (level.file->bad()) {
         current_.number = level.lines_read + 1;  // the line that could not be read
         fatal_error("Error reading input file");
     }
-    const auto count = static_cast<std::size_t>(level.file.gcount());
+    const auto count = static_cast<std::size_t>(level.file->gcount());
     const void* ctrl_z = std::memchr(level.buffer.data() + unread, CTRL_Z, count);
     level.pos = 0;
     level.end =
@@ -185,10 +199,10 @@ bool SourceReader::fill(Level& level) {
 const Line* SourceReader::next_line_slowly() {
     if (top_ == nullptr) return nullptr;
     Level& level = *top_;
-    if (!level.expansion) return next_file_line(level);
-    if (level.next == level.lines.size()) return nullptr;
-    const ExpandedLine& expanded = level.lines[level.next++];
-    current_.text = expanded.text;
+    if (!level.is_expansion) return next_file_line(level);
+    if (level.next == level.expansion.lines.size()) return nullptr;
+    const ExpandedLine& expanded = level.expansion.lines[level.next++];
+    current_.text = std::string_view(level.expansion.text).substr(expanded.begin, expanded.length);
     current_.has_end = true;
     current_.file = expanded.file;
     current_.number = expanded.number;

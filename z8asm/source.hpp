@@ -28,12 +28,34 @@ struct Line {
     LineOrigin origin = ORIGIN_SOURCE;
 };
 
-// A line of a macro or REPT body, ready to be read: its text with the arguments in place, and
-// where it was written.
+// A line of a macro or REPT body, ready to be read: its text with the arguments in place (a
+// piece of its expansion's text), and where it was written.
 struct ExpandedLine {
-    std::string text;
+    std::size_t begin = 0, length = 0;
     std::string_view file;
     long number = 0;
+};
+
+// The lines of one expansion, their texts one after another in one buffer: an expansion is a
+// few lines, and a program may expand a macro on every fifth line.
+struct Expansion {
+    std::string name;  // the macro's, for the notes
+    std::string text;
+    std::vector<ExpandedLine> lines;
+
+    // The line being built is text from begin_line() on; end_line files it.
+    void begin_line() { line_begin_ = text.size(); }
+    void end_line(std::string_view file, long number) {
+        lines.push_back({line_begin_, text.size() - line_begin_, file, number});
+    }
+    void add_line(std::string_view line, std::string_view file, long number) {
+        begin_line();
+        text.append(line);
+        end_line(file, number);
+    }
+
+private:
+    std::size_t line_begin_ = 0;
 };
 
 // What stands below the line being read, innermost first: an included file and where it was
@@ -96,8 +118,9 @@ public:
     // Reads the file next, up to its end, then goes on after the line being read. Fatal when it
     // is already being read (a cycle) or the nesting is too deep; both name the chain.
     void include(const std::string& path);
-    // Reads the lines next; name is the macro's, for the notes.
-    void expand(std::string name, std::vector<ExpandedLine> lines);
+    // A new innermost level, an expansion that the caller fills before the next line is read;
+    // name is the macro's, for the notes. Fatal when expansions nest too deep.
+    Expansion& expand(std::string_view name);
     // Ends the innermost expansion, and anything entered inside it (EXITM).
     void leave_expansion();
     int expansion_depth() const { return expansions_; }
@@ -115,20 +138,19 @@ public:
 private:
     // A file being read, or the lines of an expansion; and where it was entered.
     struct Level {
-        bool expansion = false;
+        bool is_expansion = false;
         std::string_view site_file;
         long site_line = 0;
 
         std::string_view path;
         std::string identity;
-        std::ifstream file;
+        std::unique_ptr<std::ifstream> file;  // none for an expansion
         std::vector<char> buffer;
         std::size_t pos = 0, end = 0;  // the unread bytes in buffer
         bool ended = false;            // the file or a Ctrl-Z was reached: nothing more to read
         long lines_read = 0;
 
-        std::string name;
-        std::vector<ExpandedLine> lines;
+        Expansion expansion;
         std::size_t next = 0;
     };
 
@@ -142,6 +164,8 @@ private:
     void push_level(std::unique_ptr<Level> level);
 
     std::vector<std::unique_ptr<Level>> levels_;
+    // Expansion levels left, kept with their buffers for the next expansion.
+    std::vector<std::unique_ptr<Level>> spare_;
     // The innermost level and the origin of its lines, kept at hand for next_line.
     Level* top_ = nullptr;
     bool top_is_file_ = false;

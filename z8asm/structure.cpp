@@ -96,6 +96,11 @@ bool macro_definition(const Statement& statement, std::string_view& name,
     return true;
 }
 
+bool defines_macro(const Statement& statement) {
+    std::string_view name, parameters;
+    return macro_definition(statement, name, parameters);
+}
+
 SourceSite site_of(const Line& line) {
     return {std::string(line.file), line.number};
 }
@@ -104,49 +109,6 @@ std::string upper(std::string_view name) {
     std::string text(name);
     for (char& c : text) c = to_upper(c);
     return text;
-}
-
-// The body line with each parameter replaced by its argument and each LOCAL name made the
-// expansion's own, wherever it stands as a whole name outside quotes and the comment.
-std::string substitute(std::string_view text, const std::vector<std::string>& parameters,
-                       const std::vector<std::string_view>& arguments,
-                       const std::vector<std::string_view>& locals, const std::string& suffix) {
-    std::string out;
-    out.reserve(text.size() + 16);
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (c == ';') {
-            out.append(text.substr(i));
-            break;
-        }
-        if (c == '\'' || c == '"') {
-            const std::size_t close = text.find(c, i + 1);
-            const std::size_t end =
-                close == std::string_view::npos ? std::min(i + 2, text.size()) : close + 1;
-            out.append(text.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        if (!is_name_char(c)) {
-            out.push_back(c);
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && is_name_char(text[end])) ++end;
-        const std::string_view word = text.substr(i, end - i);
-        i = end;
-        const auto parameter = std::find(parameters.begin(), parameters.end(), word);
-        if (parameter != parameters.end()) {
-            const auto n = static_cast<std::size_t>(parameter - parameters.begin());
-            if (n < arguments.size()) out.append(arguments[n]);  // a missing argument is empty
-            continue;
-        }
-        out.append(word);
-        if (std::find(locals.begin(), locals.end(), word) != locals.end()) out.append(suffix);
-    }
-    return out;
 }
 
 // The expression of an IF, ELSEIF or REPT: the first field in the native syntax, the whole
@@ -172,6 +134,63 @@ StructureValue structure_value(const AssemblerContext& ctx, std::string_view ope
 
 }  // namespace
 
+// Each parameter is replaced wherever it stands as a whole name outside quotes and the
+// comment, and each LOCAL name made the expansion's own: worked out once, when the macro is
+// defined, so that a call only copies text.
+Structure::Macro Structure::compile_macro(const std::vector<std::string>& parameters,
+                                          const std::vector<BodyLine>& body) {
+    std::vector<std::string> locals;
+    for (const BodyLine& body_line : body) {
+        const Statement statement = native_statement(body_line.text);
+        if (find_structure_op(statement.opcode) != STRUCTURE_LOCAL) continue;
+        for (std::string_view local : split_list(statement.operands)) locals.emplace_back(local);
+    }
+    Macro macro;
+    for (const BodyLine& body_line : body) {
+        const std::string_view text = body_line.text;
+        // LOCAL has done its work here: the expansions leave it out.
+        if (find_structure_op(native_statement(text).opcode) == STRUCTURE_LOCAL) continue;
+        MacroLine line{{}, {}, body_line.file, body_line.number};
+        std::size_t i = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == ';') {
+                line.text.append(text.substr(i));
+                break;
+            }
+            if (c == '\'' || c == '"') {
+                const std::size_t close = text.find(c, i + 1);
+                const std::size_t end =
+                    close == std::string_view::npos ? std::min(i + 2, text.size()) : close + 1;
+                line.text.append(text.substr(i, end - i));
+                i = end;
+                continue;
+            }
+            if (!is_name_char(c)) {
+                line.text.push_back(c);
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < text.size() && is_name_char(text[end])) ++end;
+            const std::string_view word = text.substr(i, end - i);
+            i = end;
+            const auto parameter = std::find(parameters.begin(), parameters.end(), word);
+            if (parameter != parameters.end()) {
+                line.insertions.push_back(
+                    {line.text.size(), static_cast<int>(parameter - parameters.begin())});
+                continue;
+            }
+            line.text.append(word);
+            if (std::find(locals.begin(), locals.end(), word) != locals.end()) {
+                line.insertions.push_back({line.text.size(), -1});
+            }
+        }
+        macro.body.push_back(std::move(line));
+    }
+    return macro;
+}
+
 void Structure::fail_after_else(const Condition& condition, std::string_view opcode) {
     fatal_error(
         upper(opcode) + " after ELSE",
@@ -180,6 +199,11 @@ void Structure::fail_after_else(const Condition& condition, std::string_view opc
 }
 
 StructureOp find_structure_op(std::string_view name) {
+    // Every macro call asks: most names show by their first letter that they are none.
+    const char first = name.empty() ? '\0' : to_upper(name[0]);
+    if (first != 'I' && first != 'E' && first != 'M' && first != 'L' && first != 'R') {
+        return STRUCTURE_NONE;
+    }
     for (const auto& row : STRUCTURE_OPS) {
         if (compare_ignoring_case(name, row.name) == 0) return row.op;
     }
@@ -203,6 +227,7 @@ void Structure::start_pass() {
     conditions_.clear();
     skipping_ = false;
     next_decision_ = 0;
+    macro_names_ = NameIndex();
     macros_.clear();
     recording_.reset();
     expansions_ = 0;
@@ -223,6 +248,13 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         list_plain_line(ctx, line);
         return true;
     }
+    // A call first: a fifth of a program's lines may be calls.
+    if (const Macro* macro = find_macro(statement.opcode);
+        macro != nullptr && !statement.label_pending && !defines_macro(statement)) {
+        list_plain_line(ctx, line);
+        call_macro(source, statement.opcode, *macro, statement.operands);
+        return true;
+    }
     std::string_view name, parameters;
     if (macro_definition(statement, name, parameters)) {
         define_macro(ctx, source, line, name, parameters);
@@ -231,15 +263,15 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
     }
     const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
     if (statement.label_pending && !statement.label.empty() &&
-        (op != STRUCTURE_NONE || macros_.count(std::string(statement.opcode)) != 0)) {
+        (op != STRUCTURE_NONE || find_macro(statement.opcode) != nullptr)) {
         define_label(ctx, statement.label, ctx.location_counter);
     }
     switch (op) {
         case STRUCTURE_NONE: {
-            const auto macro = macros_.find(std::string(statement.opcode));
-            if (macro == macros_.end()) return false;
+            const Macro* macro = find_macro(statement.opcode);
+            if (macro == nullptr) return false;
             list_plain_line(ctx, line);
-            call_macro(ctx, source, macro->first, macro->second, statement.operands);
+            call_macro(source, statement.opcode, *macro, statement.operands);
             return true;
         }
         case STRUCTURE_INCLUDE: {
@@ -368,15 +400,16 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
         Recording done = std::move(recording);
         recording_.reset();
         if (!done.rept) {
-            macros_[done.name] = Macro{std::move(done.parameters), std::move(done.body)};
+            macro_names_.insert(done.name);
+            macros_.push_back(compile_macro(done.parameters, done.body));
             return;
         }
-        std::vector<ExpandedLine> lines;
-        lines.reserve(done.body.size() * static_cast<std::size_t>(done.count));
+        Expansion& expansion = source.expand("REPT");
         for (long i = 0; i < done.count; ++i) {
-            lines.insert(lines.end(), done.body.begin(), done.body.end());
+            for (const BodyLine& body_line : done.body) {
+                expansion.add_line(body_line.text, body_line.file, body_line.number);
+            }
         }
-        source.expand("REPT", std::move(lines));
         return;
     }
     recording.body.push_back({std::string(line.text), line.file, line.number});
@@ -410,8 +443,7 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
         taken = value.value != 0;
     } else {
         const bool defined = ctx.symbols.find(text) != nullptr ||
-                             ctx.defines.find(text).text != nullptr ||
-                             macros_.count(std::string(text)) != 0;
+                             ctx.defines.find(text).text != nullptr || find_macro(text) != nullptr;
         taken = op == STRUCTURE_IFDEF ? defined : !defined;
     }
     if (decisions_.size() == next_decision_) decisions_.push_back(taken);
@@ -441,7 +473,7 @@ void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, 
             "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
             name);
     }
-    if (macros_.count(std::string(name)) != 0) {
+    if (find_macro(name) != nullptr) {
         fatal_error("Macro defined twice", "macro " + in_quotes(name) + " is defined twice", name);
     }
     std::vector<std::string> names;
@@ -453,25 +485,34 @@ void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, 
                            0,     source.depth(),    site_of(line)};
 }
 
-void Structure::call_macro(AssemblerContext& ctx, SourceReader& source, const std::string& name,
-                           const Macro& macro, std::string_view arguments) {
-    (void)ctx;
+const Structure::Macro* Structure::find_macro(std::string_view name) const {
+    const std::size_t index = macro_names_.find(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &macros_[index];
+}
+
+// Expands the macro: each line is its text with the arguments (a missing one is empty) and the
+// LOCAL suffix put in, straight into the expansion's buffer.
+void Structure::call_macro(SourceReader& source, std::string_view name, const Macro& macro,
+                           std::string_view arguments) {
     const std::vector<std::string_view> values = split_list(arguments);
-    std::vector<std::string_view> locals;
-    for (const ExpandedLine& body_line : macro.body) {
-        const Statement statement = native_statement(body_line.text);
-        if (find_structure_op(statement.opcode) != STRUCTURE_LOCAL) continue;
-        for (std::string_view local : split_list(statement.operands)) locals.push_back(local);
-    }
     // Numbered alike in both passes, so a LOCAL label is the same name in each.
     const std::string suffix = "??" + std::to_string(++expansions_);
-    std::vector<ExpandedLine> lines;
-    lines.reserve(macro.body.size());
-    for (const ExpandedLine& body_line : macro.body) {
-        lines.push_back({substitute(body_line.text, macro.parameters, values, locals, suffix),
-                         body_line.file, body_line.number});
+    Expansion& expansion = source.expand(name);
+    for (const MacroLine& body_line : macro.body) {
+        expansion.begin_line();
+        std::size_t from = 0;
+        for (const Insertion& insertion : body_line.insertions) {
+            expansion.text.append(body_line.text, from, insertion.at - from);
+            from = insertion.at;
+            if (insertion.parameter < 0) {
+                expansion.text.append(suffix);
+            } else if (static_cast<std::size_t>(insertion.parameter) < values.size()) {
+                expansion.text.append(values[static_cast<std::size_t>(insertion.parameter)]);
+            }
+        }
+        expansion.text.append(body_line.text, from, std::string::npos);
+        expansion.end_line(body_line.file, body_line.number);
     }
-    source.expand(name, std::move(lines));
 }
 
 std::string Structure::find_file(const AssemblerContext& ctx, const Line& line,

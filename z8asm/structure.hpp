@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "context.hpp"
@@ -72,16 +71,34 @@ private:
         std::size_t depth;  // the source level it was opened in
         SourceSite site;
     };
+    // A line of a body as it was written.
+    struct BodyLine {
+        std::string text;
+        std::string_view file;
+        long number;
+    };
+    // Where an expansion inserts an argument (its parameter's number) or, after a LOCAL name,
+    // the expansion's own suffix (-1).
+    struct Insertion {
+        std::size_t at;
+        int parameter;
+    };
+    // A body line ready to expand: the text without the parameters' names, and the insertions.
+    struct MacroLine {
+        std::string text;
+        std::vector<Insertion> insertions;
+        std::string_view file;
+        long number;
+    };
     struct Macro {
-        std::vector<std::string> parameters;
-        std::vector<ExpandedLine> body;
+        std::vector<MacroLine> body;
     };
     struct Recording {
         bool rept;
         std::string name;
         std::vector<std::string> parameters;
         long count;
-        std::vector<ExpandedLine> body;
+        std::vector<BodyLine> body;
         int nesting;
         std::size_t depth;
         SourceSite site;
@@ -98,8 +115,11 @@ private:
     [[noreturn]] static void fail_after_else(const Condition& condition, std::string_view opcode);
     void define_macro(AssemblerContext& ctx, const SourceReader& source, const Line& line,
                       std::string_view name, std::string_view parameters);
-    void call_macro(AssemblerContext& ctx, SourceReader& source, const std::string& name,
-                    const Macro& macro, std::string_view arguments);
+    void call_macro(SourceReader& source, std::string_view name, const Macro& macro,
+                    std::string_view arguments);
+    const Macro* find_macro(std::string_view name) const;
+    static Macro compile_macro(const std::vector<std::string>& parameters,
+                               const std::vector<BodyLine>& body);
     std::string find_file(const AssemblerContext& ctx, const Line& line, std::string_view operands,
                           std::string_view opcode);
     void add_dependency(const AssemblerContext& ctx, const std::string& path);
@@ -110,7 +130,8 @@ private:
     // of a label defined further down must not change its mind between the passes.
     std::vector<bool> decisions_;
     std::size_t next_decision_ = 0;
-    std::unordered_map<std::string, Macro> macros_;
+    NameIndex macro_names_;
+    std::vector<Macro> macros_;  // by the index of their names
     std::optional<Recording> recording_;
     long expansions_ = 0;  // numbers each expansion's LOCAL labels
     std::vector<std::string> dependencies_;
