@@ -184,8 +184,10 @@ awk 'BEGIN { for (i = 0; i < 1048576 / 44; i++) print ":20000000FFFFFFFFFFFFFFFF
     >"$hostile/big.ihex"
 awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "%d PRINT I\n", i % 65000 }' >"$hostile/big.bas"
 { echo "ri $hostile/big.ihex"; echo "bf $hostile/big.bas 0"; echo x; } >"$hostile/loads.txt"
+# A hostile session may fail a command on purpose (a file name of 1 MB): status 1 is expected.
+hostile_monitor() { "$z8dis" <"$1" >"$data/monitor.txt" || [ $? -eq 1 ]; }
 for session in longname u-flood d-flood alter loads; do
-    t=$(best_time monitor "$hostile/$session.txt")
+    t=$(best_time hostile_monitor "$hostile/$session.txt")
     m=$(peak_mb sh -c '"$1" <"$2"' sh "$z8dis" "$hostile/$session.txt")
     row "z8dis, 1 MB session $session" - "$t" "$m" "$data/monitor.txt"
 done

@@ -253,9 +253,8 @@ std::optional<std::string> find_source_file(std::string_view name, std::string_v
                                             const std::vector<std::string>& directories) {
     std::error_code ignored;
     const fs::path wanted(name);
-    auto usable = [&ignored](const fs::path& path) {
-        return fs::exists(path, ignored) && !fs::is_directory(path, ignored);
-    };
+    // Regular files only: a device or a pipe (/dev/zero, /dev/stdin) has no end to read to.
+    auto usable = [&ignored](const fs::path& path) { return fs::is_regular_file(path, ignored); };
     if (wanted.is_absolute()) {
         if (usable(wanted)) return wanted.string();
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include "structure.hpp"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "expr.hpp"
 #include "fatal.hpp"
@@ -284,6 +285,13 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         case STRUCTURE_INCBIN: {
             const std::string path = find_file(ctx, line, statement.operands, statement.opcode);
             add_dependency(ctx, path);
+            std::error_code unknown;
+            const auto size = std::filesystem::file_size(path, unknown);
+            if (!unknown && size > 65536) {
+                fatal_error("INCBIN file larger than 64 KiB",
+                            in_quotes(path) + " has " + std::to_string(size) +
+                                " bytes, more than the Z8's 64 KiB");
+            }
             const auto bytes = read_binary_file(path);
             if (!bytes) fatal_error("Can't read INCBIN file", "cannot read " + in_quotes(path));
             emit_data_bytes(ctx, line, bytes->data(), bytes->size());
