@@ -206,7 +206,8 @@ row "z8asm --syntax=zilog -m, taking turns ($big)" "$big" "$alt_zilog" - ""
 # GNU as twin (.include and .macro), taking turns.
 fresh "$data/macros$big.asm" ||
     "$gen" --lines "$big" --macros yes --z8 "$data/macros$big.asm" --x86 "$data/macros$big.s"
-read -r alt_as_m alt_macros < <(best_alternating 20 -- as --64 -o "$data/macros$big.o" \
+# GNU as looks for an .include in the current folder and the -I ones, z8asm beside the source.
+read -r alt_as_m alt_macros < <(best_alternating 20 -- as --64 -I "$data" -o "$data/macros$big.o" \
     "$data/macros$big.s" -- assemble "$data/macros$big" -m)
 row "GNU as, x86-64, macros and an include ($big)" "$big" "$alt_as_m" - ""
 row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" - ""
