@@ -1,5 +1,6 @@
 ; echo.asm: echo every byte that arrives on the Z8's serial port, 9600 baud, 8N1.
-; Polled: the receive and transmit requests are read from IRQ with every source masked.
+; Through interrupts: a byte's arrival (IRQ3) enters RECEIVE, which sends it back. The
+; transmitter is polled: IRQ4 stays masked and PUTC reads its request from IRQ.
 
         DEF     SIO R:$F0       ; serial data, received and sent
         DEF     TMR R:$F1       ; timer mode
@@ -20,7 +21,7 @@ CR:     EQU     13
 LF:     EQU     10
 
         ORG     0
-        DW      NOINT,NOINT,NOINT,NOINT,NOINT,NOINT
+        DW      NOINT,NOINT,NOINT,RECEIVE,NOINT,NOINT ; IRQ0 to IRQ5
 
         ORG     $000C
 START:  DI
@@ -31,27 +32,24 @@ START:  DI
         LD      T0,#BAUDDIV
         LD      TMR,#%00000011  ; load T0 and start it
         LD      P3M,#%01000000  ; serial in on P30, out on P37, no parity
-        LD      IMR,#0          ; no interrupt source: we poll
+        LD      IMR,#0          ; no source yet: the greeting is polled out
         EI                      ; IRQ records requests only after an EI,
         DI                      ; and DI keeps them from interrupting
         LD      R2,#BANNER!H    ; rr2 points at the greeting in program memory
         LD      R3,#BANNER!L
         CALL    PUTS
+        LD      IMR,#SERIN      ; from now on a received byte interrupts
+        EI
+IDLE:   JR      IDLE            ; everything happens in RECEIVE
 
-ECHO:   CALL    GETC
+; IRQ3: send the byte back; a return gets its line feed.
+RECEIVE: LD     R0,SIO
         CALL    PUTC
-        CP      R0,#CR          ; a return gets its line feed
-        JR      NZ,ECHO
+        CP      R0,#CR
+        JR      NZ,RECV9
         LD      R0,#LF
         CALL    PUTC
-        JR      ECHO
-
-; Wait for a byte from the line and return it in r0.
-GETC:   TM      IRQ,#SERIN
-        JR      Z,GETC
-        LD      R0,SIO
-        AND     IRQ,#$FF-SERIN  ; clear the request
-        RET
+RECV9:  IRET
 
 ; Send r0 and wait until it has gone.
 PUTC:   LD      SIO,R0

@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::istringstream in(session);
     z8fuzz::NullStream out;
-    const int status = z8dis::run_monitor(in, out);
-    if (status != 0) z8fuzz::fail("exit status " + std::to_string(status));
+    // A simulated program may run for ever: each run stops after 100,000 instructions.
+    z8dis::StreamLineSource source(in, out);
+    const int status = z8dis::run_monitor(source, out, {}, {}, nullptr, 100000);
+    // 1: a command failed, as commands on arbitrary input do.
+    if (status != 0 && status != 1) z8fuzz::fail("exit status " + std::to_string(status));
     return 0;
 }

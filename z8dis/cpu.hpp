@@ -106,7 +106,12 @@ public:
 
     // State. Register reads give what an instruction would read, without its side effects.
     std::uint16_t pc() const { return pc_; }
-    void set_pc(std::uint16_t pc) { pc_ = pc; }
+    // The monitor moving PC starts the program there: a HALT or STOP it was in is over.
+    void set_pc(std::uint16_t pc) {
+        pc_ = pc;
+        halted_ = false;
+        stopped_ = false;
+    }
     std::uint16_t sp() const;  // SPH:SPL
     void set_sp(std::uint16_t sp);
     std::uint8_t read_register(std::uint8_t address);
@@ -136,6 +141,7 @@ public:
     void clear_breakpoint(std::uint16_t address);
     void clear_breakpoints();
     std::vector<std::uint16_t> breakpoints() const;
+    bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
 
     // Changes of every following instruction are appended to *changes (nullptr: none).
     void set_change_recorder(std::vector<Change>* changes) { changes_ = changes; }

@@ -12,26 +12,33 @@ namespace {
 
 constexpr int PAGE_LINES = 20;
 
+// The address and byte columns, or eight blanks in their place, and the instruction.
+int append_line(const MemoryImage& image, std::uint16_t address, bool with_hex,
+                const RenderStyle& style, std::string& sink) {
+    const std::uint8_t op = image_byte(image, address);
+    const std::uint8_t b2 = image_byte(image, static_cast<std::uint16_t>(address + 1));
+    const std::uint8_t b3 = image_byte(image, static_cast<std::uint16_t>(address + 2));
+    const int length = opcode_row(op, style.cmos).length;
+    if (with_hex) {
+        append_hex(sink, address, 4);
+        sink += "  ";
+        print_raw_bytes(image, sink, address, length);
+    } else {
+        sink += "        ";
+    }
+    render_instruction(op, b2, b3, address, sink, style);
+    return length;
+}
+
 // One line for the instruction at current_address, then past it, after a "NAME:" line for each
 // symbol at its address. Without the hex columns the address and raw bytes give way to eight
 // blanks, so the mnemonics keep their column.
 void list_instruction(Memory& memory, std::string& page, bool with_hex, const RenderStyle& style) {
     const std::uint16_t address = memory.current_address;
-    const std::uint8_t op = image_byte(memory.image, address);
-    const std::uint8_t b2 = image_byte(memory.image, static_cast<std::uint16_t>(address + 1));
-    const std::uint8_t b3 = image_byte(memory.image, static_cast<std::uint16_t>(address + 2));
-    const int length = opcode_row(op, style.cmos).length;
     if (style.symbols != nullptr) {
         for (const std::string& name : style.symbols->names_at(address)) page += name + ":\n";
     }
-    if (with_hex) {
-        append_hex(page, address, 4);
-        page += "  ";
-        print_raw_bytes(memory.image, page, address, length);
-    } else {
-        page += "        ";
-    }
-    render_instruction(op, b2, b3, address, page, style);
+    const int length = append_line(memory.image, address, with_hex, style, page);
     page += '\n';
     advance_current_address(memory, length);
 }
@@ -54,6 +61,11 @@ bool check_write_error(ListingFile& listing, std::ostream& console) {
 }
 
 }  // namespace
+
+int append_listing_line(const MemoryImage& image, std::uint16_t address, const RenderStyle& style,
+                        std::string& sink) {
+    return append_line(image, address, true, style, sink);
+}
 
 void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address,
                      int count) {

@@ -31,6 +31,10 @@ bool disassemble_page_to_file(Memory& memory, ListingFile& listing, std::ostream
 bool open_listing_file(ListingFile& listing, LineSource& input, std::ostream& console);
 // False when a write to the file failed, now or at an earlier uf.
 bool close_listing_file(ListingFile& listing, std::ostream& console);
+// The line u prints for the instruction at address (without symbol lines and line end); returns
+// the instruction's length.
+int append_listing_line(const MemoryImage& image, std::uint16_t address, const RenderStyle& style,
+                        std::string& sink);
 // The raw-byte column of one instruction: count bytes, always ten characters wide.
 void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "monitor.hpp"
+#include "serial_input.hpp"
 #include "terminal.hpp"
 #ifdef Z8_HAVE_LIBEDIT
 #include "line_editor.hpp"
@@ -19,15 +20,18 @@ int main(int argc, char** argv) {
     // At a terminal Ctrl-C cancels the line being typed; the image and its changes stay.
     const bool at_terminal = isatty(STDIN_FILENO) != 0;
     if (at_terminal) z8dis::install_interrupt_handler();
+    // Keys at a terminal, or standard input for --run, while a simulated program runs.
+    z8dis::DescriptorSerialInput serial_in(STDIN_FILENO);
+    const z8dis::ProgramStreams streams{std::cout, std::cerr, &serial_in, at_terminal};
 #ifdef Z8_HAVE_LIBEDIT
     if (auto editor = z8dis::make_terminal_line_source(argv[0], std::cout)) {
-        return z8dis::run_program(args, *editor, std::cout);
+        return z8dis::run_program(args, *editor, streams);
     }
 #endif
     if (at_terminal) {
         z8dis::TerminalLineSource input(std::cout);
-        return z8dis::run_program(args, input, std::cout);
+        return z8dis::run_program(args, input, streams);
     }
     z8dis::StreamLineSource input(std::cin, std::cout);
-    return z8dis::run_program(args, input, std::cout);
+    return z8dis::run_program(args, input, streams);
 }

@@ -1,15 +1,17 @@
 // The monitor: start-up, the command loop and its dispatch, and the memory commands.
 #include "monitor.hpp"
 
-#include <cstring>
 #include <new>
 #include <string_view>
 
+#include "batch_run.hpp"
 #include "blocks.hpp"
+#include "dump.hpp"
 #include "files.hpp"
 #include "hex.hpp"
 #include "loaders.hpp"
 #include "records.hpp"
+#include "sim_commands.hpp"
 
 namespace z8dis {
 namespace {
@@ -24,19 +26,37 @@ constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 
 constexpr const char* USAGE =
     "Usage: z8dis [--help | --version] [FILE...]\n"
+    "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
     "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
     "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
-    "input) exits. The exit status is 1 when any command failed, else 0.\n";
+    "input) exits. The exit status is 1 when any command failed, else 0.\n"
+    "--run loads FILE, resets the simulated Z8 and runs it: serial output to standard output,\n"
+    "the stop reason and the CPU state to standard error.\n";
 
-// Commas and blanks separate, a run of them counts as one. Tokens past MAX_TOKENS have no use.
+// The end of a quoted token: past its closing quote (a backslash escapes the next character),
+// or the end of the line.
+std::size_t end_of_quoted(const std::string& line, std::size_t start) {
+    for (std::size_t pos = start + 1; pos < line.size(); ++pos) {
+        if (line[pos] == '\\') {
+            ++pos;
+        } else if (line[pos] == '"') {
+            return pos + 1;
+        }
+    }
+    return line.size();
+}
+
+// Commas and blanks separate, a run of them counts as one; a token that begins with a double
+// quote runs to its closing quote and keeps both. Tokens past MAX_TOKENS have no use.
 CommandArgs split_command(const std::string& line) {
     CommandArgs tokens;
     std::size_t pos = 0;
     while (pos < line.size()) {
         const std::size_t start = line.find_first_not_of(" ,", pos);
         if (start == std::string::npos) break;
-        std::size_t stop = line.find_first_of(" ,", start);
+        std::size_t stop =
+            line[start] == '"' ? end_of_quoted(line, start) : line.find_first_of(" ,", start);
         if (stop == std::string::npos) stop = line.size();
         if (tokens.size() < MAX_TOKENS) tokens.push_back(line.substr(start, stop - start));
         pos = stop;
@@ -77,32 +97,14 @@ bool read_range(MonitorState& state, const std::string& start_text, const std::s
     return false;
 }
 
-// The page is built in one buffer and written at once: a dump prints 1.2 KB for a command of two
-// bytes, and writing it piece by piece made long sessions of d slow.
 void dump_memory(Memory& memory, std::ostream& out) {
-    std::string page =
-        "\n       0  1  2  3  4  5  6  7  8  9"
-        "  A  B  C  D  E  F   0123456789ABCDEF\n";
-    // Every row has the same width, so each is filled in place and appended whole.
-    constexpr std::size_t ROW = 1 + 4 + 2 + 16 * 3 + 2 + 16;
-    page.reserve(page.size() + 16 * ROW + 1);
-    for (int row = 0; row < 16; ++row) {
-        const auto row_address = static_cast<std::uint16_t>(memory.current_address + 16 * row);
-        char text[ROW];
-        std::memset(text, ' ', ROW);
-        text[0] = '\n';
-        for (int k = 0; k < 4; ++k) text[1 + k] = HEX_DIGITS[(row_address >> (12 - 4 * k)) & 0xF];
-        for (int k = 0; k < 16; ++k) {
-            const std::uint8_t byte =
-                image_byte(memory.image, static_cast<std::uint16_t>(row_address + k));
-            text[7 + 3 * k] = HEX_DIGITS[byte >> 4];
-            text[8 + 3 * k] = HEX_DIGITS[byte & 0xF];
-            text[ROW - 16 + k] = (byte >= 0x20 && byte <= 0x7F) ? static_cast<char>(byte) : '.';
-        }
-        page.append(text, ROW);
+    std::uint8_t bytes[DUMP_PAGE_BYTES];
+    for (int k = 0; k < DUMP_PAGE_BYTES; ++k) {
+        bytes[k] = image_byte(memory.image, static_cast<std::uint16_t>(memory.current_address + k));
     }
-    page += '\n';
-    advance_current_address(memory, 256);
+    std::string page;
+    append_dump_page(page, memory.current_address, bytes);
+    advance_current_address(memory, DUMP_PAGE_BYTES);
     out << page;
 }
 
@@ -349,28 +351,47 @@ struct CommandEntry {
 // A new command is a new row; ? lists the rows in this order.
 // clang-format off
 constexpr CommandEntry COMMANDS[] = {
-    // word  action        menu_line
-    {"rb",   command_rb,   "rb <filename> (addr) Read binary file into buffer starting at addr\n"},
-    {"ri",   command_ri,   "ri <filename> Read Intel File into buffer\n"},
-    {"rm",   command_rm,   "rm <filename> Read Motorola File into buffer\n"},
-    {"u",    command_u,    "u  (pcvalue)  disasm @ pcvalue for 20 lines\n"},
-    {"uf",   command_uf,   "uf (pcvalue)  disasm @ pcvalue for 20 lines, also output to file\n"},
-    {"d",    command_d,    "d  (hexval)   dumpmem @ hexval for 256 bytes\n"},
-    {"a",    command_a,    "a  (hexval)   Alter memory starting at hexval\n"},
-    {"bf",   command_bf,   "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"},
-    {"wb",   command_wb,   "wb <filename> <start addr> <end addr> Write binary file from buffer\n"},
-    {"wm",   command_wm,   "wm <filename> <start addr> <end addr> Write Motorola file from buffer\n"},
-    {"wi",   command_wi,   "wi <filename> <start addr> <end addr> Write Intel file from buffer\n"},
-    {"f",    command_f,    "f  <start addr> <end addr> <byte> Fill memory with byte\n"},
-    {"m",    command_m,    "m  <start addr> <end addr> <dest addr> Move memory to dest addr\n"},
-    {"c",    command_c,    "c  <start addr> <end addr> <dest addr> Compare memory with dest addr\n"},
-    {"se",   command_se,   "se <start addr> <end addr> <byte>... Search memory for bytes\n"},
-    {"ls",   command_ls,   "ls <filename> Load symbol file\n"},
-    {"lc",   command_lc,   "lc Clear symbols\n"},
-    {"sx",   command_sx,   "sx (zilog|native) Listing notation\n"},
-    {"cpu",  command_cpu,  "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"},
-    {"?",    command_menu, "?  Display this menu\n"},
-    {"x",    command_x,    "x  Exit program\n"},
+    // word    action          menu_line
+    {"rb",     command_rb,     "rb <filename> (addr) Read binary file into buffer starting at addr\n"},
+    {"ri",     command_ri,     "ri <filename> Read Intel File into buffer\n"},
+    {"rm",     command_rm,     "rm <filename> Read Motorola File into buffer\n"},
+    {"u",      command_u,      "u  (pcvalue)  disasm @ pcvalue for 20 lines\n"},
+    {"uf",     command_uf,     "uf (pcvalue)  disasm @ pcvalue for 20 lines, also output to file\n"},
+    {"d",      command_d,      "d  (hexval)   dumpmem @ hexval for 256 bytes\n"},
+    {"a",      command_a,      "a  (hexval)   Alter memory starting at hexval\n"},
+    {"bf",     command_bf,     "bf <filename> (hexval) Read Basic textfile into mem @ hexval\n"},
+    {"wb",     command_wb,     "wb <filename> <start addr> <end addr> Write binary file from buffer\n"},
+    {"wm",     command_wm,     "wm <filename> <start addr> <end addr> Write Motorola file from buffer\n"},
+    {"wi",     command_wi,     "wi <filename> <start addr> <end addr> Write Intel file from buffer\n"},
+    {"f",      command_f,      "f  <start addr> <end addr> <byte> Fill memory with byte\n"},
+    {"m",      command_m,      "m  <start addr> <end addr> <dest addr> Move memory to dest addr\n"},
+    {"c",      command_c,      "c  <start addr> <end addr> <dest addr> Compare memory with dest addr\n"},
+    {"se",     command_se,     "se <start addr> <end addr> <byte>... Search memory for bytes\n"},
+    {"ls",     command_ls,     "ls <filename> Load symbol file\n"},
+    {"lc",     command_lc,     "lc Clear symbols\n"},
+    {"sx",     command_sx,     "sx (zilog|native) Listing notation\n"},
+    {"cpu",    command_cpu,    "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"},
+    {"r",      command_r,      "r             Show the CPU state\n"},
+    {"rs",     command_rs,     "rs <name> <value> Set a register: PC, SP, RP, FLAGS, a control register, r0-r15\n"},
+    {"dr",     command_dr,     "dr            Dump the register file\n"},
+    {"ar",     command_ar,     "ar (reg)      Alter registers starting at reg\n"},
+    {"dd",     command_dd,     "dd (hexval)   Dump data memory @ hexval for 256 bytes\n"},
+    {"ad",     command_ad,     "ad (hexval)   Alter data memory starting at hexval\n"},
+    {"t",      command_t,      "t  (n)        Trace n instructions (default 1)\n"},
+    {"p",      command_p,      "p             Trace one instruction; a call runs until it returns\n"},
+    {"g",      command_g,      "g  (addr) (n) Run from addr (default PC) until a stop, at most n instructions\n"},
+    {"b",      command_b,      "b  <addr>     Set a breakpoint\n"},
+    {"bc",     command_bc,     "bc (addr)     Clear the breakpoint at addr, or all\n"},
+    {"bl",     command_bl,     "bl            List the breakpoints\n"},
+    {"irq",    command_irq,    "irq <n>       Raise interrupt request n (0-5)\n"},
+    {"reset",  command_reset,  "reset         Reset the CPU: PC 000c, control registers\n"},
+    {"cy",     command_cy,     "cy            Cycles and time since the last cy\n"},
+    {"sin",    command_sin,    "sin <filename> | \"text\"  Queue serial input\n"},
+    {"sdelay", command_sdelay, "sdelay (ms)   Line delay of queued serial input (default 100)\n"},
+    {"clk",    command_clk,    "clk (mhz)     Crystal frequency (default 8)\n"},
+    {"mem",    command_mem,    "mem data split|same, mem 80-ef on|off  Memory of the simulated part\n"},
+    {"?",      command_menu,   "?  Display this menu\n"},
+    {"x",      command_x,      "x  Exit program\n"},
 };
 // clang-format on
 
@@ -422,6 +443,10 @@ bool is_option(const std::string& arg) {
 
 }  // namespace
 
+MonitorState::MonitorState(LineSource& source, std::ostream& console)
+    : input(source), out(console) {}
+MonitorState::~MonitorState() = default;
+
 std::uint16_t address_argument(const MonitorState& state, const std::string& text) {
     if (const std::optional<std::uint16_t> value = state.symbols.value_of(text)) return *value;
     return parse_hex(text);
@@ -447,13 +472,17 @@ CommandResult run_command(MonitorState& state) {
 
 int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation,
-                const std::vector<std::string>& files) {
+                const std::vector<std::string>& files, SerialInput* keys,
+                std::uint64_t run_step_limit) {
     EndOfInputStays source(input, out);
     MonitorState state(source, out);
+    state.keys = keys;
     out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
         if (before_image_allocation) before_image_allocation();
         state.memory.image.assign(IMAGE_SIZE, 0);
+        state.simulator = make_simulator(state.memory.image, out);
+        state.simulator->run_step_limit = run_step_limit;
     } catch (const std::bad_alloc&) {
         return exit_with_message(state, "Couldn't allocate required memory", 1);
     }
@@ -475,7 +504,9 @@ int run_monitor(std::istream& in, std::ostream& out) {
     return run_monitor(source, out);
 }
 
-int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {
+int run_program(const std::vector<std::string>& args, LineSource& input,
+                const ProgramStreams& streams) {
+    std::ostream& out = streams.out;
     std::vector<std::string> files;
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
@@ -486,10 +517,16 @@ int run_program(const std::vector<std::string>& args, LineSource& input, std::os
             out << "z8dis " << VERSION << "\n";
             return 0;
         }
+        if (arg == "--run") return run_batch(args, streams);
         // Other options are ignored, as they always were.
         if (!is_option(arg)) files.push_back(arg);
     }
-    return run_monitor(input, out, {}, files);
+    return run_monitor(input, out, {}, files,
+                       streams.serial_in_is_terminal ? streams.serial_in : nullptr);
+}
+
+int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {
+    return run_program(args, input, ProgramStreams{out, out});
 }
 
 }  // namespace z8dis

@@ -26,8 +26,10 @@ struct Example {
 // clang-format off
 const Example EXAMPLES[] = {
     {"blink",  56,  "000c  8f        di     "},
-    {"echo",   123, "000c  8f        di     "},
+    {"echo",   116, "000c  8f        di     "},
     {"table",  136, "000c  8f        di     "},
+    {"timer",  49,  "000c  8f        di     "},
+    {"bcd",    52,  "000c  8f        di     "},
 };
 // clang-format on
 
@@ -151,6 +153,65 @@ TEST_F(ExamplesTest, TheProjectBuildsWithMake) {
                           "lights.asm:24: note: in the expansion of macro 'WAIT' called here\n"),
               std::string::npos)
         << output;
+}
+
+// Each example runs in the simulator as a firmware test would: its serial output, how it ended
+// and the registers that hold its results.
+struct ExampleRun {
+    const char* name;
+    const char* command;  // after z8dis, in the folder holding the example's object file
+    int status;
+    std::string serial;            // standard output, whole
+    std::vector<const char*> end;  // texts of standard error
+};
+
+const ExampleRun EXAMPLE_RUNS[] = {
+    {"echo, input from a file",
+     "--run echo.hex --sin typed.txt --idle 50",
+     0,
+     "Z8 echo at 9600 baud\r\nhello\r\n",
+     {"Idle: no input left and no output for 50 ms\n", "IMR=88"}},
+    {"echo, input from standard input",
+     "--run echo.hex --idle 20 < typed.txt",
+     0,
+     "Z8 echo at 9600 baud\r\nhello\r\n",
+     {"Idle: no input left"}},
+    {"echo, input that never ends",
+     "--run echo.hex --idle 20 --steps 200000 < /dev/zero",
+     3,
+     "",
+     {"Stopped after 200000 instructions\n"}},
+    {"timer",
+     "--run timer.hex",
+     0,
+     "",
+     {"Jump to itself at 002a with interrupts off\n", "r4=0a", "CYCLES=400162"}},
+    {"bcd",
+     "--run bcd.hex",
+     0,
+     "",
+     {"Jump to itself at 0031 with interrupts off\n", "r4=49 r5=50 r6=50 r7=49"}},
+};
+
+TEST_F(ExamplesTest, EachRunsInTheSimulator) {
+    for (const char* name : {"echo", "timer", "bcd"}) {
+        fs::copy_file(fs::path(Z8_SOURCE_DIR) / "examples" / (std::string(name) + ".hex"),
+                      dir / (std::string(name) + ".hex"), fs::copy_options::overwrite_existing);
+    }
+    write_file(dir / "typed.txt", "hello\r");
+    for (const ExampleRun& run_case : EXAMPLE_RUNS) {
+        SCOPED_TRACE(run_case.name);
+        const int status = shell_status("cd " + quoted(dir) + " && " + quoted(Z8DIS_BINARY) + " " +
+                                        run_case.command + " > serial.out 2> state.err");
+        const std::string serial = read_file(dir / "serial.out");
+        const std::string state = read_file(dir / "state.err");
+        EXPECT_EQ(status, run_case.status) << state;
+        if (run_case.status == 0) {
+            EXPECT_EQ(serial, run_case.serial);
+        }
+        for (const char* text : run_case.end)
+            EXPECT_NE(state.find(text), std::string::npos) << state;
+    }
 }
 
 }  // namespace

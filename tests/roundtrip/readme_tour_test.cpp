@@ -2,6 +2,7 @@
 // monitor transcript typed into z8dis, every shown output compared with what really comes out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -107,10 +108,7 @@ protected:
     // Runs a tour command in the scratch directory with both programs on the PATH.
     int run_tour(const std::string& command, std::string& output) {
         const fs::path bin = fs::path(Z8ASM_BINARY).parent_path();
-        const fs::path examples = fs::path(Z8_SOURCE_DIR) / "examples";
-        return run("PATH=" + quoted(bin) + ":\"$PATH\" Z8_EXAMPLES=" + quoted(examples) +
-                       " sh -e -c " + shell_quote(command),
-                   output);
+        return run("PATH=" + quoted(bin) + ":\"$PATH\" sh -e -c " + shell_quote(command), output);
     }
 
     static std::string shell_quote(const std::string& text) {
@@ -124,6 +122,10 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
     const std::vector<Block> blocks = tour_blocks(read_file(fs::path(Z8_SOURCE_DIR) / "README.md"));
     ASSERT_GE(blocks.size(), 4u) << "the README's tour markers or blocks are missing";
 
+    // The set-up before the tour copies the example the tour runs and the project it builds.
+    fs::copy_file(fs::path(Z8_SOURCE_DIR) / "examples" / "echo.asm", dir / "echo.asm");
+    fs::copy(fs::path(Z8_SOURCE_DIR) / "examples" / "project", dir / "project",
+             fs::copy_options::recursive);
     int transcripts = 0;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
         const Block& block = blocks[b];
@@ -149,6 +151,8 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
             const Session session = session_from_transcript(transcript);
             write_file(dir / ".typed", session.input);
             ASSERT_EQ(run_tour(command_line.substr(2) + " < .typed", output), 0) << output;
+            // A simulated program's CR LF is one line end on the terminal the transcript shows.
+            output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
             EXPECT_TRUE(lines_match(split_lines(session.piped_output), 0, split_lines(output), 0))
                 << "typed:\n"
                 << session.input << "expected (without the echo of the typed lines):\n"

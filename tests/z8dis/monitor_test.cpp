@@ -30,6 +30,25 @@ const std::string MENU =
     "lc Clear symbols\n"
     "sx (zilog|native) Listing notation\n"
     "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"
+    "r             Show the CPU state\n"
+    "rs <name> <value> Set a register: PC, SP, RP, FLAGS, a control register, r0-r15\n"
+    "dr            Dump the register file\n"
+    "ar (reg)      Alter registers starting at reg\n"
+    "dd (hexval)   Dump data memory @ hexval for 256 bytes\n"
+    "ad (hexval)   Alter data memory starting at hexval\n"
+    "t  (n)        Trace n instructions (default 1)\n"
+    "p             Trace one instruction; a call runs until it returns\n"
+    "g  (addr) (n) Run from addr (default PC) until a stop, at most n instructions\n"
+    "b  <addr>     Set a breakpoint\n"
+    "bc (addr)     Clear the breakpoint at addr, or all\n"
+    "bl            List the breakpoints\n"
+    "irq <n>       Raise interrupt request n (0-5)\n"
+    "reset         Reset the CPU: PC 000c, control registers\n"
+    "cy            Cycles and time since the last cy\n"
+    "sin <filename> | \"text\"  Queue serial input\n"
+    "sdelay (ms)   Line delay of queued serial input (default 100)\n"
+    "clk (mhz)     Crystal frequency (default 8)\n"
+    "mem data split|same, mem 80-ef on|off  Memory of the simulated part\n"
     "?  Display this menu\n"
     "x  Exit program\n";
 const std::string START = "\nZ8 Disassembler Ver 1.0\n\n" + MENU;
@@ -236,10 +255,13 @@ struct ProgramCase {
 
 const std::string USAGE =
     "Usage: z8dis [--help | --version] [FILE...]\n"
+    "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
     "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
     "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
-    "input) exits. The exit status is 1 when any command failed, else 0.\n";
+    "input) exits. The exit status is 1 when any command failed, else 0.\n"
+    "--run loads FILE, resets the simulated Z8 and runs it: serial output to standard output,\n"
+    "the stop reason and the CPU state to standard error.\n";
 
 TEST(CommandLine, HelpVersionAndIgnoredOptions) {
     const ProgramCase cases[] = {

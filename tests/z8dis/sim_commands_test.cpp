@@ -1,0 +1,126 @@
+// The simulator's commands where golden sessions cannot look: the state's shape that scripts
+// parse, quoted serial text, and runs with live input arriving between slices.
+#include "sim_commands.hpp"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "loaders.hpp"
+#include "serial_input.hpp"
+#include "test_support.hpp"
+
+namespace {
+
+using z8dis::Cpu;
+using z8dis::StopReason;
+
+TEST(SimulatorState, HasTheShapeScriptsParse) {
+    const std::string output = z8dis_test::run_session("rs flags a5\nrs r15 7\nr\nx\n");
+    static const std::regex state(
+        "\nPC=[0-9a-f]{4} SP=[0-9a-f]{4} RP=[0-9a-f]{2} FLAGS=[0-9a-f]{2} IMR=[0-9a-f]{2} "
+        "IRQ=[0-9a-f]{2} IPR=[0-9a-f]{2} [Cc] [Zz] [Ss] [Vv] [Dd] [Hh] CYCLES=[0-9]+ STEPS=[0-9]+\n"
+        "r0=[0-9a-f]{2}( r[1-7]=[0-9a-f]{2}){7}\nr8=[0-9a-f]{2}( r(9|1[0-5])=[0-9a-f]{2}){7}\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(output, match, state)) << output;
+    // a5: C, S, H set; Z, V, D clear.
+    EXPECT_NE(match.str().find(" FLAGS=a5 "), std::string::npos) << match.str();
+    EXPECT_NE(match.str().find(" C z S v d H "), std::string::npos) << match.str();
+    EXPECT_NE(match.str().find(" r15=07\n"), std::string::npos) << match.str();
+}
+
+TEST(SimulatorSerialInput, QuotedTextKeepsBlanksCommasAndEscapes) {
+    struct Case {
+        const char* command;
+        const char* queued;
+    };
+    const Case CASES[] = {
+        {"sin \"a, b\"", "4 bytes"},      {"sin \"\\x41\\\"c\\\\\"", "4 bytes"},
+        {"sin \"\\r\\n\\t\"", "3 bytes"}, {"sin \"unclosed, text", "14 bytes"},
+        {"sin \"\"", "0 bytes"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.command);
+        const std::string output = z8dis_test::run_session(std::string(c.command) + "\nx\n");
+        EXPECT_NE(output.find(std::string("\n") + c.queued + " of serial input queued\n"),
+                  std::string::npos)
+            << output;
+    }
+}
+
+// Live input delivered a piece per poll, then its end; each poll may also act on the CPU.
+class ScriptedInput : public z8dis::SerialInput {
+public:
+    explicit ScriptedInput(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+    bool poll(std::string& bytes) override {
+        if (on_poll) on_poll(polls_);
+        ++polls_;
+        if (next_ < pieces_.size()) bytes += pieces_[next_++];
+        return next_ < pieces_.size();
+    }
+    std::function<void(int)> on_poll;
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+    int polls_ = 0;
+};
+
+z8dis::MemoryImage echo_image() {
+    z8dis::MemoryImage image(z8dis::IMAGE_SIZE, 0);
+    std::ostringstream messages;
+    std::uint16_t start = 0;
+    EXPECT_TRUE(z8dis::load_file_by_content(
+        image, std::string(Z8_SOURCE_DIR) + "/examples/echo.hex", start, messages));
+    return image;
+}
+
+// Slices of a million instructions take seconds of simulated time: an idle stop counted while
+// input may still come would end the run before the late bytes.
+TEST(SimulatorLiveRun, IdleCountsOnlyOnceLiveInputHasEnded) {
+    z8dis::MemoryImage image = echo_image();
+    std::ostringstream serial;
+    z8dis::Simulator sim(image, serial);
+    ScriptedInput live({"", "", "", "ab", "c"});
+    z8dis::RunRequest request;
+    request.idle_ms = 20;
+    sim.cpu.restart_input_pacing();
+    EXPECT_EQ(z8dis::run_until_stop(sim.cpu, request, &live, serial), StopReason::IDLE);
+    EXPECT_EQ(serial.str(), "Z8 echo at 9600 baud\r\nabc");
+}
+
+// Every slice is a run of its own, and a run does not stop at a breakpoint on its first
+// instruction: between slices the run stops there itself.
+TEST(SimulatorLiveRun, BreakpointOnTheFirstInstructionOfASliceStops) {
+    std::vector<std::uint8_t> image(z8dis::IMAGE_SIZE, 0);
+    image[0x100] = 0x8B;  // jr $, with interrupts on: no stop of its own
+    image[0x101] = 0xFE;
+    std::ostringstream serial;
+    z8dis::Simulator sim(image, serial);
+    sim.cpu.set_pc(0x100);
+    sim.cpu.write_register(z8dis::REG_IMR, 0x80);
+    ScriptedInput live({"", "", ""});
+    live.on_poll = [&](int poll) {
+        if (poll == 1) sim.cpu.set_breakpoint(0x100);
+    };
+    z8dis::RunRequest request;
+    request.max_steps = 10u << 20;
+    EXPECT_EQ(z8dis::run_until_stop(sim.cpu, request, &live, serial), StopReason::BREAKPOINT);
+    EXPECT_EQ(sim.cpu.steps(), 1u << 20);
+}
+
+TEST(SimulatorLiveRun, StepLimitHoldsAcrossSlices) {
+    std::vector<std::uint8_t> image(z8dis::IMAGE_SIZE, 0xFF);  // nop everywhere
+    std::ostringstream serial;
+    z8dis::Simulator sim(image, serial);
+    ScriptedInput live({""});
+    z8dis::RunRequest request;
+    request.max_steps = (3u << 20) + 5;
+    EXPECT_EQ(z8dis::run_until_stop(sim.cpu, request, &live, serial), StopReason::STEPS);
+    EXPECT_EQ(sim.cpu.steps(), (3u << 20) + 5);
+}
+
+}  // namespace
