@@ -12,6 +12,8 @@ namespace {
 
 using z8bench::Generator;
 using z8bench::Options;
+using z8bench::X86_MACRO_HEADER;
+using z8bench::Z8_MACRO_HEADER;
 
 bool parse(int argc, char** argv, Options& opt) {
     for (int i = 1; i < argc; ++i) {
@@ -32,9 +34,13 @@ bool parse(int argc, char** argv, Options& opt) {
             opt.x86_path = value;
         else if (arg == "--zilog")
             opt.zilog_path = value;
+        else if (arg == "--macros")
+            opt.macros = value == "yes";
         else
             return false;
     }
+    // The Zilog-syntax twin has no macros; an image has no header.
+    if (opt.macros && (!opt.zilog_path.empty() || opt.image_bytes > 0)) return false;
     return !opt.z8_path.empty() || !opt.x86_path.empty() || !opt.zilog_path.empty();
 }
 
@@ -45,7 +51,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, opt)) {
         std::cout << "usage: z8bench_gen [--lines N] [--label-every K] [--seed S]\n"
                      "                   [--image-bytes B] [--z8 FILE.asm] [--x86 FILE.s]\n"
-                     "                   [--zilog FILE.asm]\n";
+                     "                   [--zilog FILE.asm] [--macros yes]\n";
         return 2;
     }
     std::ofstream z8;
@@ -57,6 +63,10 @@ int main(int argc, char** argv) {
     Generator gen(opt, z8.is_open() ? &z8 : nullptr, x86.is_open() ? &x86 : nullptr,
                   zilog.is_open() ? &zilog : nullptr);
     gen.run();
+    if (opt.macros) {
+        if (!opt.z8_path.empty()) std::ofstream(opt.z8_path + ".inc") << Z8_MACRO_HEADER;
+        if (!opt.x86_path.empty()) std::ofstream(opt.x86_path + ".inc") << X86_MACRO_HEADER;
+    }
     z8.close();
     x86.close();
     zilog.close();

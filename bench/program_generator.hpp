@@ -36,7 +36,24 @@ struct Options {
     std::string z8_path;
     std::string x86_path;
     std::string zilog_path;
+    // Both programs include a header (the program's path with ".inc" added) of macros, and a
+    // fifth of the instruction lines call them.
+    bool macros = false;
 };
+
+// The macros of the --macros programs and their GNU as twins; z8_bytes is the expansion's size.
+// clang-format off
+const char* const Z8_MACRO_HEADER =
+    "; generated header: the macros of the benchmark program\n"
+    "SAVE2\tMACRO\tA,B\n\tPUSH\tA\n\tPUSH\tB\n\tENDM\n"
+    "LOADI\tMACRO\tREG,VAL\n\tLD\tREG,#VAL\n\tENDM\n"
+    "WAIT\tMACRO\tN\n\tLOCAL\tAGAIN\n\tLD\tR15,#N\nAGAIN:\tDJNZ\tR15,AGAIN\n\tENDM\n";
+const char* const X86_MACRO_HEADER =
+    "# generated header: the macros of the benchmark program\n"
+    ".macro SAVE2 a, b\n\tpushq\t\\a\n\tpushq\t\\b\n.endm\n"
+    ".macro LOADI reg, val\n\tmovl\t$\\val, \\reg\n.endm\n"
+    ".macro WAIT n\n\tmovl\t$\\n, %ecx\nagain\\@:\tdecl\t%ecx\n\tjnz\tagain\\@\n.endm\n";
+// clang-format on
 
 // One generated source line in both languages; z8_bytes is what z8asm emits for it.
 struct Line {
@@ -154,6 +171,12 @@ inline std::string zilog_line(const std::string& native) {
     return out;
 }
 
+// The last part of a path: an INCLUDE names its header beside the program.
+inline std::string file_name(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 class Generator {
 public:
     Generator(const Options& options, std::ostream* z8, std::ostream* x86, std::ostream* zilog)
@@ -198,6 +221,7 @@ private:
     std::string x86_mem() { return std::to_string(rng_.below(0xE0)) + "(%rsp)"; }
 
     Line instruction();
+    Line macro_call();
     Line data();
     Line branch();
     void emit(std::string label, Line line);
@@ -376,6 +400,25 @@ inline Line Generator::instruction() {
     return l;
 }
 
+inline Line Generator::macro_call() {
+    switch (rng_.below(3)) {
+        case 0:
+            return {"SAVE2\t" + full_plain() + "," + full_plain(),
+                    "SAVE2\t" + std::string(X86_QREGISTERS[rng_.below(10)]) + ", " +
+                        X86_QREGISTERS[rng_.below(10)],
+                    4};
+        case 1: {
+            const int value = rng_.below(256);
+            return {"LOADI\t" + work() + "," + std::to_string(value),
+                    "LOADI\t" + x86_reg() + ", " + std::to_string(value), 2};
+        }
+        default: {
+            const int count = 1 + rng_.below(255);
+            return {"WAIT\t" + std::to_string(count), "WAIT\t" + std::to_string(count), 4};
+        }
+    }
+}
+
 inline Line Generator::data() {
     Line l;
     switch (rng_.below(4)) {
@@ -487,7 +530,7 @@ inline void Generator::emit(std::string label, Line line) {
 
 inline void Generator::run() {
     const bool image = opt_.image_bytes > 0;
-    const long header = 1 + 16 + 8 + 1;  // title, constants, defines, ORG
+    const long header = 1 + 16 + 8 + 1 + (opt_.macros ? 1 : 0);  // title, ..., ORG
     const long end_line = std::max(opt_.lines, header);
     const long body = end_line - header;
     labels_total_ =
@@ -495,6 +538,10 @@ inline void Generator::run() {
     if (image) segment_limit_ = opt_.image_bytes;
 
     emit_text("; generated benchmark program", "\t.text\t# generated benchmark program");
+    if (opt_.macros) {
+        emit_text("\tINCLUDE\t\"" + file_name(opt_.z8_path) + ".inc\"",
+                  "\t.include\t\"" + file_name(opt_.x86_path) + ".inc\"");
+    }
     for (int k = 0; k < 16; ++k)
         emit_text("K" + std::to_string(k) + ":\tEQU\t" + std::to_string(k * 13 % 200),
                   "\t.set\tK" + std::to_string(k) + ", " + std::to_string(k * 13 % 200));
@@ -542,6 +589,8 @@ inline void Generator::run() {
             emit(label, data());
         } else if (kind < 38) {
             emit(label, branch());
+        } else if (opt_.macros && kind < 50) {
+            emit(label, macro_call());
         } else {
             emit(label, instruction());
         }

@@ -184,8 +184,10 @@ awk 'BEGIN { for (i = 0; i < 1048576 / 44; i++) print ":20000000FFFFFFFFFFFFFFFF
     >"$hostile/big.ihex"
 awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "%d PRINT I\n", i % 65000 }' >"$hostile/big.bas"
 { echo "ri $hostile/big.ihex"; echo "bf $hostile/big.bas 0"; echo x; } >"$hostile/loads.txt"
+# A hostile session may fail a command on purpose (a file name of 1 MB): status 1 is expected.
+hostile_monitor() { "$z8dis" <"$1" >"$data/monitor.txt" || [ $? -eq 1 ]; }
 for session in longname u-flood d-flood alter loads; do
-    t=$(best_time monitor "$hostile/$session.txt")
+    t=$(best_time hostile_monitor "$hostile/$session.txt")
     m=$(peak_mb sh -c '"$1" <"$2"' sh "$z8dis" "$hostile/$session.txt")
     row "z8dis, 1 MB session $session" - "$t" "$m" "$data/monitor.txt"
 done
@@ -200,6 +202,15 @@ read -r alt_as_z alt_zilog < <(best_alternating 20 -- as --64 -o "$data/prog$big
     "$data/prog$big.s" -- assemble "$data/zilog$big" --syntax=zilog -m)
 row "GNU as, x86-64, turns with the Zilog twin" "$big" "$alt_as_z" - ""
 row "z8asm --syntax=zilog -m, taking turns ($big)" "$big" "$alt_zilog" - ""
+# A program that includes a header of macros and calls them on a fifth of its lines, beside its
+# GNU as twin (.include and .macro), taking turns.
+fresh "$data/macros$big.asm" ||
+    "$gen" --lines "$big" --macros yes --z8 "$data/macros$big.asm" --x86 "$data/macros$big.s"
+# GNU as looks for an .include in the current folder and the -I ones, z8asm beside the source.
+read -r alt_as_m alt_macros < <(best_alternating 20 -- as --64 -I "$data" -o "$data/macros$big.o" \
+    "$data/macros$big.s" -- assemble "$data/macros$big" -m)
+row "GNU as, x86-64, macros and an include ($big)" "$big" "$alt_as_m" - ""
+row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" - ""
 # And the listing's cost, with and without it taking turns.
 read -r alt_plain alt_listed < <(best_alternating 20 -- assemble "$data/prog$big" -m \
     -- assemble "$data/prog$big" -m -l)
@@ -213,6 +224,7 @@ small=$(echo "$sizes" | tr ' ' '\n' | sort -n | head -n 1)
 ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm -m $big]}"
 ratio "the same, taking turns twenty times" "$alt_as" "$alt_z8"
 ratio "GNU as time / z8asm --syntax=zilog -m time, taking turns" "$alt_as_z" "$alt_zilog"
+ratio "GNU as time / z8asm -m time, macros and an include, turns" "$alt_as_m" "$alt_macros"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "diagnostics.hpp"
 #include "objwriter.hpp"
 #include "symbols.hpp"
 
@@ -20,6 +21,13 @@ struct Options {
     OutputFormat format = FORMAT_MOTOROLA;
     bool listing = false;
     bool symbol_dump = false;
+    std::uint8_t fill = 0xFF;               // the gaps of a binary image (-b, --fill=XX)
+    bool symbol_file = false;               // -y: NAME.sym
+    bool depend_file = false;               // -M: NAME.d
+    bool quiet = false;                     // -w: no warnings
+    bool warnings_fatal = false;            // --werror
+    std::vector<std::string> include_dirs;  // -I, searched in this order
+    std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
     Syntax syntax = SYNTAX_NATIVE;
     bool cmos = false;  // --cpu=z86c: HALT, STOP, WDT and WDH from the first line
 };
@@ -52,6 +60,7 @@ struct AssemblerContext {
     SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;
     ObjectWriter object;  // open in pass 2 only (the driver)
+    Warnings warnings;    // of the line being assembled (any module; the driver tells them)
     std::ostream& out;    // console: banner, listing, messages
 };
 

@@ -2,12 +2,17 @@
 #include "driver.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <ostream>
+#include <sstream>
 
+#include "diagnostics.hpp"
+#include "expr.hpp"
 #include "fatal.hpp"
 #include "source.hpp"
 #include "statements.hpp"
+#include "structure.hpp"
 #include "text.hpp"
 #include "zilog_statements.hpp"
 
@@ -19,17 +24,32 @@ namespace {
 constexpr char VERSION[] = "1.2";
 
 constexpr char USAGE[] =
-    "Usage: z8asm name [-m | -i | -z] [-l] [-s] [--syntax=native|zilog] [--cpu=z8|z86c]\n"
+    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
+    "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
+    "                  [--cpu=z8|z86c]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
-    "file name.hex.\n"
+    "file name.hex (name.bin with -b).\n"
     "  -m  write Motorola S-records (the default)\n"
     "  -i  write Intel hex records\n"
     "  -z  write the percent format\n"
+    "  -b  write a raw binary image, gaps filled with FF (--fill=XX: with XX)\n"
     "  -l  print a listing of pass 2\n"
     "  -s  print the symbol table\n"
+    "  -y  also write name.sym: a VALUE NAME line per label, by address\n"
+    "  -M  also write name.d: a make dependency line naming the included files\n"
+    "  -o  FILE: the object file\n"
+    "  -D  NAME[=VALUE]: defines NAME as VALUE (1 without one) before the first line\n"
+    "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
+    "  -w  no warnings\n"
+    "  --werror  warnings are fatal errors\n"
     "  --syntax=zilog  read the Zilog-convention syntax (%FF, 0FFH, LD 20H,R3, ...)\n"
     "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n";
+
+// A command-line error: the fatal block as always, and the reason on standard error.
+[[noreturn]] void fail_option(const std::string& reason) {
+    fatal_error("Invalid assembler option", reason);
+}
 
 // Long options, --name=value, stand anywhere after the program name; one row each.
 void set_syntax(Options& options, std::string_view value) {
@@ -40,6 +60,19 @@ void set_syntax(Options& options, std::string_view value) {
     } else {
         fatal_error("Unknown syntax '" + std::string(value) + "'");
     }
+}
+
+void set_fill(Options& options, std::string_view value) {
+    if (value.size() != 2 || digit_value(value[0], 16) < 0 || digit_value(value[1], 16) < 0) {
+        fail_option("--fill needs two hex digits, as in --fill=00");
+    }
+    options.fill =
+        static_cast<std::uint8_t>(digit_value(value[0], 16) * 16 + digit_value(value[1], 16));
+}
+
+void set_werror(Options& options, std::string_view value) {
+    if (!value.empty()) fail_option("--werror takes no value");
+    options.warnings_fatal = true;
 }
 
 void set_cpu(Options& options, std::string_view value) {
@@ -60,6 +93,8 @@ constexpr struct {
     // name     apply
     {"syntax",  set_syntax},
     {"cpu",     set_cpu},
+    {"fill",    set_fill},
+    {"werror",  set_werror},
 };
 // clang-format on
 
@@ -80,7 +115,7 @@ void parse_long_option(Options& options, std::string_view argument) {
             return;
         }
     }
-    fatal_error("Invalid assembler option");
+    fail_option("unknown option " + in_quotes("--" + std::string(argument)));
 }
 
 // NAME.asm; or, when that does not exist, NAME itself if it has an extension, its object file
@@ -100,76 +135,253 @@ void choose_paths(Options& options, const std::string& name) {
     options.output_path = fs::path(path).replace_extension(".hex").string();
 }
 
-// Only the letter after the "-" counts; an argument without "-" is passed over.
-void parse_option(Options& options, const std::string& argument) {
-    if (argument.empty() || argument[0] != '-') return;
-    const char letter = argument.size() > 1 ? argument[1] : '\0';
-    switch (letter) {
-        case 'm':
-            options.format = FORMAT_MOTOROLA;
-            break;
-        case 'i':
-            options.format = FORMAT_INTEL;
-            break;
-        case 'z':
-            options.format = FORMAT_PERCENT;
-            break;
-        case 'l':
-            options.listing = true;
-            break;
-        case 's':
-            options.symbol_dump = true;
-            break;
-        default:
-            fatal_error("Invalid assembler option");
+// The value of -o, -D or -I: the rest of the argument, or the next one.
+std::string option_value(const std::vector<std::string>& args, std::size_t& i) {
+    const std::string& argument = args[i];
+    if (argument.size() > 2) return argument.substr(2);
+    if (i + 1 >= args.size()) fail_option("option " + argument + " needs a value");
+    return args[++i];
+}
+
+// For the one-letter options only the letter after the "-" counts; an argument without "-"
+// is passed over.
+void parse_options(Options& options, const std::vector<std::string>& args) {
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& argument = args[i];
+        if (argument.empty() || argument[0] != '-') continue;
+        const char letter = argument.size() > 1 ? argument[1] : '\0';
+        switch (letter) {
+            case 'm':
+                options.format = FORMAT_MOTOROLA;
+                break;
+            case 'i':
+                options.format = FORMAT_INTEL;
+                break;
+            case 'z':
+                options.format = FORMAT_PERCENT;
+                break;
+            case 'b':
+                options.format = FORMAT_BINARY;
+                break;
+            case 'l':
+                options.listing = true;
+                break;
+            case 's':
+                options.symbol_dump = true;
+                break;
+            case 'y':
+                options.symbol_file = true;
+                break;
+            case 'M':
+                options.depend_file = true;
+                break;
+            case 'w':
+                options.quiet = true;
+                break;
+            case 'o':
+                options.output_path = option_value(args, i);
+                break;
+            case 'D':
+                options.defines.push_back(option_value(args, i));
+                break;
+            case 'I':
+                options.include_dirs.push_back(option_value(args, i));
+                break;
+            default:
+                fail_option("unknown option " + in_quotes(argument));
+        }
     }
 }
 
-void run_pass(AssemblerContext& ctx, SourceReader& source) {
+// -D NAME or NAME=VALUE: a constant in the symbol table before the first line.
+void define_constants(AssemblerContext& ctx) {
+    for (const std::string& definition : ctx.options.defines) {
+        const std::size_t equals = definition.find('=');
+        const std::string name = definition.substr(0, equals);
+        if (name.empty()) fail_option("-D needs a name: -D NAME or -D NAME=VALUE");
+        std::uint16_t value = 1;
+        if (equals != std::string::npos) {
+            const std::string text = definition.substr(equals + 1);
+            const ExprValue parsed = text.empty() ? ExprValue{0, true} : evaluate(ctx, text);
+            if (parsed.undefined_label) {
+                fail_option("-D " + name + ": the value " + in_quotes(text) + " is no number");
+            }
+            value = parsed.value;
+        }
+        ctx.symbols.define(name, value);
+    }
+}
+
+[[gnu::noinline]] void tell_warnings(AssemblerContext& ctx, const SourceReader& source,
+                                     const Line& line, std::ostream& err) {
+    for (const Warning& warning : ctx.warnings.take()) {
+        if (ctx.options.warnings_fatal) {
+            throw FatalError("Warning treated as an error: " + warning.message, warning.message,
+                             warning.at);
+        }
+        print_diagnostic(err, line, warning.at, "warning", warning.message, source.levels());
+    }
+}
+
+// The statement of a line the statements left to the structure, read by the line's syntax. A
+// Zilog-syntax label is not defined yet: the structure does that where the line is no macro
+// definition.
+Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
+    if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
+    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
+    return Statement{fields.label, fields.opcode, fields.operands, true};
+}
+
+// The steps of run_pass that few lines take, out of line: the loop over plain statements stays
+// small enough for the statements to inline into it.
+[[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
+                                           Structure& structure, const Line& line) {
+    const Statement statement = structure_statement(ctx, line);
+    if (!structure.take_line(ctx, source, line, statement)) {
+        fail_unknown_opcode(ctx, statement.opcode);
+    }
+}
+
+// False at the end of the source itself.
+[[gnu::noinline]] bool leave_level(SourceReader& source, const Structure& structure) {
+    structure.level_ends(source);
+    return source.leave();
+}
+
+void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
+              std::ostream& err) {
     begin_pass(ctx);
+    structure.start_pass();
+    ctx.warnings.set_active(ctx.pass == 2 && !ctx.options.quiet);
     const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
-    while (const Line* line = source.next_line()) {
-        const LineResult result = zilog ? process_zilog_line(ctx, *line) : process_line(ctx, *line);
+    for (;;) {
+        // The statements take the lines they know; the rest, and every line a false IF skips
+        // or a body records, go to the structure.
+        StatementsStop stop;
+        if (structure.holds_lines()) {
+            stop = {source.next_line(), LINE_OTHER};
+        } else if (!zilog) {
+            stop = assemble_statements(ctx, source);
+        } else if ((stop.line = source.next_line()) != nullptr) {
+            stop.result = process_zilog_line(ctx, *stop.line);
+        }
+        // END ends the file it stands in.
+        if (stop.line == nullptr || stop.result == LINE_END) {
+            if (!leave_level(source, structure)) break;
+            continue;
+        }
+        if (stop.result == LINE_OTHER) take_structure_line(ctx, source, structure, *stop.line);
+        if (ctx.warnings.pending()) tell_warnings(ctx, source, *stop.line, err);
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
-        if (result == LINE_END) break;
     }
     source.close();
 }
 
+// Blanks in a make rule's names are escaped.
+std::string make_name(const std::string& path) {
+    std::string name;
+    for (char c : path) {
+        if (c == ' ' || c == '#') name.push_back('\\');
+        if (c == '$') name.push_back('$');
+        name.push_back(c);
+    }
+    return name;
+}
+
+void write_side_file(const std::string& path, const std::string& text) {
+    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (!file) fatal_error("Error writing output file", "cannot write " + in_quotes(path));
+}
+
+void write_side_files(const AssemblerContext& ctx, const Structure& structure,
+                      const std::string& base) {
+    if (ctx.options.symbol_file) {
+        std::ostringstream lines;
+        write_symbol_lines(ctx.symbols, lines);
+        write_side_file(base + ".sym", lines.str());
+    }
+    if (ctx.options.depend_file) {
+        std::string rule =
+            make_name(ctx.options.output_path) + ": " + make_name(ctx.options.input_path);
+        for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
+        write_side_file(base + ".d", rule + "\n");
+    }
+}
+
+// The base name of the files beside the object file: the source's path without ".asm" (or
+// without its extension, prog.s).
+std::string side_file_base(const Options& options) {
+    return std::filesystem::path(options.input_path).replace_extension().string();
+}
+
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
-              const std::vector<std::string>& long_options, const RunHooks& hooks) {
+              const std::vector<std::string>& long_options, const RunHooks& hooks,
+              std::ostream& err) {
     ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     for (const std::string& option : long_options) parse_long_option(ctx.options, option);
     choose_paths(ctx.options, args[0]);
-    if (!source.open(ctx.options.input_path)) fatal_error("Can't open input file");
-    for (std::size_t i = 1; i < args.size(); ++i) parse_option(ctx.options, args[i]);
+    const std::string default_output = ctx.options.output_path;
+    if (!source.open(ctx.options.input_path)) {
+        fatal_error("Can't open input file",
+                    "cannot open the source " + in_quotes(ctx.options.input_path));
+    }
+    ctx.options.output_path.clear();
+    parse_options(ctx.options, args);
+    if (ctx.options.output_path.empty()) {
+        ctx.options.output_path =
+            ctx.options.format == FORMAT_BINARY
+                ? std::filesystem::path(default_output).replace_extension(".bin").string()
+                : default_output;
+    }
+    Structure structure;
+    define_constants(ctx);
 
     ctx.pass = 1;
     source.start_pass();
     ctx.out << "Pass 1:\n";
-    run_pass(ctx, source);
+    run_pass(ctx, source, structure, err);
 
     ctx.pass = 2;
     source.start_pass();
     ctx.out << "Pass 2:\n";
     if (hooks.between_passes) hooks.between_passes(ctx);
     if (!source.open(ctx.options.input_path)) fatal_error("Can't re-open input file");
+    ctx.object.set_fill(ctx.options.fill);
     ctx.object.create(ctx.options.output_path, ctx.options.format);
-    run_pass(ctx, source);
+    run_pass(ctx, source, structure, err);
 
     ctx.object.finish();
     ctx.object.commit();
+    write_side_files(ctx, structure, side_file_base(ctx.options));
     ctx.out << "\n\tAssembly Complete..\n";
     ctx.out << '\t' << ctx.object.bytes_generated() << " Bytes Generated.\n";
     if (ctx.options.symbol_dump) dump_symbols(ctx.symbols, ctx.out);
 }
 
+// Unchanged for a line of the source itself; a line of an included file or an expansion also
+// names its file.
 void print_fatal_block(std::ostream& out, const Line& where, const char* message) {
-    out << "\n ** Fatal Error ** at line # " << where.number << '\n';
+    out << "\n ** Fatal Error ** at line # " << where.number;
+    if (where.origin != ORIGIN_SOURCE) out << " in " << where.file;
+    out << '\n';
     // Always with a line end, also for a last line that has none.
     if (where.has_end || !where.text.empty()) out << where.text << '\n';
     out << message << '\n';
     out << "Assembly Terminated\n";
+}
+
+void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
+    const std::string& message = error.detail().empty() ? error.what() : error.detail();
+    const Line& where = source.current();
+    if (!error.site().file.empty()) {
+        print_site_diagnostic(err, error.site(), "error", message);
+    } else if (where.number == 0 || where.file.empty()) {
+        print_program_error(err, message);
+    } else {
+        print_diagnostic(err, where, error.at(), "error", message, source.levels());
+    }
 }
 
 }  // namespace
@@ -178,14 +390,19 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out) {
     return run_assembler(args, out, RunHooks{});
 }
 
-int run_assembler(const std::vector<std::string>& arguments, std::ostream& out,
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const RunHooks& hooks) {
+    std::ostream discarded(nullptr);
+    return run_assembler(args, out, discarded, hooks);
+}
+
+int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                   const RunHooks& hooks) {
     std::vector<std::string> args, long_options;
     for (const std::string& argument : arguments) {
         (is_long_option(argument) ? long_options : args).push_back(argument);
     }
     if (args.empty()) {
-        out << USAGE;
+        err << USAGE;
         return 2;
     }
     if (args[0] == "-h" || args[0] == "--help") {
@@ -202,17 +419,23 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out,
     SourceReader source;
     int status = 0;
     try {
-        assemble(ctx, source, args, long_options, hooks);
+        assemble(ctx, source, args, long_options, hooks, err);
     } catch (const FatalError& error) {
         print_fatal_block(out, source.current(), error.what());
+        // The block first where both streams meet, as on a terminal.
+        out.flush();
+        tell_error(err, source, error);
         status = 1;
     } catch (const std::bad_alloc&) {
         print_fatal_block(out, source.current(), "Out of memory");
+        out.flush();
+        tell_error(err, source, FatalError("out of memory"));
         status = 1;
     }
     source.close();
     ctx.object.discard();
     out.flush();
+    err.flush();
     return status;
 }
 

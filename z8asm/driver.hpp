@@ -16,7 +16,11 @@ struct RunHooks {
     std::function<void()> before_table_allocation;  // may throw std::bad_alloc
 };
 
-// args[0] is the base name (the program name is not included). Returns the exit status.
+// args[0] is the base name (the program name is not included). Returns the exit status. out is
+// the console (banner, listing, fatal block); err gets the usage after a wrong command line and
+// the "FILE:LINE:COL: error:" and warning lines. Without err those are dropped.
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  const RunHooks& hooks = {});
 int run_assembler(const std::vector<std::string>& args, std::ostream& out);
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const RunHooks& hooks);
 

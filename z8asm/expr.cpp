@@ -48,6 +48,11 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
     int radix = 10;
     std::size_t i = 0;
     if (prefix == '$') {
+        // A "$" alone is no number (JR $ is no jump to 0000).
+        if (text.size() < 2 || digit_value(text[1], 16) < 0) {
+            fatal_error("Invalid constant",
+                        in_quotes(text) + " is no number: '$' needs a hex digit", text);
+        }
         radix = 16;
         i = 1;
     } else if (prefix == '%') {
@@ -64,6 +69,35 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
     return value;
 }
 
+[[noreturn, gnu::cold, gnu::noinline]] void fail_undefined(std::string_view name) {
+    fatal_error("Undefined Label", "undefined label " + in_quotes(name), name);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_invalid_constant(std::string_view rest) {
+    if (rest.empty()) fatal_error("Invalid constant", "a number or label is missing", rest);
+    fatal_error("Invalid constant", in_quotes(rest) + " is no number or label", rest);
+}
+
+// A constant followed by text that the term reader passes over: the number means something
+// other than it seems to.
+[[gnu::cold, gnu::noinline]] void warn_skipped_text(const AssemblerContext& ctx,
+                                                    std::string_view term, std::size_t len,
+                                                    std::uint16_t value) {
+    while (term.size() > len && (term.back() == ' ' || term.back() == '\t')) term.remove_suffix(1);
+    if (term.size() == len) return;  // blanks only
+    const std::string_view skipped = term.substr(len);
+    std::string why;
+    if (term[0] == '%') {
+        why = "'%' starts a binary number here";
+    } else if (skipped.back() == 'H' || skipped.back() == 'h' ||
+               (term.size() > 1 && (term[1] == 'x' || term[1] == 'X'))) {
+        why = "hex numbers are written $FF here";
+    } else {
+        why = in_quotes(skipped) + " after the number is skipped";
+    }
+    ctx.warnings.warn(in_quotes(term) + " reads as " + std::to_string(value) + ": " + why, term);
+}
+
 // A local label ".name" of the current scope, up to the end of the term.
 const std::uint16_t* find_local_label(const AssemblerContext& ctx, std::string_view rest) {
     std::size_t end = 1;
@@ -78,7 +112,7 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
     if (c == '.' && rest.size() > 1 && is_letter(rest[1])) {
         const std::uint16_t* label = find_local_label(ctx, rest);
         if (label == nullptr) {
-            if (ctx.pass == 2) fatal_error("Undefined Label");
+            if (ctx.pass == 2) fail_undefined(rest.substr(0, rest.find_first_of("+-*/!|&;")));
             cur.undefined_label = true;
             skip_until(cur, UNDEFINED_STOP);
             return 0;
@@ -95,7 +129,7 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
         const std::uint16_t* label = semicolon ? ctx.symbols.find_prefix(rest)
                                                : ctx.symbols.find(rest.substr(0, stop - cur.pos));
         if (label == nullptr) {
-            if (ctx.pass == 2) fatal_error("Undefined Label");
+            if (ctx.pass == 2) fail_undefined(rest.substr(0, stop - cur.pos));
             cur.undefined_label = true;
             skip_until(cur, UNDEFINED_STOP);
             return 0;
@@ -114,13 +148,21 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
             skip_until(cur, OPERATOR_STOP);
             return static_cast<std::uint16_t>(value & 0xFF);
         }
-        fatal_error("Invalid address operator");
+        fatal_error(
+            "Invalid address operator",
+            "invalid address operator " + in_quotes(cur.text.substr(cur.pos - 1, 2)) + ": !H or !L",
+            cur.text.substr(cur.pos - 1));
     }
-    if (c == '\0' || !CONSTANT_START.contains(c)) fatal_error("Invalid constant");
+    if (c == '\0' || !CONSTANT_START.contains(c)) fail_invalid_constant(rest);
     std::size_t len = 0;
     std::uint16_t value = parse_constant(rest, len);
+    const std::size_t start = cur.pos;
     cur.pos += len;
+    const std::size_t skipped_from = cur.pos;
     skip_until(cur, OPERATOR_STOP);
+    if (cur.pos != skipped_from && ctx.warnings.active()) {
+        warn_skipped_text(ctx, cur.text.substr(start, cur.pos - start), len, value);
+    }
     return value;
 }
 
@@ -141,6 +183,19 @@ std::optional<std::uint16_t> plain_number(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("+-*/|&!;", pos), text.size());
+        const std::string_view term = text.substr(pos, end - pos);
+        if (!term.empty() && is_letter(term[0]) && ctx.symbols.find(term) == nullptr) return term;
+        if (end == text.size() || text[end] == ';') break;
+        pos = end + 1;
+        if (text[end] == '!' && pos < text.size()) ++pos;  // the H or L of !H / !L
+    }
+    return {};
+}
 
 int digit_value(char c, int radix) {
     int value = -1;

@@ -20,6 +20,9 @@ inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_vi
     return evaluate(ctx, text).value;
 }
 
+// The first label the text names that is not defined (yet); empty when there is none.
+std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text);
+
 // 0 to 15, or -1 when c is no digit of the radix.
 int digit_value(char c, int radix);
 

@@ -3,20 +3,60 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace z8asm {
 
+// Where a fatal error or warning points when it is not the line being assembled: an IF still
+// open at the end of its file names the IF's line.
+struct SourceSite {
+    std::string file;
+    long line = 0;
+};
+
 class FatalError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // message is what the fatal block on standard output prints; detail, when given, is the
+    // message of the error line on standard error, naming the name or value at fault. at is the
+    // piece of the line's text it is about, for the column.
+    explicit FatalError(const std::string& message, std::string detail = {},
+                        std::string_view at = {}, SourceSite site = {})
+        : std::runtime_error(message),
+          detail_(std::move(detail)),
+          at_(at),
+          site_(std::move(site)) {}
+
+    const std::string& detail() const { return detail_; }
+    std::string_view at() const { return at_; }
+    const SourceSite& site() const { return site_; }
+
+private:
+    std::string detail_;
+    std::string_view at_;
+    SourceSite site_;
 };
 
 [[noreturn]] inline void fatal_error(const std::string& message) {
     throw FatalError(message);
 }
 
+[[noreturn]] inline void fatal_error(const std::string& message, std::string detail,
+                                     std::string_view at = {}) {
+    throw FatalError(message, std::move(detail), at);
+}
+
 [[noreturn]] inline void fatal_syntax_error() {
     fatal_error("Syntax Error .. Unable to evaluate..");
+}
+
+// A name or text quoted for a message: 'FOO'.
+inline std::string in_quotes(std::string_view text) {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q.push_back('\'');
+    q.append(text);
+    q.push_back('\'');
+    return q;
 }
 
 }  // namespace z8asm

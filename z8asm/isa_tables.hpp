@@ -82,6 +82,7 @@ inline constexpr std::uint8_t OP_LD_INDEXED_DEST = 0xD7;    // LD x(r2), r1
 inline constexpr std::uint8_t OP_DJNZ = 0x0A;               // the register in the high nibble
 inline constexpr std::uint8_t OP_JR = 0x0B;
 inline constexpr std::uint8_t OP_JP = 0x0D;
+inline constexpr std::uint8_t OP_SRP = 0x31;  // its operand's low nibble is unused
 inline constexpr std::uint16_t CONDITION_ALWAYS = 0x80;
 
 // Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no mnemonic.

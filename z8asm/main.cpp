@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     std::ios::sync_with_stdio(false);
     std::vector<std::string> args(argv + 1, argv + argc);
-    int status = z8asm::run_assembler(args, std::cout);
+    int status = z8asm::run_assembler(args, std::cout, std::cerr);
     // A listing or message that could not be written is a failure, even after a good run.
     std::cout.flush();
     if (!std::cout && status == 0) status = 1;

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <streambuf>
 #include <vector>
 
@@ -97,26 +99,54 @@ ObjectWriter::~ObjectWriter() {
     discard();
 }
 
+namespace {
+
+// The file a path names after its symbolic links, which need not exist yet.
+std::string link_target(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path target = path;
+    std::error_code error;
+    for (int hops = 0; hops < 40 && fs::is_symlink(target, error); ++hops) {
+        const fs::path next = fs::read_symlink(target, error);
+        if (error) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.string();
+}
+
+}  // namespace
+
 void ObjectWriter::open(std::ostream& stream, OutputFormat format) {
     format_ = format;
     stream_ = &stream;
     bytes_generated_ = 0;
     record_count_ = 0;
     record_address_ = 0;
+    address_ = 0;
+    run_start_ = 0;
+    wrapped_ = false;
+    written_.assign(written_.size(), 0);
+    if (format == FORMAT_BINARY) image_.assign(65536, 0);
 }
 
 void ObjectWriter::create(const std::string& path, OutputFormat format) {
-    path_ = path;
-    temp_path_ = path + ".XXXXXX";
+    path_ = link_target(path);
+    temp_path_ = path_ + ".XXXXXX";
     int fd = mkstemp(temp_path_.data());
     if (fd < 0) {
         temp_path_.clear();
-        fatal_error("Can't open output file");
+        fatal_error("Can't open output file", "cannot create the object file " + in_quotes(path));
     }
-    // mkstemp creates the file private; an object file gets the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    // mkstemp creates the file private; an object file keeps the permissions of the one it
+    // replaces, or gets the usual ones.
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        fchmod(fd, existing.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    }
     file_buffer_ = std::make_unique<DescriptorBuffer>(fd);
     file_.rdbuf(file_buffer_.get());
     file_.clear();
@@ -196,9 +226,37 @@ void ObjectWriter::write_percent_line(std::uint16_t value, bool leading_zeros) {
     write_text(text, length);
 }
 
+void ObjectWriter::close_run() {
+    for (std::uint32_t a = run_start_; a < address_;) {
+        const std::uint32_t bit = a % 64;
+        const std::uint32_t count = std::min<std::uint32_t>(64 - bit, address_ - a);
+        const std::uint64_t ones =
+            count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        written_[a / 64] |= ones << bit;
+        a += count;
+    }
+    run_start_ = address_;
+}
+
+bool ObjectWriter::written_between(std::uint16_t from, std::uint16_t to) {
+    close_run();
+    for (std::uint32_t a = from; a < to; ++a) {
+        if (written(a)) return true;
+    }
+    return false;
+}
+
 void ObjectWriter::emit_byte(std::uint8_t b) {
     ++bytes_generated_;
     if (stream_ == nullptr) return;
+    if (address_ > 0xFFFF) {
+        close_run();
+        address_ = run_start_ = 0;
+        wrapped_ = true;
+    }
+    if (format_ == FORMAT_BINARY) image_[address_] = b;
+    ++address_;
+    if (format_ == FORMAT_BINARY) return;
     if (format_ == FORMAT_PERCENT) {
         write_percent_line(b, true);
         return;
@@ -209,6 +267,9 @@ void ObjectWriter::emit_byte(std::uint8_t b) {
 
 void ObjectWriter::set_address(std::uint16_t address) {
     if (stream_ == nullptr) return;
+    close_run();
+    address_ = run_start_ = address;
+    if (format_ == FORMAT_BINARY) return;
     if (format_ == FORMAT_PERCENT) {
         write_percent_line(address, false);
         return;
@@ -230,6 +291,19 @@ void ObjectWriter::finish() {
         case FORMAT_PERCENT:
             write_text("+\n", 2);
             break;
+        case FORMAT_BINARY: {
+            close_run();
+            std::uint32_t low = 0, high = 65535;
+            while (low < 65536 && !written(low)) ++low;
+            if (low == 65536) break;
+            while (!written(high)) --high;
+            for (std::uint32_t a = low; a <= high; ++a) {
+                if (!written(a)) image_[a] = fill_;
+            }
+            write_text(reinterpret_cast<const char*>(image_.data() + low),
+                       static_cast<int>(high - low + 1));
+            break;
+        }
     }
 }
 

@@ -6,10 +6,16 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace z8asm {
 
-enum OutputFormat : int { FORMAT_MOTOROLA = 1, FORMAT_INTEL = 2, FORMAT_PERCENT = 3 };
+enum OutputFormat : int {
+    FORMAT_MOTOROLA = 1,
+    FORMAT_INTEL = 2,
+    FORMAT_PERCENT = 3,
+    FORMAT_BINARY = 4,  // the image from the lowest to the highest address written
+};
 
 class DescriptorBuffer;
 
@@ -23,8 +29,11 @@ public:
     ObjectWriter& operator=(const ObjectWriter&) = delete;
 
     // The object file is written under a temporary name beside path and renamed into place by
-    // commit, so that a failed run leaves an older object file untouched.
+    // commit, so that a failed run leaves an older object file untouched. A symbolic link is
+    // written through: its target is replaced, keeping its permissions.
     void create(const std::string& path, OutputFormat format);
+    // The byte of the gaps in a binary image.
+    void set_fill(std::uint8_t fill) { fill_ = fill; }
     // Writes to a stream the caller owns, until finish.
     void open(std::ostream& stream, OutputFormat format);
     // The path of every object byte; counted, and written in the format when a stream is open.
@@ -39,6 +48,15 @@ public:
     void discard();
 
     bool write_failed() const { return stream_ != nullptr && stream_->fail(); }
+    // Whether a byte was written at an address from `from` up to, not including, `to` (both
+    // while a stream is open).
+    bool written_between(std::uint16_t from, std::uint16_t to);
+    // True once after a byte was written past FFFF, at 0000 again.
+    bool take_wrap() {
+        const bool wrapped = wrapped_;
+        wrapped_ = false;
+        return wrapped;
+    }
     long bytes_generated() const { return bytes_generated_; }
 
 private:
@@ -54,6 +72,19 @@ private:
     std::uint8_t record_data_[RECORD_CAPACITY] = {};
     int record_count_ = 0;
     std::uint16_t record_address_ = 0;
+    void close_run();
+    bool written(std::uint32_t address) const {
+        return (written_[address / 64] >> (address % 64)) & 1;
+    }
+
+    std::uint32_t address_ = 0;  // of the next byte; past FFFF only until that byte is written
+    bool wrapped_ = false;
+    // The addresses written, a bit each, marked a run at a time (from run_start_ to address_)
+    // when the address moves or is asked for: emit_byte only counts.
+    std::uint32_t run_start_ = 0;
+    std::vector<std::uint64_t> written_ = std::vector<std::uint64_t>(65536 / 64);
+    std::vector<std::uint8_t> image_;  // the binary format's bytes
+    std::uint8_t fill_ = 0xFF;
 
     std::string path_, temp_path_;
     std::unique_ptr<DescriptorBuffer> file_buffer_;

@@ -31,11 +31,23 @@ bool is_r(std::string_view text, std::size_t i) {
     return i < text.size() && (text[i] == 'R' || text[i] == 'r');
 }
 
+bool is_name_start(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+
+void warn_if_odd_pair(const AssemblerContext& ctx, std::string_view text, std::int16_t number) {
+    if ((number & 1) != 0 && ctx.warnings.active()) {
+        ctx.warnings.warn(
+            "odd register pair " + in_quotes(text) + ": a pair starts at an even register", text);
+    }
+}
+
 }  // namespace
 
 // The shapes are tried in turn: register, immediate "#", and a bare expression as a direct
 // address, which every text that is none of the others is.
-bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result) {
+bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                      bool names_are_labels) {
     if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
     const bool indirect = !text.empty() && text.front() == '@';
     const std::size_t at = indirect ? 1 : 0;
@@ -48,13 +60,20 @@ bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operan
             if (!rest.empty() && rest.front() == ':') {
                 const std::int16_t address = signed_value(ctx, rest.substr(1));
                 if (address >= 0 && address <= 255) {
+                    if (rs == 2) warn_if_odd_pair(ctx, text, address);
                     result = Operand{modes.full, address, false};
                     return true;
                 }
                 continue;
             }
+            // A name after the prefix is a label (READ, RESET), not a register numbered by one;
+            // after "@", or where only a register can stand, there is no label to mean.
+            if (names_are_labels && !indirect && !rest.empty() && is_name_start(rest.front())) {
+                continue;
+            }
             const std::int16_t number = signed_value(ctx, rest);
             if (number < 0 || number > 15) return false;
+            if (rs == 2) warn_if_odd_pair(ctx, text, number);
             result = Operand{modes.working, number, true};
             return true;
         }

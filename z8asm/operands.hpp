@@ -20,8 +20,11 @@ struct Operand {
 };
 
 // False when the text fits no addressing mode; the result is then left untouched. The Zilog
-// syntax reads the text by its own rules.
-bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
+// syntax reads the text by its own rules. A name that starts with R (READ) is a label; with
+// names_are_labels false (an index, which only a register can be) it reads as R and a register
+// number that the rest names.
+bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                      bool names_are_labels = true);
 
 // The modes an operand can stand for, in order of preference, into readings (room for
 // MAX_READINGS); returns their count. A bare expression is a working register (in the working

@@ -10,17 +10,45 @@
 namespace z8asm {
 
 // The fields of one line's text, left to right: each read passes over blanks, commas and tabs,
-// then takes the field up to its end; a ";" ends the line's fields.
+// then takes the field up to its end; a ";" ends the line's fields. A quoted character ('x' or
+// 'x) stays whole inside its field, so that #' ', #',' and #';' are constants.
 class FieldReader {
 public:
     explicit FieldReader(std::string_view text) : text_(text) {}
-    // The next field, ended by a blank, comma, tab or ";"; empty when there is none.
-    std::string_view next();
-    // A DB item: blanks do not end it.
-    std::string_view next_data_item();
+    // The next field, ended by a blank, comma, tab or ";"; empty when there is none. Inlined
+    // into its callers: every field of every line is read through it, and as a call it costs a
+    // quarter of the time of a line of comment.
+    [[gnu::always_inline]] std::string_view next() { return next_until(FIELD_END, false); }
+    // A DB item: blanks do not end it, nor does anything inside a quoted string.
+    std::string_view next_data_item() { return next_until(DATA_ITEM_END, true); }
+    // Whether only blanks and a comment are left.
+    bool done() const {
+        std::size_t pos = pos_;
+        while (pos < text_.size() && SEPARATORS.contains(text_[pos])) ++pos;
+        return pos == text_.size() || text_[pos] == ';';
+    }
+    // What is left before a ";", without its blanks: text no field was read from.
+    std::string_view rest_before_comment() const;
+    // Everything not read yet.
+    std::string_view rest() const { return text_.substr(pos_); }
 
 private:
-    std::string_view next_until(const CharSet& ends);
+    static constexpr CharSet SEPARATORS{" ,\t\n"};
+    // The quote stops the scan too, so that what it opens is passed over.
+    static constexpr CharSet FIELD_END{" ,\t\n;'"};
+    static constexpr CharSet DATA_ITEM_END{",\t\n;'"};
+
+    [[gnu::always_inline]] std::string_view next_until(const CharSet& ends, bool strings) {
+        std::size_t pos = pos_;
+        while (pos < text_.size() && SEPARATORS.contains(text_[pos])) ++pos;
+        const std::size_t start = pos;
+        while (pos < text_.size() && !ends.contains(text_[pos])) ++pos;
+        if (pos < text_.size() && text_[pos] == '\'') pos = past_quote(start, pos, ends, strings);
+        pos_ = pos;
+        return text_.substr(start, pos - start);
+    }
+    std::size_t past_quote(std::size_t start, std::size_t pos, const CharSet& ends,
+                           bool strings) const;
 
     std::string_view text_;
     std::size_t pos_ = 0;

@@ -1,43 +1,65 @@
-// The source reader: the lines of a source file, one value at a time.
+// The source reader: the lines of the source, its included files and macro expansions, one
+// value at a time.
 #include "source.hpp"
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 
 #include "fatal.hpp"
 
 namespace z8asm {
+
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr char CTRL_Z = '\x1a';
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
+// The name a file is known by for cycles: the same file reached by two paths is one file.
+std::string identity_of(const std::string& path) {
+    std::error_code ignored;
+    const fs::path canonical = fs::weakly_canonical(path, ignored);
+    return canonical.empty() ? path : canonical.string();
+}
+
 }  // namespace
+
+SourceReader::SourceReader() = default;
+SourceReader::~SourceReader() = default;
+
+std::string_view SourceReader::keep_path(std::string_view path) {
+    for (const std::string& kept : paths_) {
+        if (kept == path) return kept;
+    }
+    paths_.emplace_back(path);
+    return paths_.back();
+}
 
 bool SourceReader::open(const std::string& path) {
     close();
-    keep_current_text();
     current_.file = {};
-    path_ = path;
     std::error_code ignored;
-    if (std::filesystem::is_directory(path_, ignored)) return false;
-    file_.open(path_, std::ios::in | std::ios::binary);
-    if (buffer_.empty()) buffer_.resize(READ_BLOCK);
-    pos_ = end_ = 0;
-    ended_ = false;
-    return file_.is_open();
+    if (fs::is_directory(path, ignored)) return false;
+    auto level = std::make_unique<Level>();
+    level->path = keep_path(path);
+    level->identity = identity_of(path);
+    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (!level->file->is_open()) return false;
+    level->buffer.resize(READ_BLOCK);
+    push_level(std::move(level));
+    return true;
 }
 
 void SourceReader::start_pass() {
     keep_current_text();
     current_.number = 1;
-    lines_read_ = 0;
+    if (!levels_.empty()) levels_.front()->lines_read = 0;
 }
 
 void SourceReader::close() {
-    file_.close();
-    file_.clear();
+    while (!levels_.empty()) pop_level();
 }
 
 void SourceReader::keep_current_text() {
@@ -46,56 +68,213 @@ void SourceReader::keep_current_text() {
     current_.text = kept_;
 }
 
-// Moves the unread bytes to the front of the buffer and reads a block after them; the buffer
-// grows only for a line longer than a block. False when nothing more was read.
-bool SourceReader::fill() {
-    if (ended_) return false;
-    keep_current_text();
-    const std::size_t unread = end_ - pos_;
-    if (unread > 0) std::memmove(buffer_.data(), buffer_.data() + pos_, unread);
-    if (buffer_.size() < unread + READ_BLOCK) buffer_.resize(unread + READ_BLOCK);
-    file_.read(buffer_.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
-    if (file_.bad()) {
-        current_.number = lines_read_ + 1;  // the line that could not be read
-        fatal_error("Error reading input file");
-    }
-    const auto count = static_cast<std::size_t>(file_.gcount());
-    const void* ctrl_z = std::memchr(buffer_.data() + unread, CTRL_Z, count);
-    pos_ = 0;
-    end_ = ctrl_z != nullptr
-               ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - buffer_.data())
-               : unread + count;
-    ended_ = ctrl_z != nullptr || count < READ_BLOCK;
-    return count > 0 && end_ > unread;
+void SourceReader::push_level(std::unique_ptr<Level> level) {
+    top_ = level.get();
+    top_is_file_ = !level->is_expansion;
+    top_origin_ = level->is_expansion ? ORIGIN_EXPANSION
+                  : levels_.empty()   ? ORIGIN_SOURCE
+                                      : ORIGIN_INCLUDE;
+    levels_.push_back(std::move(level));
 }
 
-const Line* SourceReader::next_line() {
-    std::size_t searched = pos_;  // no line end lies between pos_ and here
+void SourceReader::pop_level() {
+    keep_current_text();
+    if (levels_.back()->is_expansion) {
+        --expansions_;
+        spare_.push_back(std::move(levels_.back()));
+    }
+    levels_.pop_back();
+    top_ = levels_.empty() ? nullptr : levels_.back().get();
+    top_is_file_ = top_ != nullptr && !top_->is_expansion;
+    top_origin_ = top_ == nullptr || levels_.size() == 1 ? ORIGIN_SOURCE
+                  : top_->is_expansion                   ? ORIGIN_EXPANSION
+                                                         : ORIGIN_INCLUDE;
+}
+
+bool SourceReader::leave() {
+    if (levels_.size() <= 1) return false;
+    pop_level();
+    return true;
+}
+
+void SourceReader::leave_expansion() {
+    while (levels_.size() > 1) {
+        const bool expansion = levels_.back()->is_expansion;
+        pop_level();
+        if (expansion) return;
+    }
+}
+
+void SourceReader::include(const std::string& path) {
+    const std::string identity = identity_of(path);
+    std::string chain;
+    int files = 0;
+    bool cycle = false;
+    for (const auto& level : levels_) {
+        if (level->is_expansion) continue;
+        ++files;
+        chain.append(level->path).append(" -> ");
+        cycle = cycle || level->identity == identity;
+    }
+    chain.append(path);
+    if (cycle) fatal_error("Include cycle: " + chain);
+    if (files > MAX_INCLUDE_DEPTH) {
+        fatal_error("Include nesting deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ": " +
+                    chain);
+    }
+    auto level = std::make_unique<Level>();
+    level->site_file = current_.file;
+    level->site_line = current_.number;
+    level->path = keep_path(path);
+    level->identity = identity;
+    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (!level->file->is_open()) {
+        fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
+    }
+    level->buffer.resize(READ_BLOCK);
+    push_level(std::move(level));
+}
+
+Expansion& SourceReader::expand(std::string_view name) {
+    if (expansions_ >= MAX_EXPANSION_DEPTH) {
+        fatal_error("Macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH),
+                    "macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH) +
+                        " (" + in_quotes(name) + " calls itself?)");
+    }
+    std::unique_ptr<Level> level;
+    if (spare_.empty()) {
+        level = std::make_unique<Level>();
+        level->is_expansion = true;
+    } else {
+        level = std::move(spare_.back());
+        spare_.pop_back();
+    }
+    level->site_file = current_.file;
+    level->site_line = current_.number;
+    level->expansion.name.assign(name);
+    level->expansion.text.clear();
+    level->expansion.lines.clear();
+    level->next = 0;
+    Expansion& expansion = level->expansion;
+    push_level(std::move(level));
+    ++expansions_;
+    return expansion;
+}
+
+std::vector<SourceLevel> SourceReader::levels() const {
+    std::vector<SourceLevel> result;
+    for (std::size_t i = levels_.size(); i-- > 1;) {
+        const Level& level = *levels_[i];
+        result.push_back({level.is_expansion,
+                          level.is_expansion ? level.expansion.name : std::string(level.path),
+                          level.site_file, level.site_line});
+    }
+    return result;
+}
+
+// Moves the unread bytes to the front of the buffer and reads a block after them; the buffer
+// grows only for a line longer than a block. False when nothing more was read.
+bool SourceReader::fill(Level& level) {
+    if (level.ended) return false;
+    keep_current_text();
+    const std::size_t unread = level.end - level.pos;
+    if (unread > 0) std::memmove(level.buffer.data(), level.buffer.data() + level.pos, unread);
+    if (level.buffer.size() < unread + READ_BLOCK) level.buffer.resize(unread + READ_BLOCK);
+    level.file->read(level.buffer.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
+    if (level.file->bad()) {
+        current_.number = level.lines_read + 1;  // the line that could not be read
+        fatal_error("Error reading input file");
+    }
+    const auto count = static_cast<std::size_t>(level.file->gcount());
+    const void* ctrl_z = std::memchr(level.buffer.data() + unread, CTRL_Z, count);
+    level.pos = 0;
+    level.end =
+        ctrl_z != nullptr
+            ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - level.buffer.data())
+            : unread + count;
+    level.ended = ctrl_z != nullptr || count < READ_BLOCK;
+    return count > 0 && level.end > unread;
+}
+
+const Line* SourceReader::next_line_slowly() {
+    if (top_ == nullptr) return nullptr;
+    Level& level = *top_;
+    if (!level.is_expansion) return next_file_line(level);
+    if (level.next == level.expansion.lines.size()) return nullptr;
+    const ExpandedLine& expanded = level.expansion.lines[level.next++];
+    current_.text = std::string_view(level.expansion.text).substr(expanded.begin, expanded.length);
+    current_.has_end = true;
+    current_.file = expanded.file;
+    current_.number = expanded.number;
+    current_.origin = ORIGIN_EXPANSION;
+    return &current_;
+}
+
+void SourceReader::fail_line_too_long(const Level& level) {
+    current_ = Line{{}, false, level.path, level.lines_read + 1, top_origin_};
+    fatal_error("Line too long", "line longer than " + std::to_string(MAX_LINE_LENGTH) +
+                                     " bytes (a file without line ends?)");
+}
+
+const Line* SourceReader::next_file_line(Level& level) {
+    std::size_t searched = level.pos;  // no line end lies between pos and here
     for (;;) {
-        const char* start = buffer_.data() + pos_;
-        const void* newline = std::memchr(buffer_.data() + searched, '\n', end_ - searched);
+        const char* start = level.buffer.data() + level.pos;
+        const void* newline =
+            std::memchr(level.buffer.data() + searched, '\n', level.end - searched);
         if (newline != nullptr) {
             std::size_t length =
                 static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-            pos_ += length + 1;
+            level.pos += length + 1;
             if (length > 0 && start[length - 1] == '\r') --length;
             current_.text = std::string_view(start, length);
             current_.has_end = true;
             break;
         }
-        const std::size_t scanned = end_ - pos_;
-        if (!fill()) {
-            if (pos_ == end_) return nullptr;
-            current_.text = std::string_view(buffer_.data() + pos_, end_ - pos_);
+        const std::size_t scanned = level.end - level.pos;
+        if (scanned > MAX_LINE_LENGTH) fail_line_too_long(level);
+        if (!fill(level)) {
+            if (level.pos == level.end) return nullptr;
+            current_.text =
+                std::string_view(level.buffer.data() + level.pos, level.end - level.pos);
             current_.has_end = false;
-            pos_ = end_;
+            level.pos = level.end;
             break;
         }
         searched = scanned;
     }
-    current_.file = path_;
-    current_.number = ++lines_read_;
+    current_.file = level.path;
+    current_.number = ++level.lines_read;
+    current_.origin = top_origin_;
     return &current_;
+}
+
+std::optional<std::string> find_source_file(std::string_view name, std::string_view beside,
+                                            const std::vector<std::string>& directories) {
+    std::error_code ignored;
+    const fs::path wanted(name);
+    // Regular files only: a device or a pipe (/dev/zero, /dev/stdin) has no end to read to.
+    auto usable = [&ignored](const fs::path& path) { return fs::is_regular_file(path, ignored); };
+    if (wanted.is_absolute()) {
+        if (usable(wanted)) return wanted.string();
+        return std::nullopt;
+    }
+    const fs::path here = fs::path(beside).parent_path() / wanted;
+    if (usable(here)) return here.string();
+    for (const std::string& directory : directories) {
+        const fs::path there = fs::path(directory) / wanted;
+        if (usable(there)) return there.string();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> read_binary_file(const std::string& path) {
+    std::ifstream in(path, std::ios::in | std::ios::binary);
+    if (!in.is_open()) return std::nullopt;
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace z8asm

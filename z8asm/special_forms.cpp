@@ -2,6 +2,8 @@
 // text, encoded in pass 2.
 #include "special_forms.hpp"
 
+#include <cstdio>
+
 #include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
@@ -13,7 +15,8 @@ namespace {
 bool classify_as(const AssemblerContext& ctx, std::string_view text, AddressMode mode,
                  Operand& result) {
     Operand operand;
-    return classify_operand(ctx, text, operand) && reading_as(operand, mode, result);
+    return classify_operand(ctx, text, operand, mode != AM_WORK_REG) &&
+           reading_as(operand, mode, result);
 }
 
 // The base of an index: a register, or in the Zilog syntax an offset of -128 to 255.
@@ -57,13 +60,22 @@ JumpTarget condition_and_target(const AssemblerContext& ctx, std::string_view op
     if (operand2.empty()) return {CONDITION_ALWAYS, eval_expression(ctx, operand1)};
     const std::uint16_t target = eval_expression(ctx, operand2);
     const auto condition = condition_code(ctx, operand1);
-    if (!condition) fatal_error("Condition code invalid!!");
+    if (!condition) {
+        fatal_error("Condition code invalid!!", "invalid condition code " + in_quotes(operand1),
+                    operand1);
+    }
     return {*condition, target};
 }
 
 std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target) {
     const std::int16_t offset = relative_offset(target, ctx.location_counter);
-    if (offset < -128 || offset > 127) fatal_error("Relative branch out of range!!");
+    if (offset < -128 || offset > 127) {
+        char detail[80];
+        std::snprintf(detail, sizeof detail,
+                      "relative branch to %04X out of range: %d bytes, -128 to 127 reach", target,
+                      offset);
+        fatal_error("Relative branch out of range!!", detail);
+    }
     return offset;
 }
 

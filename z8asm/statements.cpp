@@ -1,6 +1,7 @@
 // One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
 #include "statements.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <ostream>
@@ -50,6 +51,10 @@ constexpr struct {
         // The source text starts in column 17 whenever the line holds length bytes.
         for (int blanks = 11 - 3 * length; blanks > 0; --blanks) *p++ = ' ';
         text = source.line.text;
+        // Column 16 marks a line of an included file or of an expansion.
+        if (source.line.origin != ORIGIN_SOURCE && p - head == 16) {
+            head[15] = source.line.origin == ORIGIN_INCLUDE ? '=' : '+';
+        }
     }
     const bool line_end = !source.show || source.line.has_end;
     const auto head_length = static_cast<std::size_t>(p - head);
@@ -66,6 +71,109 @@ constexpr struct {
     if (line_end) line[size - 1] = '\n';
     const auto written = static_cast<std::streamsize>(size);
     if (out.rdbuf()->sputn(line, written) != written) out.setstate(std::ios::badbit);
+}
+
+[[gnu::cold, gnu::noinline]] void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from,
+                                                     std::uint16_t to, std::string_view directive) {
+    if (!ctx.warnings.active() || to >= from || !ctx.object.written_between(to, from)) return;
+    char range[16];
+    std::snprintf(range, sizeof range, "%04X to %04X", to, static_cast<unsigned>(from - 1));
+    ctx.warnings.warn(std::string(directive) + " goes back over bytes already written (" + range +
+                      ")");
+}
+
+// Why no form of the instruction fits, for the error line: a value too large for its field,
+// or the operands as written.
+[[gnu::cold, gnu::noinline]] std::string refusal_detail(const AssemblerContext& ctx,
+                                                        const OpcodeEntry& entry,
+                                                        std::string_view operand1,
+                                                        std::string_view operand2) {
+    for (std::string_view operand : {operand1, operand2}) {
+        if (operand.size() < 2 || operand[0] != '#') continue;
+        try {
+            const auto value = static_cast<std::int16_t>(eval_expression(ctx, operand.substr(1)));
+            if (value < 0 || value > 255) {
+                return "value " + std::to_string(value) + " does not fit in a byte";
+            }
+        } catch (const FatalError&) {
+        }
+    }
+    std::string detail = "no form of " + std::string(entry.mnemonic) + " takes ";
+    if (operand1.empty()) return detail + "no operands";
+    detail += in_quotes(operand1);
+    if (!operand2.empty()) detail += ", " + in_quotes(operand2);
+    return detail;
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_refused(const AssemblerContext& ctx,
+                                                         const OpcodeEntry& entry,
+                                                         std::string_view operand1,
+                                                         std::string_view operand2) {
+    throw FatalError("Syntax Error .. Unable to evaluate..",
+                     refusal_detail(ctx, entry, operand1, operand2), operand1);
+}
+
+// Text the instruction does not read: an operand too many, or what follows a blank.
+[[gnu::noinline]] void warn_unread_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
+                                            FieldReader& fields, std::string_view operand1,
+                                            std::string_view operand2) {
+    const std::string_view rest = fields.rest_before_comment();
+    const int takes = entry.instruction_class == CLASS_NO_OPERAND    ? 0
+                      : entry.instruction_class == CLASS_ONE_OPERAND ? 1
+                                                                     : 2;
+    const std::string_view too_many = takes == 0 ? operand1 : takes == 1 ? operand2 : "";
+    if (!too_many.empty()) {
+        ctx.warnings.warn("operand " + in_quotes(too_many) +
+                              " is one too many: " + std::string(entry.mnemonic) + " takes " +
+                              (takes == 0 ? "none" : "one") + "; it is ignored",
+                          too_many);
+    } else if (!rest.empty()) {
+        ctx.warnings.warn(
+            "text " + in_quotes(rest) + " after a blank is ignored: a blank ends the operands",
+            rest);
+    }
+}
+
+[[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
+    ctx.warnings.warn(
+        "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
+        operand);
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_reserved_macro_name(std::string_view name) {
+    fatal_error("Macro name is a mnemonic or directive",
+                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
+                name);
+}
+
+// A label met again in pass 2 must stand where pass 1 put it: else some instruction between
+// took another length in pass 2, and every address after it would be wrong.
+[[noreturn, gnu::cold, gnu::noinline]] void fail_phase(std::string_view name, std::uint16_t value,
+                                                       std::uint16_t now) {
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1", now, value);
+    fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
+}
+
+void check_phase(AssemblerContext& ctx, std::string_view name, std::uint16_t now) {
+    const std::size_t index = ctx.symbols.revisit(name);
+    if (index == NameIndex::NOT_FOUND) return;
+    const std::uint16_t value = ctx.symbols.value(index);
+    if (value != now && !ctx.symbols.equated(index)) fail_phase(name, value, now);
+}
+
+// After the bytes of a statement (pass 2 only writes them).
+void warn_if_wrapped(AssemblerContext& ctx) {
+    if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
+}
+
+[[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
+                                                                   std::string_view text) {
+    const std::string_view name = first_undefined_label(ctx, text);
+    fatal_error(
+        "Forward reference in ORG, DS or EQU",
+        "forward reference to " + in_quotes(name) + ": the value must be known where it stands",
+        name);
 }
 
 // By the instruction class of the mnemonic; nothing when the operands fit none of its forms.
@@ -104,7 +212,15 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
                           const ListingText& source) {
     std::string_view operand1 = fields.next();
+    if (operand1.size() == 5 && compare_ignoring_case(operand1, "MACRO") == 0) {
+        fail_reserved_macro_name(entry.mnemonic);
+    }
     std::string_view operand2 = fields.next();
+    if (ctx.warnings.active() &&
+        (!fields.done() || (!operand1.empty() && entry.instruction_class == CLASS_NO_OPERAND) ||
+         (!operand2.empty() && entry.instruction_class == CLASS_ONE_OPERAND))) {
+        warn_unread_operands(ctx, entry, fields, operand1, operand2);
+    }
     std::string operand1_text, operand2_text;
     substitute_define(ctx.defines, operand1, operand1_text);
     substitute_define(ctx.defines, operand2, operand2_text);
@@ -137,7 +253,7 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
                         ListingText& source) {
     switch (op) {
         case PSEUDO_ORG:
-            set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source);
+            set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source, "ORG");
             break;
         case PSEUDO_DB:
             assemble_db(ctx, fields, source);
@@ -146,14 +262,12 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
             assemble_dw(ctx, fields, source);
             break;
         case PSEUDO_DS:
-            reserve(ctx, eval_known_in_pass1(ctx, fields.next()), source);
+            reserve(ctx, eval_known_in_pass1(ctx, fields.next()), source, "DS");
             break;
         case PSEUDO_EQU:
             if (ctx.pass == 1) {
                 const std::uint16_t value = eval_known_in_pass1(ctx, fields.next());
-                if (std::uint16_t* label = ctx.symbols.last_defined()) {
-                    *label = value;
-                } else {
+                if (!ctx.symbols.equate_last(value)) {
                     ctx.out << "can't find symbol for equate \n";
                 }
             }
@@ -233,6 +347,7 @@ void DataListing::finish() {
 }
 
 void DataListing::end_line() {
+    warn_if_wrapped(ctx_);
     list_line(ctx_, source_, bytes_, count_, static_cast<std::uint16_t>(count_));
     count_ = 0;
     source_.show = false;
@@ -241,26 +356,35 @@ void DataListing::end_line() {
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source) {
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
-    if (!encoding) fatal_syntax_error();
+    if (!encoding) fail_refused(ctx, entry, operand1, operand2);
     for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
+    warn_if_wrapped(ctx);
+    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
+        warn_srp(ctx, operand1);
+    }
     list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
 }
 
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {
     const ExprValue value = evaluate(ctx, text);
-    if (ctx.pass == 1 && value.undefined_label) fatal_error("Forward reference in ORG, DS or EQU");
+    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, text);
     return value.value;
 }
 
-void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source) {
+void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source,
+                std::string_view directive) {
+    warn_if_going_back(ctx, ctx.location_counter, address, directive);
     ctx.location_counter = address;
     ctx.object.set_address(ctx.location_counter);
     list_line(ctx, source);
 }
 
-void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source) {
+void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source,
+             std::string_view directive) {
     list_line(ctx, source);
+    const std::uint16_t before = ctx.location_counter;
     ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + count);
+    warn_if_going_back(ctx, before, ctx.location_counter, directive);
     // The reserved bytes are not written, so the next record must start past them.
     if (count != 0) ctx.object.set_address(ctx.location_counter);
 }
@@ -286,12 +410,21 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
                   bool starts_scope) {
     if (is_local_name(name, ctx.options.syntax == SYNTAX_ZILOG)) {
         std::string key;
-        if (ctx.pass == 1) ctx.symbols.define(scoped_name(ctx.scope, name, key), value);
+        const std::string_view scoped = scoped_name(ctx.scope, name, key);
+        if (ctx.pass == 1) {
+            ctx.symbols.define(scoped, value);
+        } else {
+            check_phase(ctx, scoped, value);
+        }
         return;
     }
     if (starts_scope) ctx.scope.assign(name);
-    // Labels enter the table in pass 1; pass 2 finds them complete.
-    if (ctx.pass == 1) ctx.symbols.define(name, value);
+    // Labels enter the table in pass 1; pass 2 finds them complete, at the same addresses.
+    if (ctx.pass == 1) {
+        ctx.symbols.define(name, value);
+    } else {
+        check_phase(ctx, name, value);
+    }
 }
 
 PseudoOp find_pseudo_op(std::string_view name) {
@@ -301,7 +434,11 @@ PseudoOp find_pseudo_op(std::string_view name) {
     return PSEUDO_NONE;
 }
 
-LineResult process_line(AssemblerContext& ctx, const Line& line) {
+namespace {
+
+// Inlined into both callers below: in the loop of assemble_statements, as a call per line, it
+// cost an eighth of the time of a program without macros.
+[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     FieldReader fields(line.text);
     ctx.statement_address = ctx.location_counter;
@@ -319,6 +456,8 @@ LineResult process_line(AssemblerContext& ctx, const Line& line) {
         return LINE_DONE;
     }
     if (const PseudoOp op = find_pseudo_op(opcode)) {
+        FieldReader peek = fields;
+        if (compare_ignoring_case(peek.next(), "MACRO") == 0) fail_reserved_macro_name(opcode);
         if (op == PSEUDO_END) {
             list_line(ctx, source);
             return LINE_END;
@@ -326,8 +465,49 @@ LineResult process_line(AssemblerContext& ctx, const Line& line) {
         assemble_pseudo_op(ctx, op, fields, source);
         return LINE_DONE;
     }
+    return LINE_OTHER;
+}
+
+}  // namespace
+
+LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
+    return statement(ctx, line);
+}
+
+StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
+    while (const Line* line = source.next_line()) {
+        const LineResult result = statement(ctx, *line);
+        if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
+            return {line, result};
+        }
+    }
+    return {};
+}
+
+void fail_unknown_line(AssemblerContext& ctx, const Line& line) {
+    FieldReader fields(line.text);
+    std::string_view opcode = fields.next();
+    if (strip_label_colon(opcode)) opcode = fields.next();
+    fail_unknown_opcode(ctx, opcode);
+}
+
+[[gnu::cold]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
-    fatal_error("** syntax **");
+    fatal_error("** syntax **", in_quotes(opcode) + " is not a mnemonic, directive or macro",
+                opcode);
+}
+
+void list_plain_line(AssemblerContext& ctx, const Line& line) {
+    list_line(ctx, ListingText{line});
+}
+
+void emit_data_bytes(AssemblerContext& ctx, const Line& line, const std::uint8_t* bytes,
+                     std::size_t count) {
+    ListingText source{line};
+    DataListing data(ctx, source);
+    for (std::size_t i = 0; i < count; ++i) data.add_byte(bytes[i]);
+    data.finish();
+    if (count == 0) list_line(ctx, source);
 }
 
 }  // namespace z8asm

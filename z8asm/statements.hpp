@@ -1,6 +1,7 @@
 // One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -22,14 +23,46 @@ enum PseudoOp : int {
     PSEUDO_CPU
 };
 
-enum LineResult { LINE_DONE, LINE_END };  // LINE_END: END, the rest of the file is not read
+// LINE_END: END, the rest of the file is not read. LINE_OTHER: the opcode is no mnemonic nor
+// pseudo-op (the label is defined all the same): a structure directive or macro call, or an
+// error.
+enum LineResult { LINE_DONE, LINE_END, LINE_OTHER };
 
 // Resets what a pass begins without: the working group, the scope of local labels, the CPU.
 void begin_pass(AssemblerContext& ctx);
 
 // Assembles the line in the context's pass: its bytes go to the object writer, its listing line
 // to the console (pass 2 with -l), and the location counter moves past it.
-LineResult process_line(AssemblerContext& ctx, const Line& line);
+LineResult assemble_statement(AssemblerContext& ctx, const Line& line);
+// The error for an opcode that nothing knows.
+[[noreturn]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode);
+[[noreturn]] void fail_unknown_line(AssemblerContext& ctx, const Line& line);
+
+// A line that must be a statement (the tests').
+inline LineResult process_line(AssemblerContext& ctx, const Line& line) {
+    const LineResult result = assemble_statement(ctx, line);
+    if (result == LINE_OTHER) fail_unknown_line(ctx, line);
+    return result;
+}
+
+// Where assemble_statements stopped: at the end of the source's innermost level (no line), or
+// after a line that was no plain statement (END, or one for the structure), left warnings or
+// failed to be written.
+struct StatementsStop {
+    const Line* line = nullptr;
+    LineResult result = LINE_DONE;
+};
+
+// Assembles the source's lines, one native statement after another, until one of those
+// stops. The loop over the lines is here, beside assemble_statement, so that the one inlines
+// into the other: as a call per line it cost a tenth of an assembly.
+StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source);
+
+// The listing line of a line without bytes (a directive, a skipped or recorded line).
+void list_plain_line(AssemblerContext& ctx, const Line& line);
+// Bytes as DB writes them: through the object writer, three to a listing line.
+void emit_data_bytes(AssemblerContext& ctx, const Line& line, const std::uint8_t* bytes,
+                     std::size_t count);
 
 // The steps of a statement that every syntax shares once it has read the line its own way.
 
@@ -65,8 +98,11 @@ void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::str
                        std::string_view operand2, const ListingText& source);
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text);
-void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source);
-void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source);
+// In pass 2 a warning when they go back over bytes already written; directive names them.
+void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source,
+                std::string_view directive);
+void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& source,
+             std::string_view directive);
 // CPU / PROCESSOR: a Z8 part, the CMOS ones adding their instructions; any other a fatal error.
 void select_processor(AssemblerContext& ctx, std::string_view name);
 // A label with its value (entered in pass 1). A local name (".name"; in the Zilog syntax also

@@ -104,8 +104,25 @@ std::uint16_t* SymbolTable::last_defined() {
     return values_.empty() ? nullptr : &values_.back();
 }
 
+bool SymbolTable::equate_last(std::uint16_t value) {
+    if (values_.empty()) return false;
+    values_.back() = value;
+    equated_.resize(values_.size());
+    equated_.back() = true;
+    return true;
+}
+
+std::size_t SymbolTable::revisit(std::string_view name) {
+    std::size_t index = revisited_;
+    if (index >= names_.size() || names_.name(index) != name) index = names_.find(name);
+    if (index != NameIndex::NOT_FOUND) revisited_ = index + 1;
+    return index;
+}
+
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
-    if (find(name) != nullptr) fatal_error("Duplicate define");
+    if (find(name) != nullptr) {
+        fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
+    }
     try {
         if (before_allocation) before_allocation();
         // Room in both vectors first, so that a failure leaves no half-entered label.
@@ -134,7 +151,9 @@ DefineMatch DefineTable::find_candidate(std::string_view operand) const {
 }
 
 void DefineTable::add(std::string_view name, std::string_view text) {
-    if (find(name).text != nullptr) fatal_error("Duplicate def");
+    if (find(name).text != nullptr) {
+        fatal_error("Duplicate def", "DEF " + in_quotes(name) + " is defined twice", name);
+    }
     try {
         if (before_allocation) before_allocation();
         std::string copy(text);
@@ -200,6 +219,31 @@ void dump_symbols(const SymbolTable& table, std::ostream& out) {
             line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
         }
         line.append(" -- ");
+        line.append(table.name(i));
+        line.push_back('\n');
+        out << line;
+    }
+}
+
+}  // namespace z8asm
+
+namespace z8asm {
+
+void write_symbol_lines(const SymbolTable& table, std::ostream& out) {
+    std::vector<std::size_t> order(table.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
+        if (table.value(x) != table.value(y)) return table.value(x) < table.value(y);
+        return table.name(x) < table.name(y);
+    });
+    std::string line;
+    for (std::size_t i : order) {
+        const std::uint16_t v = table.value(i);
+        line.clear();
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
+        }
+        line.push_back(' ');
         line.append(table.name(i));
         line.push_back('\n');
         out << line;

@@ -43,6 +43,14 @@ public:
     const std::uint16_t* find_prefix(std::string_view text) const;
     // The label defined last, which an EQU without a label of its own sets; nullptr when none.
     std::uint16_t* last_defined();
+    // Sets the label defined last to an EQU's value; false when there is none.
+    bool equate_last(std::uint16_t value);
+    // The label met again in pass 2, which meets them in the order pass 1 defined them: found
+    // at the next index, without a lookup (a million labels are a million cache misses). Its
+    // index, or NOT_FOUND.
+    std::size_t revisit(std::string_view name);
+    // Whether an EQU set the label (its value is then no address).
+    bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
     void define(std::string_view name, std::uint16_t value);
 
     std::size_t size() const { return names_.size(); }
@@ -55,6 +63,8 @@ public:
 private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
+    std::vector<bool> equated_;
+    std::size_t revisited_ = 0;  // the index pass 2 expects next
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
@@ -98,5 +108,8 @@ std::string_view scoped_name(std::string_view scope, std::string_view name, std:
 int compare_symbol_names(std::string_view a, std::string_view b);
 // The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.
 void dump_symbols(const SymbolTable& table, std::ostream& out);
+// A "VALUE NAME" line per label (four hex digits), sorted by value, then by name: the symbol
+// file the monitor reads.
+void write_symbol_lines(const SymbolTable& table, std::ostream& out);
 
 }  // namespace z8asm

@@ -89,6 +89,12 @@ bool defines_name(std::string_view word) {
            directive == DIRECTIVE_FUNCTION;
 }
 
+// IF, MACRO, INCLUDE and the rest, with or without a dot: directives, not labels, in column 1.
+bool is_structure_directive(std::string_view word) {
+    if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
+    return find_structure_op(word) != STRUCTURE_NONE;
+}
+
 // Where the comment starts: the first ";" outside a string or character constant.
 std::size_t comment_start(std::string_view text) {
     static constexpr CharSet STOPS(";'\"");
@@ -282,7 +288,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
     if (!f.label.empty()) define_label(ctx, f.label, ctx.location_counter);
     switch (directive) {
         case DIRECTIVE_ORG:
-            set_origin(ctx, eval_known_in_pass1(ctx, f.operands), source);
+            set_origin(ctx, eval_known_in_pass1(ctx, f.operands), source, "ORG");
             break;
         case DIRECTIVE_DB:
         case DIRECTIVE_ASCIZ:
@@ -293,14 +299,14 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             break;
         case DIRECTIVE_DS:
             // The count; a fill value after it, as some assemblers take, is not read.
-            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.operands).next()), source);
+            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.operands).next()), source, "DS");
             break;
         case DIRECTIVE_ALIGN: {
             const std::uint16_t boundary = eval_known_in_pass1(ctx, f.operands);
             if (boundary == 0) fatal_error("ALIGN needs a boundary above 0");
             const auto pad =
                 static_cast<std::uint16_t>((boundary - ctx.location_counter % boundary) % boundary);
-            reserve(ctx, pad, source);
+            reserve(ctx, pad, source, "ALIGN");
             break;
         }
         case DIRECTIVE_CONST: {
@@ -363,8 +369,9 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     } else {
         std::size_t after = pos;
         const std::string_view second = next_word(text, after);
-        if (defines_name(second) || (column_1 && find_directive(first) == DIRECTIVE_NONE &&
-                                     find_instruction(first, true) == nullptr)) {
+        if (defines_name(second) ||
+            (column_1 && find_directive(first) == DIRECTIVE_NONE &&
+             !is_structure_directive(first) && find_instruction(first, true) == nullptr)) {
             fields.label = first;
             fields.opcode = second;
             fields.instruction = find_instruction(second, cmos);
@@ -397,7 +404,8 @@ LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
         return LINE_DONE;
     }
     const Directive directive = find_directive(fields.opcode);
-    if (directive == DIRECTIVE_NONE) unknown_opcode(ctx, fields.opcode);
+    // The structure's directives and macro calls; the label is the structure's to define.
+    if (directive == DIRECTIVE_NONE) return LINE_OTHER;
     return assemble_directive(ctx, directive, fields, source);
 }
 

@@ -8,6 +8,7 @@
 #include "isa_tables.hpp"
 #include "source.hpp"
 #include "statements.hpp"
+#include "structure.hpp"
 
 namespace z8asm {
 

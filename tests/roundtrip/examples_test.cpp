@@ -124,6 +124,37 @@ TEST_F(ExamplesTest, EachLoadsIntoTheMonitorFromMotorolaAndIntelRecords) {
     }
 }
 
+// The project folder: a header with names and a macro, one source built twice by its Makefile,
+// release and debug; a change to the header rebuilds, an error shows as an editor reads it.
+TEST_F(ExamplesTest, TheProjectBuildsWithMake) {
+    const fs::path project = fs::path(Z8_SOURCE_DIR) / "examples" / "project";
+    for (const char* file : {"Makefile", "board.inc", "lights.asm"}) {
+        fs::copy_file(project / file, dir / file);
+    }
+    const std::string make = "make Z8ASM=" + quoted(Z8ASM_BINARY);
+    std::string output;
+    ASSERT_EQ(run(make + " all debug", output), 0) << output;
+    for (const char* built : {"lights.hex", "lights-debug.hex", "lights.sym", "lights.d"}) {
+        EXPECT_EQ(read_file(dir / built), read_file(project / "expected" / built)) << built;
+    }
+    EXPECT_NE(
+        read_file(dir / "lights-debug.lst").find("\n001d 2c 14     +        LD      R2,#PAUSE\n"),
+        std::string::npos);
+    ASSERT_EQ(run(make, output), 0);
+    EXPECT_EQ(output, "make: Nothing to be done for 'all'.\n");
+
+    // A broken header: make runs z8asm again, which names the header's line and the call. (In an
+    // expansion the column counts in the expanded text, where INNER is INNER??1.)
+    std::string header = read_file(dir / "board.inc");
+    header.replace(header.find("DJNZ    R3,INNER"), 16, "DJNZ    R3,INNR");
+    write_file(dir / "board.inc", header);
+    EXPECT_NE(run(make, output), 0);
+    EXPECT_NE(output.find("board.inc:17:23: error: undefined label 'INNR'\n"
+                          "lights.asm:24: note: in the expansion of macro 'WAIT' called here\n"),
+              std::string::npos)
+        << output;
+}
+
 // Each example runs in the simulator as a firmware test would: its serial output, how it ended
 // and the registers that hold its results.
 struct ExampleRun {

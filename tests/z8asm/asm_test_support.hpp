@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,5 +122,52 @@ inline std::string fatal_message(const std::string& console) {
 }
 
 inline const char* const BANNER = "\n\tz8 Cross Assembler Ver. 1.2\n";
+
+// A run over a small tree of files, prog.asm among them. "{dir}" in an option stands for the
+// tree's directory, and the directory's path is taken out of what the run prints, so that
+// messages read as they would in the project's own folder.
+struct TreeRun {
+    int status = -1;
+    std::string console;
+    std::string errors;
+    std::map<std::string, std::string> files;  // every file after the run, by relative path
+};
+
+inline std::string without_dir(std::string text, const std::string& dir) {
+    for (std::size_t at; (at = text.find(dir + "/")) != std::string::npos;) {
+        text.erase(at, dir.size() + 1);
+    }
+    return text;
+}
+
+inline TreeRun assemble_tree(const std::map<std::string, std::string>& files,
+                             const std::vector<std::string>& options = {},
+                             const std::string& base = "prog") {
+    TempDir dir;
+    for (const auto& [name, text] : files) {
+        fs::create_directories((dir.path() / name).parent_path());
+        write_file(dir.path() / name, text);
+    }
+    const std::string root = dir.path().string();
+    std::vector<std::string> args{dir.base(base)};
+    for (std::string option : options) {
+        for (std::size_t at; (at = option.find("{dir}")) != std::string::npos;) {
+            option.replace(at, 5, root);
+        }
+        args.push_back(option);
+    }
+    std::ostringstream console, errors;
+    TreeRun run;
+    run.status = z8asm::run_assembler(args, console, errors);
+    run.console = without_dir(console.str(), root);
+    run.errors = without_dir(errors.str(), root);
+    for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
+        if (entry.is_regular_file()) {
+            run.files[fs::relative(entry.path(), dir.path()).string()] =
+                without_dir(read_file(entry.path()), root);
+        }
+    }
+    return run;
+}
 
 }  // namespace z8asm_test

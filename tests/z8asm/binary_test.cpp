@@ -42,14 +42,14 @@ TEST(Binary, ExitStatuses) {
         int status;
         const char* output_start;
     } cases[] = {
-        {"", 2, "Usage: z8asm"},
+        {"", 2, ""},  // the usage goes to standard error
         {"--help", 0, "Usage: z8asm"},
         {"--version", 0, "z8asm "},
         {"good -s", 0, "\n\tz8 Cross Assembler"},
         {"warn", 0, "\n\tz8 Cross Assembler"},
         {"bad", 1, "\n\tz8 Cross Assembler"},
         {"missing", 1, "\n\tz8 Cross Assembler"},
-        {"good -y", 1, "\n\tz8 Cross Assembler"},
+        {"good -q", 1, "\n\tz8 Cross Assembler"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

@@ -18,26 +18,30 @@ using z8asm_test::write_file;
 struct Invocation {
     int status;
     std::string console;
+    std::string errors;  // standard error
 };
 
 Invocation invoke(const std::vector<std::string>& args) {
-    std::ostringstream console;
-    int status = z8asm::run_assembler(args, console);
-    return {status, console.str()};
+    std::ostringstream console, errors;
+    int status = z8asm::run_assembler(args, console, errors);
+    return {status, console.str(), errors.str()};
 }
 
 TEST(CommandLine, UsageHelpAndVersion) {
+    // Without arguments the usage is an error: on standard error; --help asks for it.
     auto none = invoke({});
     EXPECT_EQ(none.status, 2);
-    EXPECT_EQ(none.console.rfind("Usage: z8asm name", 0), 0u) << none.console;
-    for (const char* option : {"-m", "-i", "-z", "-l", "-s"}) {
-        EXPECT_NE(none.console.find(std::string("  ") + option + "  "), std::string::npos)
-            << option;
+    EXPECT_EQ(none.console, "");
+    EXPECT_EQ(none.errors.rfind("Usage: z8asm name", 0), 0u) << none.errors;
+    for (const char* option :
+         {"-m", "-i", "-z", "-b", "-l", "-s", "-y", "-M", "-o", "-D", "-I", "-w", "--werror"}) {
+        EXPECT_NE(none.errors.find(std::string("  ") + option + "  "), std::string::npos) << option;
     }
     for (const char* help : {"-h", "--help"}) {
         auto run = invoke({help});
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.console, none.console);
+        EXPECT_EQ(run.console, none.errors);
+        EXPECT_EQ(run.errors, "");
     }
     auto version = invoke({"--version"});
     EXPECT_EQ(version.status, 0);

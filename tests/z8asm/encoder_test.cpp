@@ -33,7 +33,10 @@ const ClassifyCase CLASSIFY_CASES[] = {
     {"r5", 2, true, z8asm::AM_WORK_REG, 5, true},
     {"R$5", 2, true, z8asm::AM_WORK_REG, 5, true},
     {"R%101", 2, true, z8asm::AM_WORK_REG, 5, true},
-    {"RNUM", 2, true, z8asm::AM_WORK_REG, 5, true},
+    // A name after R is a label, not R and a label numbering the register (once it was) ...
+    {"RNUM", 1, true, z8asm::AM_DIRECT, 0, false},
+    // ... but after "@" no label can stand: @RNUM is still @r(NUM).
+    {"@RNUM", 2, true, z8asm::AM_IND_WORK_REG, 5, true},
     {"R15", 2, true, z8asm::AM_WORK_REG, 15, true},
     {"R16", 2, false, z8asm::AM_NONE, 0, false},
     {"R:$20", 2, true, z8asm::AM_REG, 0x20, false},
@@ -59,10 +62,10 @@ const ClassifyCase CLASSIFY_CASES[] = {
     {"", 2, false, z8asm::AM_NONE, 0, false},
     // A full form out of range goes on: R:300 is read as the name of a label.
     {"R:300", 1, true, z8asm::AM_DIRECT, 0, false},
-    // ... and RR:300 as the working register numbered by the label R:300.
-    {"RR:300", 1, true, z8asm::AM_WORK_REG, 0, true},
-    // Forward labels are 0 in pass 1.
-    {"RFWD", 1, true, z8asm::AM_WORK_REG, 0, true},
+    // ... and RR:300 too (once the working register numbered by the label R:300).
+    {"RR:300", 1, true, z8asm::AM_DIRECT, 0, false},
+    // Forward labels are 0 in pass 1; RFWD is one (once r(FWD)).
+    {"RFWD", 1, true, z8asm::AM_DIRECT, 0, false},
     {"#FWD", 1, true, z8asm::AM_IMMEDIATE, 0, false},
 };
 
@@ -271,10 +274,12 @@ TEST(PatternEncoder, LabelsInOperands) {
          ""},
         // A value that fits in pass 1 but not in pass 2 ends the run in pass 2.
         {{"LD", "R3", "#FWD"}, {2, 0, {{"FWD", 0x100}}}, {}, REFUSED},
-        // An operand beginning with R is a register: RESET is r(ESET).
-        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}}}, {}, "Undefined Label"},
-        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}, {"ESET", 3}}}, {}, REFUSED},
-        {{"INC", "RESET"}, {2, 0, {{"ESET", 3}}}, {0x3E}, ""},
+        // A name beginning with R is a label: RESET is no longer r(ESET).
+        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}}}, {0xD6, 0x10, 0x00}, ""},
+        {{"CALL", "RESET"}, {2, 0, {{"RESET", 0x1000}, {"ESET", 3}}}, {0xD6, 0x10, 0x00}, ""},
+        {{"CALL", "READ"}, {1}, {0xD6, 0x00, 0x00}, ""},
+        {{"JP", "READ"}, {2, 0, {{"READ", 0x1234}}}, {0x8D, 0x12, 0x34}, ""},
+        {{"INC", "RESET"}, {2, 0, {{"ESET", 3}}}, {}, "Undefined Label"},
         {{"LD", "R3", "R:300"}, {2}, {}, "Undefined Label"},
         {{"LD", "R3", "NOWHERE"}, {2}, {}, "Undefined Label"},
     };
@@ -301,10 +306,9 @@ TEST(PatternEncoder, RefusalEndsTheRun) {
         {"\tLD\tR3,#256\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
         {"\tLD\tR3\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
         {"\tLD\tR3,#BIG\n", "Eval 2 failed\n", "Syntax Error .. Unable to evaluate.."},
-        // RESET reads as r(ESET): 0 in pass 1, where CALL has no register form ...
-        {"\tCALL\tRESET\n", "", "Syntax Error .. Unable to evaluate.."},
-        // ... while INC has one, and pass 2 finds no label ESET.
-        {"\tINC\tRESET\n", "", "Undefined Label"},
+        // RESET is a label, an address, which INC cannot take (once r(ESET), and pass 2
+        // found no label ESET).
+        {"\tINC\tRESET\n", "", "Syntax Error .. Unable to evaluate.."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -47,7 +47,6 @@ const ValueCase VALUE_CASES[] = {
     {"0FFH", 0},  // decimal 0, the rest skipped
     {"$ff", 255},
     {"$FF", 255},
-    {"$", 0},
     {"%", 0},
     {"%102", 2},
     {"%1111000011110000", 0xF0F0},
@@ -103,6 +102,8 @@ struct ErrorCase {
 
 const ErrorCase ERROR_CASES[] = {
     {"-1", "Invalid constant"},  // no unary minus
+    {"$", "Invalid constant"},   // once 0, so that JR $ jumped to 0000
+    {"$+1", "Invalid constant"},
     {"+1", "Invalid constant"},
     {"", "Invalid constant"},
     {"1+", "Invalid constant"},

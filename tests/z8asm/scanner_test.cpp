@@ -42,6 +42,11 @@ TEST(ReadField, CutsLinesIntoFields) {
         {"NOP;x", {"NOP"}},
         {"START:NOP", {"START:NOP"}},
         {"DB 'HI THERE',0", {"DB", "'HI", "THERE'", "0"}},
+        // A quoted character stays whole (once #' ' and #',' were cut after the quote).
+        {"CP R1,#' '", {"CP", "R1", "#' '"}},
+        {"CP R1,#','", {"CP", "R1", "#','"}},
+        {"CP R1,#';' ; semicolon", {"CP", "R1", "#';'"}},
+        {"CP R1,#'A+1,R2", {"CP", "R1", "#'A+1", "R2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -56,8 +61,10 @@ TEST(ReadDataField, KeepsBlanks) {
     } cases[] = {
         {"'HI THERE',0", {"'HI THERE'", "0"}},
         {"  1 ,2\t3;4", {"1 ", "2", "3"}},  // trailing blanks before a comma stay
-        {"'A;B'", {"'A"}},                  // the quote gives no protection
-        {"'A,B'", {"'A", "B'"}},
+        // A quoted string keeps ";" and "," (once they cut it: 'A and B').
+        {"'A;B'", {"'A;B'"}},
+        {"'A,B',1", {"'A,B'", "1"}},
+        {"'A;B", {"'A"}},  // no closing quote: no string
         {"", {}},
     };
     for (const auto& c : cases) {

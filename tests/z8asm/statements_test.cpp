@@ -179,12 +179,14 @@ const FatalCase FATAL_CASES[] = {
     {"\tDB -1\n", 1, "\tDB -1\n", "Invalid constant", 1},
     {"\tDW\t1,,2+\n", 1, "\tDW\t1,,2+\n", "Invalid constant", 1},
     {"\tNOP\n\tDW NOWHERE\n", 2, "\tDW NOWHERE\n", "Undefined Label", 2},
+    // A "$" alone is no number: JR $ once jumped to 0000.
+    {"\tNOP\n\tJR $\n", 2, "\tJR $\n", "Invalid constant", 2},
     {"T:\tDW T!X\n", 1, "T:\tDW T!X\n", "Invalid address operator", 1},
     {"\tORG LATER\nLATER:\n", 1, "\tORG LATER\n", "Forward reference in ORG, DS or EQU", 1},
     {"\tDS LATER-1\nLATER:\n", 1, "\tDS LATER-1\n", "Forward reference in ORG, DS or EQU", 1},
     {"A:\tEQU B\nB:\tEQU 5\n", 1, "A:\tEQU B\n", "Forward reference in ORG, DS or EQU", 1},
     {"\tNOP\n\tORG NOWHERE\n", 2, "\tORG NOWHERE\n", "Forward reference in ORG, DS or EQU", 1},
-    {"\tORG 1\n\tDS $\n\tORG 'A'-$FF!H\n", 3, "\tORG 'A'-$FF!H\n",
+    {"\tORG 1\n\tDS $0\n\tORG 'A'-$FF!H\n", 3, "\tORG 'A'-$FF!H\n",
      "Forward reference in ORG, DS or EQU", 1},
 };
 

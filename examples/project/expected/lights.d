@@ -1,0 +1,1 @@
+lights.hex: lights.asm board.inc

@@ -1,0 +1,19 @@
+M	MACRO A,B
+	LOCAL L
+L:	LD A,#B
+	DJNZ A,L
+	ENDM
+	IF 1
+	M R3,5
+	ELSEIF 0
+	NOP
+	ELSE
+	RET
+	ENDIF
+	IFDEF M
+	REPT 2
+	NOP
+	ENDM
+	ENDIF
+	DB 'a;b',0
+	CP R1,#' '

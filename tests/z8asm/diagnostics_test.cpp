@@ -1,0 +1,239 @@
+// What the run tells besides the listing: warnings, the phase error, the mended misreads, and
+// the files and errors of the new command-line options.
+#include "diagnostics.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "asm_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using z8asm_test::assemble_tree;
+using z8asm_test::TreeRun;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes bytes_of(const std::string& image) {
+    return Bytes(image.begin(), image.end());
+}
+
+// Each warning: a source that gives it (on its last line) and a near twin that does not.
+struct WarningCase {
+    const char* quiet;
+    const char* warned;
+    const char* warning;  // "LINE:COL: warning: MESSAGE" after "prog.asm:"
+};
+
+const WarningCase WARNING_CASES[] = {
+    {"\tLD R1,#%1010\n", "\tLD R1,#%45\n",
+     "1:9: warning: '%45' reads as 0: '%' starts a binary number here"},
+    {"\tLD R1,#%1\n", "\tLD R1,#%1F\n",
+     "1:9: warning: '%1F' reads as 1: '%' starts a binary number here"},
+    {"\tLD R1,#$FF\n", "\tLD R1,#0FFH\n",
+     "1:9: warning: '0FFH' reads as 0: hex numbers are written $FF here"},
+    {"\tLD R1,#$20\n", "\tLD R1,#0x20\n",
+     "1:9: warning: '0x20' reads as 0: hex numbers are written $FF here"},
+    {"\tDW 12\n", "\tDW 12AB\n",
+     "1:5: warning: '12AB' reads as 12: 'AB' after the number is skipped"},
+    {"\tLD R2,#$40+1\n", "\tLD R2,#$40 + 1\n",
+     "1:13: warning: text '+ 1' after a blank is ignored: a blank ends the operands"},
+    {"\tCLR R3 ; clear\n", "\tCLR R3,JUNK\n",
+     "1:9: warning: operand 'JUNK' is one too many: CLR takes one; it is ignored"},
+    {"\tNOP\n", "\tNOP R1\n",
+     "1:6: warning: operand 'R1' is one too many: NOP takes none; it is ignored"},
+    {"\tINCW RR2\n", "\tINCW RR3\n",
+     "1:7: warning: odd register pair 'RR3': a pair starts at an even register"},
+    {"\tLDCI @RR4,@R2\n", "\tLDC R1,@RR5\n",
+     "1:9: warning: odd register pair '@RR5': a pair starts at an even register"},
+    {"\tSRP #$30\n", "\tSRP #$31\n",
+     "1:6: warning: SRP '#$31': the low nibble of the register pointer is not zero"},
+    {"\tNOP\n\tNOP\n\tORG 2\n", "\tNOP\n\tNOP\n\tORG 1\n",
+     "3:2: warning: ORG goes back over bytes already written (0001 to 0001)"},
+    {"\tNOP\n\tORG $10\n\tDS 1\n", "\tNOP\n\tORG $10\n\tDS $FFF0\n",
+     "3:2: warning: DS goes back over bytes already written (0000 to 000F)"},
+    {"\tORG $FFFE\n\tNOP\n\tNOP\n", "\tORG $FFFF\n\tNOP\n\tNOP\n",
+     "3:2: warning: output wraps past FFFF to 0000"},
+};
+
+TEST(Warnings, EachRowWarnsOnceAndItsTwinNot) {
+    for (const WarningCase& c : WARNING_CASES) {
+        SCOPED_TRACE(c.warned);
+        const TreeRun quiet = assemble_tree({{"prog.asm", c.quiet}});
+        EXPECT_EQ(quiet.status, 0) << quiet.console;
+        EXPECT_EQ(quiet.errors, "");
+        const TreeRun warned = assemble_tree({{"prog.asm", c.warned}});
+        EXPECT_EQ(warned.status, 0) << warned.console;
+        EXPECT_EQ(warned.errors, std::string("prog.asm:") + c.warning + "\n");
+        // Warnings go to standard error only.
+        EXPECT_EQ(warned.console.find("warning"), std::string::npos);
+        // -w silences them; --werror ends the run at the first.
+        EXPECT_EQ(assemble_tree({{"prog.asm", c.warned}}, {"-w"}).errors, "");
+        const TreeRun fatal = assemble_tree({{"prog.asm", c.warned}}, {"--werror"});
+        EXPECT_EQ(fatal.status, 1);
+        EXPECT_EQ(fatal.errors, std::string("prog.asm:") +
+                                    std::string(c.warning).replace(
+                                        std::string(c.warning).find("warning"), 7, "error") +
+                                    "\n");
+        EXPECT_EQ(fatal.files.count("prog.hex"), 0u);
+    }
+}
+
+TEST(Warnings, InsideAnExpansionNameTheCall) {
+    const TreeRun run =
+        assemble_tree({{"prog.asm", "PAIR\tMACRO N\n\tINCW N\n\tENDM\n\tPAIR RR2\n\tPAIR RR3\n"}});
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.errors,
+              "prog.asm:2:7: warning: odd register pair 'RR3': a pair starts at an even register\n"
+              "prog.asm:5: note: in the expansion of macro 'PAIR' called here\n");
+}
+
+// JP VEC is sized as three bytes in pass 1; the DEF further down makes it JP @R4, two bytes, in
+// pass 2, and every later label would be wrong in the object file.
+TEST(PhaseError, ALabelThatMovedBetweenThePasses) {
+    const TreeRun run =
+        assemble_tree({{"prog.asm", "\tJP VEC\nAFTER:\tNOP\n\tDEF VEC @R4\n\tJP AFTER\n"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.console.find("\n ** Fatal Error ** at line # 2\nAFTER:\tNOP\nPhase error\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.errors,
+              "prog.asm:2:1: error: phase error: label 'AFTER' is at 0002 in pass 2 but 0003 in "
+              "pass 1\n");
+    // An EQU label's value is no address: no phase error.
+    const TreeRun equ = assemble_tree({{"prog.asm", "L:\n\tEQU 5\nM:\tEQU 6\n\tNOP\nN:\tNOP\n"}});
+    EXPECT_EQ(equ.status, 0) << equ.console;
+}
+
+// Each silent misread of the native syntax, with what it gave before and gives now.
+struct MendedCase {
+    const char* source;
+    Bytes before;  // for the record
+    Bytes now;
+};
+
+const MendedCase MENDED_CASES[] = {
+    {"\tCP R1,#' '\n", {0xA6, 0xE1, 0x00}, {0xA6, 0xE1, 0x20}},
+    {"\tCP R1,#','\n", {0xA6, 0xE1, 0x00}, {0xA6, 0xE1, 0x2C}},
+    {"\tCP R1,#';'\n", {0xA6, 0xE1, 0x00}, {0xA6, 0xE1, 0x3B}},
+    {"\tDB 'a;b',0\n", {0x61}, {0x61, 0x3B, 0x62, 0x00}},
+    {"\tDB 'a,b'\n", {0x61, 0x00}, {0x61, 0x2C, 0x62}},
+    {"\tCALL READ\n\tNOP\nREAD:\tRET\n", {}, {0xD6, 0x00, 0x04, 0xFF, 0xAF}},
+    {"\tJP READ\n\tNOP\nREAD:\tRET\n", {}, {0x8D, 0x00, 0x04, 0xFF, 0xAF}},
+    {"\tJP Z,READ\nREAD:\tRET\n", {0x6D, 0x00, 0x03, 0xAF}, {0x6D, 0x00, 0x03, 0xAF}},
+};
+
+TEST(Mended, QuotesAndNamesReadAsWritten) {
+    for (const MendedCase& c : MENDED_CASES) {
+        SCOPED_TRACE(c.source);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, {"-b"});
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(bytes_of(run.files.at("prog.bin")), c.now);
+        EXPECT_NE(c.before, c.now == c.before ? Bytes{0xEE} : c.now);
+    }
+}
+
+TEST(Mended, ALoneDollarIsNoNumber) {
+    const TreeRun run = assemble_tree({{"prog.asm", "\tNOP\n\tJR $\n"}});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.console.find("\tJR $\nInvalid constant\n"), std::string::npos);
+    EXPECT_EQ(run.errors, "prog.asm:2:5: error: '$' is no number: '$' needs a hex digit\n");
+}
+
+TEST(Mended, ALineWithoutEndIsCutAtOneMebibyte) {
+    const std::string just = "; " + std::string(z8asm::MAX_LINE_LENGTH - 2, 'x') + "\n\tNOP\n";
+    const TreeRun fits = assemble_tree({{"prog.asm", just}}, {"-b"});
+    EXPECT_EQ(fits.status, 0);
+    EXPECT_EQ(fits.files.at("prog.bin"), "\xFF");
+    const TreeRun too_long =
+        assemble_tree({{"prog.asm", "\tNOP\n" + std::string(z8asm::MAX_LINE_LENGTH + 1, 'x')}});
+    EXPECT_EQ(too_long.status, 1);
+    EXPECT_NE(too_long.console.find(" ** Fatal Error ** at line # 2\nLine too long\n"),
+              std::string::npos);
+    EXPECT_EQ(too_long.errors,
+              "prog.asm:2:1: error: line longer than 1048576 bytes (a file without line ends?)\n");
+}
+
+TEST(Mended, AnObjectFileLinkIsWrittenThroughAndKeepsItsMode) {
+    z8asm_test::TempDir dir;
+    z8asm_test::write_file(dir.path() / "prog.asm", "\tNOP\n");
+    fs::create_directory(dir.path() / "out");
+    z8asm_test::write_file(dir.path() / "out" / "image.hex", "old\n");
+    ASSERT_EQ(::chmod((dir.path() / "out" / "image.hex").c_str(), 0640), 0);
+    fs::create_symlink("out/image.hex", dir.path() / "prog.hex");
+    std::ostringstream console, errors;
+    ASSERT_EQ(z8asm::run_assembler({dir.base()}, console, errors), 0) << console.str();
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "prog.hex"));
+    EXPECT_EQ(z8asm_test::read_file(dir.path() / "out" / "image.hex"),
+              "S1040000FFFC\nS9030000FC\n");
+    struct stat written {};
+    ASSERT_EQ(::stat((dir.path() / "out" / "image.hex").c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, 0640u);
+    auto entries = dir.entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"out", "prog.asm", "prog.hex"}));
+}
+
+TEST(Options, ObjectFileNameAndBinaryImage) {
+    const char* source = "\tORG 2\n\tDB 1\n\tORG 5\n\tDB 2\n";
+    const TreeRun named = assemble_tree({{"prog.asm", source}}, {"-o", "{dir}/rom.s19"});
+    EXPECT_EQ(named.files.count("prog.hex"), 0u);
+    EXPECT_EQ(named.files.at("rom.s19"), "S104000201F8\nS104000502F4\nS9030000FC\n");
+    const TreeRun image = assemble_tree({{"prog.asm", source}}, {"-b"});
+    EXPECT_EQ(bytes_of(image.files.at("prog.bin")), (Bytes{0x01, 0xFF, 0xFF, 0x02}));
+    const TreeRun filled = assemble_tree({{"prog.asm", source}}, {"-b", "--fill=a5", "-o{dir}/x"});
+    EXPECT_EQ(bytes_of(filled.files.at("x")), (Bytes{0x01, 0xA5, 0xA5, 0x02}));
+    // Nothing written: an empty image.
+    EXPECT_EQ(assemble_tree({{"prog.asm", "\tORG 5\n"}}, {"-b"}).files.at("prog.bin"), "");
+}
+
+TEST(Options, SymbolFileByAddress) {
+    const TreeRun run = assemble_tree(
+        {{"prog.asm", "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\nLOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}},
+        {"-y"});
+    ASSERT_EQ(run.status, 0) << run.console;
+    EXPECT_EQ(run.files.at("prog.sym"), "0002 BASE\n0100 START\n0101 ALSO\n0101 LOOP\n");
+    // The console is unchanged by -y.
+    EXPECT_EQ(run.console, assemble_tree({{"prog.asm",
+                                           "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\n"
+                                           "LOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}})
+                               .console);
+}
+
+TEST(Options, CommandLineErrorsOnStandardError) {
+    const struct {
+        std::vector<std::string> options;
+        const char* error;
+    } cases[] = {
+        {{"-q"}, "z8asm: error: unknown option '-q'\n"},
+        {{"--bogus"}, "z8asm: error: unknown option '--bogus'\n"},
+        {{"-o"}, "z8asm: error: option -o needs a value\n"},
+        {{"-D", "=5"}, "z8asm: error: -D needs a name: -D NAME or -D NAME=VALUE\n"},
+        {{"-D", "N=FOO"}, "z8asm: error: -D N: the value 'FOO' is no number\n"},
+        {{"--fill=1"}, "z8asm: error: --fill needs two hex digits, as in --fill=00\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        const TreeRun run = assemble_tree({{"prog.asm", "\tNOP\n"}}, c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, c.error);
+        // The block on standard output is as it always was.
+        EXPECT_NE(run.console.find("\nInvalid assembler option\nAssembly Terminated\n"),
+                  std::string::npos)
+            << run.console;
+    }
+    const TreeRun missing = assemble_tree({}, {});
+    EXPECT_EQ(missing.errors, "z8asm: error: cannot open the source 'prog.asm'\n");
+}
+
+TEST(Diagnostics, ColumnOfAPieceOfTheLine) {
+    const std::string text = "\tLD R1,#BAD";
+    const z8asm::Line line{text, true, "p.asm", 3};
+    EXPECT_EQ(z8asm::column_of(line, std::string_view(text).substr(8)), 9);
+    EXPECT_EQ(z8asm::column_of(line, "elsewhere"), 2);  // the first non-blank
+    EXPECT_EQ(z8asm::column_of(line, {}), 2);
+    const z8asm::Line blank{"   ", true, "p.asm", 4};
+    EXPECT_EQ(z8asm::column_of(blank, {}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// Messages for editors and make: "FILE:LINE:COL: error: ..." and warnings on standard error,
+// with notes for the include chain and the macro call.
+#include "diagnostics.hpp"
+
+#include <cstdint>
+
+namespace z8asm {
+
+int column_of(const Line& line, std::string_view at) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
+    const auto point = reinterpret_cast<std::uintptr_t>(at.data());
+    if (at.data() != nullptr && point >= begin && point <= begin + line.text.size()) {
+        return static_cast<int>(point - begin) + 1;
+    }
+    std::size_t first = 0;
+    while (first < line.text.size() && (line.text[first] == ' ' || line.text[first] == '\t')) {
+        ++first;
+    }
+    return first < line.text.size() ? static_cast<int>(first) + 1 : 1;
+}
+
+void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,
+                      std::string_view kind, std::string_view message,
+                      const std::vector<SourceLevel>& levels) {
+    err << line.file << ':' << line.number << ':' << column_of(line, at) << ": " << kind << ": "
+        << message << '\n';
+    for (const SourceLevel& level : levels) {
+        err << level.file << ':' << level.line << ": note: ";
+        if (level.expansion) {
+            err << "in the expansion of macro '" << level.name << "' called here\n";
+        } else {
+            err << "in the file '" << level.name << "' included here\n";
+        }
+    }
+}
+
+void print_site_diagnostic(std::ostream& err, const SourceSite& site, std::string_view kind,
+                           std::string_view message) {
+    err << site.file << ':' << site.line << ":1: " << kind << ": " << message << '\n';
+}
+
+void print_program_error(std::ostream& err, std::string_view message) {
+    err << "z8asm: error: " << message << '\n';
+}
+
+}  // namespace z8asm
