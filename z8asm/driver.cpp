@@ -417,6 +417,7 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, 
     ctx.symbols.before_allocation = hooks.before_table_allocation;
     ctx.defines.before_allocation = hooks.before_table_allocation;
     SourceReader source;
+    if (hooks.max_expanded_lines != 0) source.limit_expanded_lines(hooks.max_expanded_lines);
     int status = 0;
     try {
         assemble(ctx, source, args, long_options, hooks, err);

@@ -1,6 +1,7 @@
 // The assembler's run: the command line, the two passes and the fatal-error block.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -14,6 +15,9 @@ namespace z8asm {
 struct RunHooks {
     std::function<void(AssemblerContext&)> between_passes;
     std::function<void()> before_table_allocation;  // may throw std::bad_alloc
+    // Fewer expanded lines per pass than MAX_EXPANDED_LINES, for fuzzing: under the sanitizers
+    // the full count takes seconds, which would pass for a hang. 0: the assembler's own limit.
+    std::size_t max_expanded_lines = 0;
 };
 
 // args[0] is the base name (the program name is not included). Returns the exit status. out is

@@ -2,6 +2,7 @@
 // value at a time.
 #include "source.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -53,6 +54,8 @@ bool SourceReader::open(const std::string& path) {
 }
 
 void SourceReader::start_pass() {
+    expanded_lines_ = 0;
+    expanded_bytes_ = 0;
     keep_current_text();
     current_.number = 1;
     if (!levels_.empty()) levels_.front()->lines_read = 0;
@@ -161,6 +164,27 @@ Expansion& SourceReader::expand(std::string_view name) {
     return expansion;
 }
 
+void SourceReader::fail_expansion_too_large() const {
+    const auto outermost = std::find_if(levels_.begin(), levels_.end(),
+                                        [](const auto& level) { return level->is_expansion; });
+    const Level& level = **outermost;
+    // A REPT expands at its ENDM; its body begins on the line after the REPT.
+    const bool rept = level.expansion.name == "REPT";
+    const long line = rept && !level.expansion.lines.empty()
+                          ? level.expansion.lines.front().number - 1
+                          : level.site_line;
+    const std::string what =
+        rept ? std::string("REPT") : "macro " + in_quotes(level.expansion.name);
+    const std::string limit = expanded_lines_ > max_expanded_lines_
+                                  ? std::to_string(max_expanded_lines_) + " lines"
+                                  : std::to_string(MAX_EXPANDED_BYTES / (1024 * 1024)) + " MiB";
+    fatal_error("Expansion beyond " + limit + " in one pass: " + what + " at line # " +
+                    std::to_string(line),
+                "macro and REPT expansion beyond " + limit + " in one pass, in the " + what +
+                    (rept ? " at line " : " called at line ") + std::to_string(line) +
+                    " (an expansion that grows without end?)");
+}
+
 std::vector<SourceLevel> SourceReader::levels() const {
     std::vector<SourceLevel> result;
     for (std::size_t i = levels_.size(); i-- > 1;) {
@@ -227,6 +251,7 @@ const Line* SourceReader::next_file_line(Level& level) {
                 static_cast<std::size_t>(static_cast<const char*>(newline) - start);
             level.pos += length + 1;
             if (length > 0 && start[length - 1] == '\r') --length;
+            if (length > MAX_LINE_LENGTH) fail_line_too_long(level);
             current_.text = std::string_view(start, length);
             current_.has_end = true;
             break;
@@ -235,6 +260,7 @@ const Line* SourceReader::next_file_line(Level& level) {
         if (scanned > MAX_LINE_LENGTH) fail_line_too_long(level);
         if (!fill(level)) {
             if (level.pos == level.end) return nullptr;
+            if (level.end - level.pos > MAX_LINE_LENGTH) fail_line_too_long(level);
             current_.text =
                 std::string_view(level.buffer.data() + level.pos, level.end - level.pos);
             current_.has_end = false;

@@ -72,6 +72,11 @@ inline constexpr std::size_t MAX_LINE_LENGTH = 1024 * 1024;
 // Included files below the source, and expansions inside one another.
 inline constexpr int MAX_INCLUDE_DEPTH = 32;
 inline constexpr int MAX_EXPANSION_DEPTH = 64;
+// What macro and REPT expansions may produce in one pass, in lines and in bytes of text: ten
+// times the most the benchmark's million-line program needs, so that an expansion that doubles
+// at every level (2^40 lines) ends in a second, in a few megabytes.
+inline constexpr std::size_t MAX_EXPANDED_LINES = 2000000;
+inline constexpr std::size_t MAX_EXPANDED_BYTES = 16 * 1024 * 1024;
 
 // Reads a source from its first line to its end, or to a Ctrl-Z, in blocks, so that a file of
 // any size streams through a small buffer. next_line is the one way lines come in: included
@@ -103,6 +108,7 @@ public:
                     static_cast<std::size_t>(static_cast<const char*>(newline) - start);
                 level.pos += length + 1;
                 if (length > 0 && start[length - 1] == '\r') --length;
+                if (length > MAX_LINE_LENGTH) fail_line_too_long(level);
                 current_.text = std::string_view(start, length);
                 current_.has_end = true;
                 current_.file = level.path;
@@ -124,6 +130,15 @@ public:
     // Ends the innermost expansion, and anything entered inside it (EXITM).
     void leave_expansion();
     int expansion_depth() const { return expansions_; }
+    void limit_expanded_lines(std::size_t lines) { max_expanded_lines_ = lines; }
+    // Counts a line just filed in the innermost expansion; fatal past the limits of one pass,
+    // naming the outermost expansion, where the growth began.
+    void count_expanded_line(std::size_t bytes) {
+        expanded_bytes_ += bytes;
+        if (++expanded_lines_ > max_expanded_lines_ || expanded_bytes_ > MAX_EXPANDED_BYTES) {
+            fail_expansion_too_large();
+        }
+    }
     // Levels below the source (0 while the source itself is read).
     std::size_t depth() const { return levels_.empty() ? 0 : levels_.size() - 1; }
     std::vector<SourceLevel> levels() const;
@@ -158,6 +173,7 @@ private:
     const Line* next_file_line(Level& level);
     // Out of line, so that the loop that finds line ends keeps its registers.
     [[noreturn, gnu::cold, gnu::noinline]] void fail_line_too_long(const Level& level);
+    [[noreturn, gnu::cold, gnu::noinline]] void fail_expansion_too_large() const;
     bool fill(Level& level);
     void keep_current_text();
     void pop_level();
@@ -171,6 +187,9 @@ private:
     bool top_is_file_ = false;
     LineOrigin top_origin_ = ORIGIN_SOURCE;
     int expansions_ = 0;
+    std::size_t max_expanded_lines_ = MAX_EXPANDED_LINES;
+    std::size_t expanded_lines_ = 0;  // this pass's
+    std::size_t expanded_bytes_ = 0;
     std::deque<std::string> paths_;
     Line current_;
     std::string kept_;  // current_'s text when the buffer it lay in is reused

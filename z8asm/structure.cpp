@@ -69,6 +69,25 @@ std::string_view first_field(std::string_view operands) {
     return FieldReader(operands).next();
 }
 
+// R0-R15 and RR0-RR15, in any case: a macro or parameter of such a name would stand for a
+// register.
+bool is_register_name(std::string_view name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 2 && to_upper(name[digits]) == 'R') ++digits;
+    if (digits == 0 || name.size() == digits || name.size() > digits + 2) return false;
+    int value = 0;
+    for (const char c : name.substr(digits)) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value <= 15;
+}
+
+bool is_reserved_name(std::string_view name) {
+    return find_mnemonic(name) != 0 || find_pseudo_op(name) != PSEUDO_NONE ||
+           find_structure_op(name) != STRUCTURE_NONE || is_register_name(name);
+}
+
 bool is_macro_keyword(std::string_view field) {
     if (field.size() > 1 && field[0] == '.') field.remove_prefix(1);
     return find_structure_op(field) == STRUCTURE_MACRO;
@@ -104,6 +123,12 @@ bool defines_macro(const Statement& statement) {
 
 SourceSite site_of(const Line& line) {
     return {std::string(line.file), line.number};
+}
+
+std::string address_text(std::uint16_t address) {
+    std::string text;
+    for (int shift = 12; shift >= 0; shift -= 4) text += UPPER_HEX_DIGITS[(address >> shift) & 0xF];
+    return text;
 }
 
 std::string upper(std::string_view name) {
@@ -147,6 +172,7 @@ Structure::Macro Structure::compile_macro(const std::vector<std::string>& parame
         for (std::string_view local : split_list(statement.operands)) locals.emplace_back(local);
     }
     Macro macro;
+    macro.parameters = parameters.size();
     for (const BodyLine& body_line : body) {
         const std::string_view text = body_line.text;
         // LOCAL has done its work here: the expansions leave it out.
@@ -292,6 +318,13 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
                             in_quotes(path) + " has " + std::to_string(size) +
                                 " bytes, more than the Z8's 64 KiB");
             }
+            const std::size_t left = 0x10000 - std::size_t{ctx.location_counter};
+            if (!unknown && size > left) {
+                fatal_error("INCBIN file larger than the address space left",
+                            in_quotes(path) + " has " + std::to_string(size) + " bytes, " +
+                                std::to_string(left) + " left from $" +
+                                address_text(ctx.location_counter));
+            }
             const auto bytes = read_binary_file(path);
             if (!bytes) fatal_error("Can't read INCBIN file", "cannot read " + in_quotes(path));
             emit_data_bytes(ctx, line, bytes->data(), bytes->size());
@@ -416,6 +449,7 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
         for (long i = 0; i < done.count; ++i) {
             for (const BodyLine& body_line : done.body) {
                 expansion.add_line(body_line.text, body_line.file, body_line.number);
+                source.count_expanded_line(body_line.text.size());
             }
         }
         return;
@@ -481,12 +515,22 @@ void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, 
             "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
             name);
     }
+    if (is_register_name(name)) {
+        fatal_error("Macro name is a register",
+                    "a macro cannot be named " + in_quotes(name) + ": that is a register", name);
+    }
     if (find_macro(name) != nullptr) {
         fatal_error("Macro defined twice", "macro " + in_quotes(name) + " is defined twice", name);
     }
     std::vector<std::string> names;
     for (std::string_view parameter : split_list(parameters)) {
         if (parameter.empty()) fatal_error("Macro parameter without a name", {}, parameters);
+        if (is_reserved_name(parameter)) {
+            fatal_error("Macro parameter is a register, mnemonic or directive",
+                        "a macro parameter cannot be named " + in_quotes(parameter) +
+                            ": that is a register, mnemonic or directive",
+                        parameter);
+        }
         names.emplace_back(parameter);
     }
     recording_ = Recording{false, std::string(name), std::move(names), 0, {},
@@ -503,11 +547,18 @@ const Structure::Macro* Structure::find_macro(std::string_view name) const {
 void Structure::call_macro(SourceReader& source, std::string_view name, const Macro& macro,
                            std::string_view arguments) {
     const std::vector<std::string_view> values = split_list(arguments);
+    if (values.size() > macro.parameters) {
+        fatal_error("Too many arguments to macro " + in_quotes(name),
+                    std::to_string(values.size()) + " arguments to macro " + in_quotes(name) +
+                        ", which takes " + std::to_string(macro.parameters),
+                    values[macro.parameters]);
+    }
     // Numbered alike in both passes, so a LOCAL label is the same name in each.
     const std::string suffix = "??" + std::to_string(++expansions_);
     Expansion& expansion = source.expand(name);
     for (const MacroLine& body_line : macro.body) {
         expansion.begin_line();
+        const std::size_t line_begin = expansion.text.size();
         std::size_t from = 0;
         for (const Insertion& insertion : body_line.insertions) {
             expansion.text.append(body_line.text, from, insertion.at - from);
@@ -515,13 +566,53 @@ void Structure::call_macro(SourceReader& source, std::string_view name, const Ma
             if (insertion.parameter < 0) {
                 expansion.text.append(suffix);
             } else if (static_cast<std::size_t>(insertion.parameter) < values.size()) {
-                expansion.text.append(values[static_cast<std::size_t>(insertion.parameter)]);
+                const std::string_view value =
+                    values[static_cast<std::size_t>(insertion.parameter)];
+                // The arguments of a line of the source may not make a line longer than it.
+                if (expansion.text.size() - line_begin + value.size() > MAX_LINE_LENGTH) {
+                    fatal_error("Line too long", "the expansion of macro " + in_quotes(name) +
+                                                     " makes a line longer than " +
+                                                     std::to_string(MAX_LINE_LENGTH) + " bytes");
+                }
+                expansion.text.append(value);
             }
         }
         expansion.text.append(body_line.text, from, std::string::npos);
         expansion.end_line(body_line.file, body_line.number);
+        source.count_expanded_line(expansion.lines.back().length);
     }
 }
+
+namespace {
+
+// Only regular files are read: a folder, a device or a pipe (/dev/zero) has no end to read to.
+// Says what stands under the name when it is something else.
+[[noreturn]] void fail_unusable_file(const AssemblerContext& ctx, const Line& line,
+                                     std::string_view name, std::string_view opcode) {
+    namespace fs = std::filesystem;
+    const fs::path wanted(name);
+    std::vector<fs::path> places{wanted.is_absolute() ? wanted
+                                                      : fs::path(line.file).parent_path() / wanted};
+    if (!wanted.is_absolute()) {
+        for (const std::string& directory : ctx.options.include_dirs)
+            places.push_back(fs::path(directory) / wanted);
+    }
+    std::error_code ignored;
+    for (const fs::path& place : places) {
+        if (!fs::exists(place, ignored)) continue;
+        const bool folder = fs::is_directory(place, ignored);
+        fatal_error(
+            upper(opcode) + (folder ? " file is a folder" : " file is not a regular file"),
+            in_quotes(name) + (folder ? " is a folder" : " is a device or pipe") + ", not a file",
+            name);
+    }
+    fatal_error("Can't find " + upper(opcode) + " file",
+                "cannot find " + in_quotes(name) + " beside " + in_quotes(line.file) +
+                    (ctx.options.include_dirs.empty() ? "" : " nor in the -I directories"),
+                name);
+}
+
+}  // namespace
 
 std::string Structure::find_file(const AssemblerContext& ctx, const Line& line,
                                  std::string_view operands, std::string_view opcode) {
@@ -532,12 +623,7 @@ std::string Structure::find_file(const AssemblerContext& ctx, const Line& line,
     }
     if (name.empty()) fatal_error(upper(opcode) + " needs a file name", {}, opcode);
     const auto path = find_source_file(name, line.file, ctx.options.include_dirs);
-    if (!path) {
-        fatal_error("Can't find " + upper(opcode) + " file",
-                    "cannot find " + in_quotes(name) + " beside " + in_quotes(line.file) +
-                        (ctx.options.include_dirs.empty() ? "" : " nor in the -I directories"),
-                    name);
-    }
+    if (!path) fail_unusable_file(ctx, line, name, opcode);
     return *path;
 }
 

@@ -92,6 +92,7 @@ private:
     };
     struct Macro {
         std::vector<MacroLine> body;
+        std::size_t parameters = 0;
     };
     struct Recording {
         bool rept;
