@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "assembler_hooks.hpp"
 #include "driver.hpp"
 #include "fuzz_support.hpp"
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::error_code ignored;
         std::filesystem::remove(base + ".hex", ignored);
         z8fuzz::NullStream out;
-        const int status = z8asm::run_assembler({base, format, "-l", "-s"}, out);
+        const int status =
+            z8asm::run_assembler({base, format, "-l", "-s"}, out, z8fuzz::ASSEMBLER_HOOKS);
         if (status != 0 && status != 1) z8fuzz::fail("exit status " + std::to_string(status));
         if (first_status >= 0 && status != first_status)
             z8fuzz::fail("the object format changed the outcome");
@@ -32,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The Zilog syntax reads the same text another way: any outcome but a crash is fine, and
         // a failed run leaves nothing behind there too.
         std::filesystem::remove(base + ".hex", ignored);
-        const int zilog = z8asm::run_assembler({base, format, "-l", "-s", "--syntax=zilog"}, out);
+        const int zilog = z8asm::run_assembler({base, format, "-l", "-s", "--syntax=zilog"}, out,
+                                               z8fuzz::ASSEMBLER_HOOKS);
         if (zilog != 0 && zilog != 1)
             z8fuzz::fail("Zilog syntax: exit status " + std::to_string(zilog));
         if (zilog != 0 && std::filesystem::exists(base + ".hex"))

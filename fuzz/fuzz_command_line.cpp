@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "assembler_hooks.hpp"
 #include "driver.hpp"
 #include "fuzz_support.hpp"
 
@@ -63,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto before = snapshot();
     z8fuzz::NullStream out;
-    const int status = z8asm::run_assembler(args, out);
+    const int status = z8asm::run_assembler(args, out, z8fuzz::ASSEMBLER_HOOKS);
     if (status < 0 || status > 2) z8fuzz::fail("exit status " + std::to_string(status));
     // A failed run changes no file and leaves none behind.
     if (status != 0 && snapshot() != before)

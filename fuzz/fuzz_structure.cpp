@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "assembler_hooks.hpp"
 #include "driver.hpp"
 #include "fuzz_support.hpp"
 
@@ -39,8 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char* made : {".hex", ".sym", ".d"})
             std::filesystem::remove(base + made, ignored);
         z8fuzz::NullStream out;
-        const int status = z8asm::run_assembler(
-            {base, "-l", "-s", "-y", "-M", "-I", folder + "/lib", syntax}, out);
+        const int status =
+            z8asm::run_assembler({base, "-l", "-s", "-y", "-M", "-I", folder + "/lib", syntax}, out,
+                                 z8fuzz::ASSEMBLER_HOOKS);
         if (status != 0 && status != 1) z8fuzz::fail("exit status " + std::to_string(status));
         // A failed run leaves no object file and no temporary file behind.
         if (status != 0) {
