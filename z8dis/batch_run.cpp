@@ -117,13 +117,19 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     cpu.reset();
     SerialInput* live = streams.serial_in;
     if (!options.serial_file.empty()) {
-        std::ifstream in;
-        if (!open_input(options.serial_file, in)) {
-            streams.err << "Can't open serial input file " << options.serial_file << "\n";
-            return RUN_FAILED;
+        std::string bytes;
+        switch (read_serial_file(options.serial_file, MAX_SERIAL_INPUT, bytes)) {
+            case SerialFile::READ:
+                break;
+            case SerialFile::CANNOT_OPEN:
+                streams.err << "Can't open serial input file " << options.serial_file << "\n";
+                return RUN_FAILED;
+            case SerialFile::TOO_LARGE:
+                streams.err << "Serial input file larger than 16 MiB: " << options.serial_file
+                            << "\n";
+                return RUN_FAILED;
         }
-        cpu.queue_serial_input(
-            std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        cpu.queue_serial_input(bytes);
         live = nullptr;
     }
     RunRequest request;

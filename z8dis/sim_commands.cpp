@@ -675,12 +675,21 @@ CommandResult command_sin(MonitorState& state, const CommandArgs& args) {
     if (args[1][0] == '"') {
         bytes = unquote(args[1]);
     } else {
-        std::ifstream in;
-        if (!open_input(args[1], in)) {
-            print(state, "Can't open input file");
-            return COMMAND_FAILED;
+        const std::size_t room = MAX_SERIAL_INPUT - simulator(state).cpu.serial_input_queued();
+        switch (read_serial_file(args[1], room, bytes)) {
+            case SerialFile::READ:
+                break;
+            case SerialFile::CANNOT_OPEN:
+                print(state, "Can't open input file");
+                return COMMAND_FAILED;
+            case SerialFile::TOO_LARGE:
+                print(state, "More than 16 MiB of serial input queued: nothing queued");
+                return COMMAND_FAILED;
         }
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() > MAX_SERIAL_INPUT - simulator(state).cpu.serial_input_queued()) {
+        print(state, "More than 16 MiB of serial input queued: nothing queued");
+        return COMMAND_FAILED;
     }
     simulator(state).cpu.queue_serial_input(bytes);
     print(state, decimal(bytes.size()) + " bytes of serial input queued");
@@ -737,6 +746,22 @@ CommandResult command_mem(MonitorState& state, const CommandArgs& args) {
                          "\nRegisters 80-ef: " + (cpu.extended_registers() ? "on" : "off"));
     }
     return COMMAND_DONE;
+}
+
+SerialFile read_serial_file(const std::string& name, std::size_t max, std::string& bytes) {
+    static_assert(MAX_SERIAL_INPUT == 16 * 1024 * 1024, "the messages name the limit");
+    std::ifstream in;
+    if (!open_input(name, in)) return SerialFile::CANNOT_OPEN;
+    bytes.clear();
+    char block[65536];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        if (bytes.size() + static_cast<std::size_t>(in.gcount()) > max) {
+            bytes.clear();
+            return SerialFile::TOO_LARGE;
+        }
+        bytes.append(block, static_cast<std::size_t>(in.gcount()));
+    }
+    return SerialFile::READ;
 }
 
 }  // namespace z8dis

@@ -79,6 +79,14 @@ CommandResult command_sdelay(MonitorState& state, const CommandArgs& args);
 CommandResult command_clk(MonitorState& state, const CommandArgs& args);
 CommandResult command_mem(MonitorState& state, const CommandArgs& args);
 
+// Serial input waiting for the program may be this long: a file of more (or /dev/zero, which
+// has no end) is refused before it fills the memory.
+inline constexpr std::size_t MAX_SERIAL_INPUT = 16 * 1024 * 1024;
+
+enum class SerialFile { READ, CANNOT_OPEN, TOO_LARGE };
+// The bytes of a serial input file of at most max bytes, for sin and --sin.
+SerialFile read_serial_file(const std::string& name, std::size_t max, std::string& bytes);
+
 // Decimal numbers of the settings (clk, sdelay and the --run options); false when text is none.
 bool parse_decimal(const std::string& text, double& value);
 // A crystal frequency in MHz as clk and --clk take it: false when it is out of range.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "batch_run.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -96,6 +97,14 @@ const HostileSession HOSTILE_SESSIONS[] = {
      "\n Unable to open output file\n", 1, "old.hex"},
     {"WiBelowARegularFile", old_file, "wi %D/old.hex/new.hex 0 ff\n",
      "\n Unable to open output file\n", 1, "old.hex"},
+    {"SinOfDevZero", no_files, "sin /dev/zero\nsin \"AB\"\n",
+     "More than 16 MiB of serial input queued: nothing queued\n", 1},
+    {"SinOfMoreThan16MiB",
+     [](const std::string& dir) { write(dir + "/big.txt", std::string(16 * 1024 * 1024 + 1, 'A')); },
+     "sin %D/big.txt\n", "More than 16 MiB of serial input queued: nothing queued\n", 1},
+    {"SinOf16MiBThenOneByteMore",
+     [](const std::string& dir) { write(dir + "/big.txt", std::string(16 * 1024 * 1024, 'A')); },
+     "sin %D/big.txt\nsin \"A\"\n", "16777216 bytes of serial input queued\n\nEnter Command:\nMore than 16 MiB", 1},
     {"WmToAFullDevice", no_files, "wm /dev/full 0 ffff\n", "\n Unable to write output file\n", 1},
     {"WiOverAFileInAReadOnlyFolder",
      [](const std::string& dir) {
@@ -129,6 +138,17 @@ TEST_P(Hostile, ClearMessageAndStatus) {
     if (*test.kept) {
         EXPECT_EQ(z8dis_test::read_file(folder + "/" + test.kept), kept);
     }
+}
+
+// --run reads its --sin file as sin does.
+TEST(HostileBatchRun, SerialInputFromDevZeroIsRefused) {
+    TempDir dir;
+    write(dir.file("prog.bin"), "\xff");
+    std::ostringstream out, err;
+    const int status =
+        z8dis::run_batch({"--run", dir.file("prog.bin"), "--sin", "/dev/zero"}, {out, err});
+    EXPECT_EQ(status, z8dis::RUN_FAILED);
+    EXPECT_EQ(err.str(), "Serial input file larger than 16 MiB: /dev/zero\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitor, Hostile, testing::ValuesIn(HOSTILE_SESSIONS),
