@@ -76,6 +76,14 @@ if [ -f "$root/examples/project/lights.asm" ]; then
       cat "$root/examples/project/board.inc"; } >"$scratch/project"
     add_seeds fuzz_structure "$scratch/project"
 fi
+# The symbol files z8asm writes (-y), loaded beside the program they name.
+for symbols in "$root"/examples/project/expected/*.sym; do
+    [ -f "$symbols" ] || continue
+    hex=${symbols%.sym}.hex
+    { printf 'rm f2\nls f1\nu c\nsx zilog\nu c\nse 0 ffff 8b\nlc\nls f1\nx\n==file==\n'
+      cat "$symbols"; printf '==file==\n'; cat "$hex"; } >"$scratch/symbols"
+    add_seeds fuzz_monitor "$scratch/symbols"
+done
 # The differential target reads a seed, a line count, a label spacing, a size and a format.
 for k in 0 1 2 3 4 5 6 7; do
     echo "$k" | sha256sum | head -c 14 >"$seeds/fuzz_differential/seed$k"
