@@ -69,8 +69,9 @@ for example in "$root"/examples/*.asm; do
         add_seeds fuzz_command_line "$scratch/cl"
     done
 done
-# Projects of files: the example project, each file after a line "==file==".
-add_seeds fuzz_structure "$root"/fuzz/seeds/fuzz_structure/*
+# Projects of files: the example project, each file after a line "==file==", and every source
+# of the assembler's seeds as a main file alone.
+add_seeds fuzz_structure "$root"/fuzz/seeds/fuzz_structure/* "$seeds"/fuzz_assembler/*
 if [ -f "$root/examples/project/lights.asm" ]; then
     { cat "$root/examples/project/lights.asm"; echo "==file=="
       cat "$root/examples/project/board.inc"; } >"$scratch/project"
