@@ -50,10 +50,7 @@ bool strip_label_colon(std::string_view& field) {
     return true;
 }
 
-void substitute_define(const DefineTable& defines, std::string_view& operand,
-                       std::string& storage) {
-    const DefineMatch match = defines.find(operand);
-    if (match.text == nullptr) return;
+void put_define(const DefineMatch& match, std::string_view& operand, std::string& storage) {
     // A whole operand is the define's text, used where it is: nothing adds a define before the
     // operands of this line are done with.
     if (!match.tail_set) {

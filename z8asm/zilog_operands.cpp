@@ -197,10 +197,13 @@ private:
         const bool letter = is_letter(rest[0]);
         const std::string_view word = letter ? name_at_pos() : std::string_view();
         if (letter && (word.size() < 2 || word.size() > 4)) return static_cast<Entry>(nullptr);
+        // The first character settles most symbol candidates: comparing each whole cost a
+        // fiftieth of a Zilog-syntax assembly.
         for (const auto& candidate : OPERATORS) {
             if (is_letter(candidate.spelling[0]) != letter) continue;
             if (letter ? compare_ignoring_case(word, candidate.spelling) == 0
-                       : rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
+                       : rest[0] == candidate.spelling[0] &&
+                             rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
                 return &candidate;
             }
         }

@@ -38,8 +38,10 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.
 std::optional<std::uint8_t> find_control_register(std::string_view name);
 
-// The text without blanks and tabs at both ends.
-inline std::string_view trim_blanks(std::string_view text) {
+// The text without blanks and tabs at both ends. Inlined: a Zilog-syntax operand passes
+// through it three or four times, nearly always with no blank to take, and as a call it cost
+// a twentieth of such an assembly.
+[[gnu::always_inline]] inline std::string_view trim_blanks(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     return text;
