@@ -243,17 +243,10 @@ void SourceReader::fail_line_too_long(const Level& level) {
 const Line* SourceReader::next_file_line(Level& level) {
     std::size_t searched = level.pos;  // no line end lies between pos and here
     for (;;) {
-        const char* start = level.buffer.data() + level.pos;
         const void* newline =
             std::memchr(level.buffer.data() + searched, '\n', level.end - searched);
         if (newline != nullptr) {
-            std::size_t length =
-                static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-            level.pos += length + 1;
-            if (length > 0 && start[length - 1] == '\r') --length;
-            if (length > MAX_LINE_LENGTH) fail_line_too_long(level);
-            current_.text = std::string_view(start, length);
-            current_.has_end = true;
+            take_line(level, static_cast<const char*>(newline));
             break;
         }
         const std::size_t scanned = level.end - level.pos;

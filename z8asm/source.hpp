@@ -104,13 +104,7 @@ public:
             Level& level = *top_;
             const char* start = level.buffer.data() + level.pos;
             if (const void* newline = std::memchr(start, '\n', level.end - level.pos)) {
-                std::size_t length =
-                    static_cast<std::size_t>(static_cast<const char*>(newline) - start);
-                level.pos += length + 1;
-                if (length > 0 && start[length - 1] == '\r') --length;
-                if (length > MAX_LINE_LENGTH) fail_line_too_long(level);
-                current_.text = std::string_view(start, length);
-                current_.has_end = true;
+                take_line(level, static_cast<const char*>(newline));
                 current_.file = level.path;
                 current_.number = ++level.lines_read;
                 current_.origin = top_origin_;
@@ -168,6 +162,17 @@ private:
         Expansion expansion;
         std::size_t next = 0;
     };
+    // Takes the line of the level that ends at newline, without its line end, as current_'s
+    // text, and moves past it.
+    void take_line(Level& level, const char* newline) {
+        const char* start = level.buffer.data() + level.pos;
+        std::size_t length = static_cast<std::size_t>(newline - start);
+        level.pos += length + 1;
+        if (length > 0 && start[length - 1] == '\r') --length;
+        if (length > MAX_LINE_LENGTH) fail_line_too_long(level);
+        current_.text = std::string_view(start, length);
+        current_.has_end = true;
+    }
 
     const Line* next_line_slowly();
     const Line* next_file_line(Level& level);
