@@ -295,6 +295,7 @@ StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live
     const std::uint64_t idle_cycles = std::uint64_t{request.idle_ms} * cpu.cycles_per_ms();
     RunOptions options;
     options.idle_cycles = idle_cycles;
+    options.cycle_limit = request.cycle_limit;
     if (live == nullptr) {
         options.max_steps = request.max_steps;
         return cpu.run(options);
@@ -494,6 +495,23 @@ CommandResult command_ad(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
+namespace {
+
+// The step cap bounds the time a command may run as well: a CPU halted with its interrupts on
+// runs no instruction while the time passes, and a timer that never raises an enabled request
+// would keep it there.
+std::uint64_t cycle_cap(const Simulator& sim) {
+    if (sim.run_step_limit == UINT64_MAX) return UINT64_MAX;
+    constexpr std::uint64_t CYCLES_PER_STEP = 64;  // more than any instruction or interrupt entry
+    const std::uint64_t span = sim.run_step_limit > UINT64_MAX / CYCLES_PER_STEP
+                                   ? UINT64_MAX
+                                   : sim.run_step_limit * CYCLES_PER_STEP;
+    const std::uint64_t now = sim.cpu.cycles();
+    return span > UINT64_MAX - now ? UINT64_MAX : now + span;
+}
+
+}  // namespace
+
 CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
@@ -508,6 +526,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
     RunOptions one;
     one.max_steps = 1;
     one.stop_at_self_jump = false;
+    one.cycle_limit = cycle_cap(sim);
     // At a terminal Ctrl-C ends a long trace.
     const std::atomic<bool>* stop = nullptr;
     if (state.keys != nullptr) {
@@ -557,6 +576,7 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     const Snapshot before = take_snapshot(cpu);
     RunOptions options;
     options.max_steps = sim.run_step_limit;
+    options.cycle_limit = cycle_cap(sim);
     if (state.keys != nullptr) {
         state.keys->begin_run();
         options.stop_flag = state.keys->stop_flag();
@@ -584,6 +604,7 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     RunRequest request;
     if (args.size() >= 3) request.max_steps = parse_count(args[2]);
     request.max_steps = std::min(request.max_steps, sim.run_step_limit);
+    request.cycle_limit = cycle_cap(sim);
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, state.keys, state.out);
     std::string text = "\n" + stop_message(why, cpu, request);

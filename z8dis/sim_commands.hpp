@@ -38,7 +38,8 @@ std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& seri
 // What a run is asked for beyond the stop reasons that always hold.
 struct RunRequest {
     std::uint64_t max_steps = UINT64_MAX;
-    std::uint32_t idle_ms = 0;  // 0: no idle stop
+    std::uint64_t cycle_limit = UINT64_MAX;  // absolute, as RunOptions::cycle_limit
+    std::uint32_t idle_ms = 0;               // 0: no idle stop
 };
 
 // Runs until a stop reason, as g and --run do. With live input the run goes in slices, between

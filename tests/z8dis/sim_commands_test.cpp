@@ -123,4 +123,48 @@ TEST(SimulatorLiveRun, StepLimitHoldsAcrossSlices) {
     EXPECT_EQ(sim.cpu.steps(), (3u << 20) + 5);
 }
 
+// A CPU halted with its interrupts on runs no instruction while the time passes: the step
+// cap that fuzzing sets bounds the time as well (the session the fuzzer found, minimised).
+TEST(SimulatorStepCap, BoundsAHaltThatNothingEnds) {
+    static const char session[] =
+        "cpu z86c\n"
+        "a 100\n"
+        "9f 7f e\n"
+        ".\n"
+        "a xval)   Ater daal\n"
+        "\0 (n0\n"
+        "wm f1  on\n"
+        "ad 0\n"
+        "1\n"
+        ".\n"
+        "d. 0 1\n"
+        "b 4\n"
+        "g 0\n"
+        "blrb \n"
+        "rs pc 0\n"
+        "t 5\n"
+        "p\n"
+        "g 0 100\n"
+        "b 4\n"
+        "g 0\n"
+        "bl\n"
+        "mwm f1  on\n"
+        "ad 0\n"
+        "1\n"
+        ".\n"
+        "d 5\n"
+        "p\n"
+        "g. b 4\n"
+        "g 0\n"
+        "0\n"
+        "g\n"
+        "g\n"
+        "gx\n";
+    std::istringstream in(std::string(session, sizeof session - 1) + "\nx\n");
+    std::ostringstream out;
+    z8dis::StreamLineSource source(in, out);
+    z8dis::run_monitor(source, out, {}, {}, nullptr, 100000);
+    EXPECT_NE(out.str().find("Cycle limit reached"), std::string::npos);
+}
+
 }  // namespace
