@@ -916,6 +916,18 @@ void Cpu::arm_attention() {
     attention_ = next;
 }
 
+// The IRQ bits that the timers and the serial port can still raise with no instruction
+// running: T0's end of count (IRQ4, in serial mode only to end a byte being sent), T1's (IRQ5),
+// a queued byte arriving (IRQ3).
+std::uint8_t Cpu::wake_sources() const {
+    std::uint8_t sources = 0;
+    const bool serial = regs_[REG_P3M] & SERIAL_ON;
+    if (counting(t0_, 0) && (!serial || tx_end_counts_left_ != 0)) sources |= 1u << 4;
+    if (counting(t1_, 1)) sources |= 1u << 5;
+    if (serial && !rx_queue_.empty()) sources |= 1u << 3;
+    return sources;
+}
+
 // Between two instructions, when attention_ is due: stop reasons, timers and serial port,
 // interrupts, and the wait of a halted CPU.
 bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
@@ -946,8 +958,10 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
         }
         arm_attention();
         if (!halted_) return false;
-        // Halted: time passes to the next event until an interrupt wakes the CPU.
-        if (!(regs_[REG_IMR] & IMR_ENABLE) || attention_ == NEVER) {
+        // Halted: time passes to the next event until an interrupt wakes the CPU; when no
+        // event left can raise an enabled request, it never will.
+        if (!(regs_[REG_IMR] & IMR_ENABLE) || attention_ == NEVER ||
+            (regs_[REG_IMR] & wake_sources()) == 0) {
             why = StopReason::HALT;
             return true;
         }

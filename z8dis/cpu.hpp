@@ -171,6 +171,7 @@ private:
     std::uint64_t next_end_of_count(const Timer& timer, int which) const;
     std::uint64_t character_cycles() const;
     bool interrupt_pending() const;
+    std::uint8_t wake_sources() const;
     void take_interrupt();
     void request(unsigned n);
 

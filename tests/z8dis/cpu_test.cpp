@@ -1316,6 +1316,36 @@ TEST(CpuRun, HaltWithNothingToWakeItStaysHalted) {
     EXPECT_EQ(sim.cpu.pc(), 0x0101);
 }
 
+// Halted with interrupts on, the CPU wakes only on a request IMR enables and an event can
+// still raise: T1 running while IMR holds only bit 7 (found by the fuzzer, where the run let
+// time pass from one end of count to the next for ever) is a HALT that stays.
+TEST(CpuRun, HaltWakesOnlyOnAnEnabledSourceThatCanFire) {
+    const struct {
+        const char* what;
+        std::uint8_t imr;
+        StopReason second_run;
+    } cases[] = {
+        {"T1 running, its request masked", 0x80, StopReason::HALT},
+        {"T1 running, only serial input enabled and none queued", 0x88, StopReason::HALT},
+        {"T1 running and enabled", 0xA0, StopReason::SELF_JUMP},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        Sim sim;
+        sim.cpu.set_cmos(true);
+        sim.unfreeze_irq();
+        sim.cpu.set_sp(0x0070);
+        sim.image[0x000A] = 0x02;  // IRQ5's vector: the handler, jr $
+        sim.image[0x000B] = 0x00;
+        sim.load(0x0200, {0x8B, 0xFE});
+        sim.load(0x0100,
+                 {0xE6, REG_PRE1, 0x07, 0xE6, REG_T1, 10, 0xE6, REG_IMR, test.imr, 0xE6, REG_TMR,
+                  0x0C, 0x7F});  // PRE1: internal clock; T1 = 10; IMR; TMR: T1 on; halt
+        EXPECT_EQ(sim.run(), StopReason::HALT);
+        EXPECT_EQ(sim.run(), test.second_run);
+    }
+}
+
 TEST(CpuRun, ChangesOfAStep) {
     struct ChangeCase {
         const char* what;

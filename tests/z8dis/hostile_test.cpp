@@ -105,6 +105,11 @@ const HostileSession HOSTILE_SESSIONS[] = {
     {"SinOf16MiBThenOneByteMore",
      [](const std::string& dir) { write(dir + "/big.txt", std::string(16 * 1024 * 1024, 'A')); },
      "sin %D/big.txt\nsin \"A\"\n", "16777216 bytes of serial input queued\n\nEnter Command:\nMore than 16 MiB", 1},
+    // Found by the fuzzer: halted, T1 running but its request masked, the run let time pass
+    // for ever.
+    {"HaltWithOnlyAMaskedTimerRunning", no_files,
+     "cpu z86c\na 100\ne6 f3 07 e6 f2 0a e6 f1 0c 9f 7f\n.\nrs pc 100\ng\ng\n",
+     "Halted by HALT\nPC=010b", 0},
     {"WmToAFullDevice", no_files, "wm /dev/full 0 ffff\n", "\n Unable to write output file\n", 1},
     {"WiOverAFileInAReadOnlyFolder",
      [](const std::string& dir) {
