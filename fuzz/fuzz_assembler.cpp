@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary source text through both passes of z8asm, in every object format
-// with the listing and the symbol table on, in both syntaxes.
+// with the listing and the symbol table on, in both syntaxes, and with pass 1's record replayed
+// and not.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,5 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (zilog != 0 && std::filesystem::exists(base + ".hex"))
             z8fuzz::fail("Zilog syntax: object file left behind");
     }
+    z8fuzz::check_replay(base, {"-l", "-s"});
+    z8fuzz::check_replay(base, {"-l", "--syntax=zilog"});
     return 0;
 }

@@ -54,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 z8fuzz::fail(std::string(syntax) + ": left behind after a failure: " + name);
             }
         }
+        z8fuzz::check_replay(base, {"-l", "-I", folder + "/lib", syntax});
     }
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "diagnostics.hpp"
 #include "objwriter.hpp"
+#include "replay.hpp"
 #include "symbols.hpp"
 
 namespace z8asm {
@@ -61,6 +62,7 @@ struct AssemblerContext {
     DefineTable defines;
     ObjectWriter object;  // open in pass 2 only (the driver)
     Warnings warnings;    // of the line being assembled (any module; the driver tells them)
+    Replay replay;        // pass 1's bytes for pass 2 (the statements)
     std::ostream& out;    // console: banner, listing, messages
 };
 

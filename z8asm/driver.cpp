@@ -252,7 +252,8 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
               std::ostream& err) {
     begin_pass(ctx);
     structure.start_pass();
-    ctx.warnings.set_active(ctx.pass == 2 && !ctx.options.quiet);
+    // Pass 1 reads warnings too, for the replay, and drops them: each is told once, in pass 2.
+    ctx.warnings.set_active(ctx.pass == 1 || !ctx.options.quiet);
     const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
     for (;;) {
         // The statements take the lines they know; the rest, and every line a false IF skips
@@ -263,7 +264,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         } else if (!zilog) {
             stop = assemble_statements(ctx, source);
         } else if ((stop.line = source.next_line()) != nullptr) {
-            stop.result = process_zilog_line(ctx, *stop.line);
+            stop.result = assemble_logged(ctx, *stop.line, process_zilog_line);
         }
         // END ends the file it stands in.
         if (stop.line == nullptr || stop.result == LINE_END) {
@@ -271,9 +272,16 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
             continue;
         }
         if (stop.result == LINE_OTHER) take_structure_line(ctx, source, structure, *stop.line);
-        if (ctx.warnings.pending()) tell_warnings(ctx, source, *stop.line, err);
+        if (ctx.warnings.pending()) {
+            if (ctx.pass == 2) {
+                tell_warnings(ctx, source, *stop.line, err);
+            } else {
+                ctx.warnings.take();
+            }
+        }
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
+    if (ctx.pass == 1) ctx.replay.end_pass(table_history(ctx));
     source.close();
 }
 
@@ -416,6 +424,7 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, 
     AssemblerContext ctx(out);
     ctx.symbols.before_allocation = hooks.before_table_allocation;
     ctx.defines.before_allocation = hooks.before_table_allocation;
+    ctx.replay.enable(hooks.replay);
     SourceReader source;
     if (hooks.max_expanded_lines != 0) source.limit_expanded_lines(hooks.max_expanded_lines);
     int status = 0;

@@ -18,6 +18,9 @@ struct RunHooks {
     // Fewer expanded lines per pass than MAX_EXPANDED_LINES, for fuzzing: under the sanitizers
     // the full count takes seconds, which would pass for a hang. 0: the assembler's own limit.
     std::size_t max_expanded_lines = 0;
+    // False: pass 2 assembles every line, for the tests and fuzzers that hold the replay of
+    // pass 1's bytes against it.
+    bool replay = true;
 };
 
 // args[0] is the base name (the program name is not included). Returns the exit status. out is

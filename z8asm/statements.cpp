@@ -328,6 +328,7 @@ void begin_pass(AssemblerContext& ctx) {
     ctx.cmos = ctx.options.cmos;
     ctx.zilog.register_pointer = -1;
     ctx.zilog.radix = 10;
+    ctx.replay.start_pass(ctx.pass);
 }
 
 void list_line(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
@@ -339,6 +340,7 @@ void list_line(AssemblerContext& ctx, const ListingText& source, const std::uint
 }
 
 void DataListing::add_byte(std::uint8_t value) {
+    if (ctx_.pass == 1) ctx_.replay.offer(REPLAY_BYTES, &value, 1);
     bytes_[count_++] = value;
     ctx_.object.emit_byte(value);
     if (count_ == 3) end_line();
@@ -348,6 +350,7 @@ void DataListing::add_word(std::uint16_t value) {
     finish();
     bytes_[0] = static_cast<std::uint8_t>(value >> 8);
     bytes_[1] = static_cast<std::uint8_t>(value & 0xFF);
+    if (ctx_.pass == 1) ctx_.replay.offer(REPLAY_WORDS, bytes_, 2);
     ctx_.object.emit_byte(bytes_[0]);
     ctx_.object.emit_byte(bytes_[1]);
     count_ = 2;
@@ -365,16 +368,52 @@ void DataListing::end_line() {
     source_.show = false;
 }
 
+namespace {
+
+[[gnu::always_inline]] inline void emit_encoding(AssemblerContext& ctx, const ListingText& source,
+                                                 const std::uint8_t* bytes, int count,
+                                                 std::uint16_t length, std::string_view operand1) {
+    for (int i = 0; i < count; ++i) ctx.object.emit_byte(bytes[i]);
+    warn_if_wrapped(ctx);
+    if (bytes[0] == OP_SRP && count == 2 && (bytes[1] & 0x0F) != 0) warn_srp(ctx, operand1);
+    list_line(ctx, source, bytes, count, length);
+}
+
+}  // namespace
+
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source) {
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
     if (!encoding) fail_refused(ctx, entry, operand1, operand2);
-    for (int i = 0; i < encoding->count; ++i) ctx.object.emit_byte(encoding->bytes[i]);
-    warn_if_wrapped(ctx);
-    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
-        warn_srp(ctx, operand1);
+    // Jumps take their pass-2 path whatever pass 1 made of them.
+    if (ctx.pass == 1 && encoding->count != 0 && entry.instruction_class <= CLASS_NO_OPERAND) {
+        ctx.replay.offer(REPLAY_INSTRUCTION, encoding->bytes, encoding->count);
     }
-    list_line(ctx, source, encoding->bytes, encoding->count, encoding->length);
+    emit_encoding(ctx, source, encoding->bytes, encoding->count, encoding->length, operand1);
+}
+
+bool replay_line(AssemblerContext& ctx, const Line& line) {
+    ReplayedLine replayed;
+    if (!ctx.replay.take(line.text, ctx.location_counter, replayed)) return false;
+    ctx.statement_address = ctx.location_counter;
+    if (!replayed.label.empty()) define_label(ctx, replayed.label, ctx.location_counter);
+    ListingText source{line};
+    if (replayed.kind == REPLAY_INSTRUCTION) {
+        const auto length = static_cast<std::uint16_t>(replayed.count);
+        emit_encoding(ctx, source, replayed.bytes, replayed.count, length, {});
+        return true;
+    }
+    DataListing data(ctx, source);
+    if (replayed.kind == REPLAY_BYTES) {
+        for (int i = 0; i < replayed.count; ++i) data.add_byte(replayed.bytes[i]);
+    } else {
+        for (int i = 0; i + 1 < replayed.count; i += 2) {
+            data.add_word(
+                static_cast<std::uint16_t>(replayed.bytes[i] << 8 | replayed.bytes[i + 1]));
+        }
+    }
+    data.finish();
+    return true;
 }
 
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {
@@ -420,6 +459,9 @@ void select_processor(AssemblerContext& ctx, std::string_view name) {
 
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
                   bool starts_scope) {
+    if (ctx.pass == 1) {
+        ctx.replay.note_label(name, starts_scope && value == ctx.statement_address);
+    }
     if (is_local_name(name, ctx.options.syntax == SYNTAX_ZILOG)) {
         std::string key;
         const std::string_view scoped = scoped_name(ctx.scope, name, key);
@@ -488,7 +530,7 @@ LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
 
 StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
     while (const Line* line = source.next_line()) {
-        const LineResult result = statement(ctx, *line);
+        const LineResult result = assemble_logged(ctx, *line, statement);
         if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
             return {line, result};
         }

@@ -53,6 +53,28 @@ struct StatementsStop {
     LineResult result = LINE_DONE;
 };
 
+// What the replay compares before and after a line of pass 1.
+inline TableHistory table_history(const AssemblerContext& ctx) {
+    return {ctx.symbols.misses(),
+            ctx.symbols.revisions() + ctx.defines.size() + ctx.zilog.functions.size()};
+}
+
+// Pass 2: writes and lists the line from pass 1's record when that is sure to be what
+// assembling it gives; false when it must be assembled.
+bool replay_line(AssemblerContext& ctx, const Line& line);
+
+// Every line the statements see passes here in both passes: pass 1 logs it, pass 2 replays it
+// or assembles it.
+template <typename Statement>
+inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line, Statement statement) {
+    if (ctx.pass == 2) return replay_line(ctx, line) ? LINE_DONE : statement(ctx, line);
+    ctx.replay.begin_line(table_history(ctx));
+    const LineResult result = statement(ctx, line);
+    ctx.replay.end_line(line.text, ctx.statement_address, table_history(ctx),
+                        ctx.warnings.pending());
+    return result;
+}
+
 // Assembles the source's lines, one native statement after another, until one of those
 // stops. The loop over the lines is here, beside assemble_statement, so that the one inlines
 // into the other: as a call per line it cost a tenth of an assembly.

@@ -88,8 +88,13 @@ void NameIndex::grow() {
 }
 
 std::uint16_t* SymbolTable::find(std::string_view name) {
-    std::size_t index = names_.find(name);
-    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
+    const std::size_t index = names_.find(name);
+    if (index == NameIndex::NOT_FOUND) {
+        ++misses_;
+        return nullptr;
+    }
+    if (index + 1 == values_.size()) last_read_ = true;
+    return &values_[index];
 }
 
 const std::uint16_t* SymbolTable::find(std::string_view name) const {
@@ -106,6 +111,7 @@ std::uint16_t* SymbolTable::last_defined() {
 
 bool SymbolTable::equate_last(std::uint16_t value) {
     if (values_.empty()) return false;
+    if (last_read_ && values_.back() != value) ++revisions_;
     values_.back() = value;
     equated_.resize(values_.size());
     equated_.back() = true;
@@ -120,7 +126,7 @@ std::size_t SymbolTable::revisit(std::string_view name) {
 }
 
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
-    if (find(name) != nullptr) {
+    if (names_.find(name) != NameIndex::NOT_FOUND) {
         fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
     }
     try {
@@ -129,6 +135,7 @@ void SymbolTable::define(std::string_view name, std::uint16_t value) {
         make_room(values_, 1);
         names_.insert(name);
         values_.push_back(value);
+        last_read_ = false;
     } catch (const std::bad_alloc&) {
         fatal_error("Unable to allocte symbol table mem.");
     }

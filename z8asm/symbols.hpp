@@ -55,6 +55,11 @@ public:
 
     std::size_t size() const { return names_.size(); }
     std::string_view name(std::size_t index) const { return names_.name(index); }
+
+    // For the replay: lookups that found no label, and EQUs that changed a value a lookup had
+    // already read (an EQU without a label of its own sets the label before it).
+    std::size_t misses() const { return misses_; }
+    std::size_t revisions() const { return revisions_; }
     std::uint16_t value(std::size_t index) const { return values_[index]; }
 
     // A seam for tests: called before the table grows, and may throw std::bad_alloc.
@@ -65,6 +70,8 @@ private:
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
     std::size_t revisited_ = 0;  // the index pass 2 expects next
+    std::size_t misses_ = 0, revisions_ = 0;
+    bool last_read_ = false;  // the label defined last was found since
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
@@ -84,6 +91,7 @@ public:
         return find_candidate(operand);
     }
     void add(std::string_view name, std::string_view text);
+    std::size_t size() const { return texts_.size(); }
 
     // A seam for tests: called before the table grows, and may throw std::bad_alloc.
     std::function<void()> before_allocation;

@@ -142,7 +142,7 @@ inline std::string without_dir(std::string text, const std::string& dir) {
 
 inline TreeRun assemble_tree(const std::map<std::string, std::string>& files,
                              const std::vector<std::string>& options = {},
-                             const std::string& base = "prog") {
+                             const std::string& base = "prog", const z8asm::RunHooks& hooks = {}) {
     TempDir dir;
     for (const auto& [name, text] : files) {
         fs::create_directories((dir.path() / name).parent_path());
@@ -158,7 +158,7 @@ inline TreeRun assemble_tree(const std::map<std::string, std::string>& files,
     }
     std::ostringstream console, errors;
     TreeRun run;
-    run.status = z8asm::run_assembler(args, console, errors);
+    run.status = z8asm::run_assembler(args, console, errors, hooks);
     run.console = without_dir(console.str(), root);
     run.errors = without_dir(errors.str(), root);
     for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
