@@ -75,7 +75,11 @@ constexpr struct {
 
 [[gnu::cold, gnu::noinline]] void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from,
                                                      std::uint16_t to, std::string_view directive) {
-    if (!ctx.warnings.active() || to >= from || !ctx.object.written_between(to, from)) return;
+    // Pass 1 reads warnings only for the replay, which never takes these lines.
+    if (ctx.pass != 2 || !ctx.warnings.active() || to >= from ||
+        !ctx.object.written_between(to, from)) {
+        return;
+    }
     char range[16];
     std::snprintf(range, sizeof range, "%04X to %04X", to, static_cast<unsigned>(from - 1));
     ctx.warnings.warn(std::string(directive) + " goes back over bytes already written (" + range +
@@ -482,6 +486,11 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 }
 
 PseudoOp find_pseudo_op(std::string_view name) {
+    // Every macro call asks: most names show by their first letter that they are none.
+    const char first = name.empty() ? '\0' : static_cast<char>(name[0] & ~0x20);
+    if (first != 'O' && first != 'D' && first != 'E' && first != 'C' && first != 'P') {
+        return PSEUDO_NONE;
+    }
     for (const auto& pseudo : PSEUDO_OPS) {
         if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
     }

@@ -2,6 +2,7 @@
 #include "structure.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 
 #include "expr.hpp"
@@ -42,8 +43,8 @@ std::string_view trimmed(std::string_view text) {
 
 // The items of a list at its commas (not those inside quotes or parentheses), up to a ";";
 // each without its blanks. An empty text is an empty list.
-std::vector<std::string_view> split_list(std::string_view text) {
-    std::vector<std::string_view> items;
+void split_list(std::string_view text, std::vector<std::string_view>& items) {
+    items.clear();
     std::size_t start = 0, i = 0;
     int parens = 0;
     for (; i < text.size() && text[i] != ';'; ++i) {
@@ -62,6 +63,11 @@ std::vector<std::string_view> split_list(std::string_view text) {
     }
     const std::string_view last = trimmed(text.substr(start, i - start));
     if (!last.empty() || !items.empty()) items.push_back(last);
+}
+
+std::vector<std::string_view> split_list(std::string_view text) {
+    std::vector<std::string_view> items;
+    split_list(text, items);
     return items;
 }
 
@@ -90,7 +96,7 @@ bool is_reserved_name(std::string_view name) {
 
 bool is_macro_keyword(std::string_view field) {
     if (field.size() > 1 && field[0] == '.') field.remove_prefix(1);
-    return find_structure_op(field) == STRUCTURE_MACRO;
+    return field.size() == 5 && compare_ignoring_case(field, "MACRO") == 0;
 }
 
 // The Zilog syntax writes its directives with or without a leading dot.
@@ -550,7 +556,9 @@ const Structure::Macro* Structure::find_macro(std::string_view name) const {
 // LOCAL suffix put in, straight into the expansion's buffer.
 void Structure::call_macro(SourceReader& source, std::string_view name, const Macro& macro,
                            std::string_view arguments) {
-    const std::vector<std::string_view> values = split_list(arguments);
+    // One list for every call: a program may call a macro on every fifth line.
+    std::vector<std::string_view>& values = arguments_;
+    split_list(arguments, values);
     if (values.size() > macro.parameters) {
         fatal_error("Too many arguments to macro " + in_quotes(name),
                     std::to_string(values.size()) + " arguments to macro " + in_quotes(name) +
@@ -558,7 +566,9 @@ void Structure::call_macro(SourceReader& source, std::string_view name, const Ma
                     values[macro.parameters]);
     }
     // Numbered alike in both passes, so a LOCAL label is the same name in each.
-    const std::string suffix = "??" + std::to_string(++expansions_);
+    char digits[24] = {'?', '?'};
+    const char* digits_end = std::to_chars(digits + 2, digits + sizeof digits, ++expansions_).ptr;
+    const std::string_view suffix(digits, static_cast<std::size_t>(digits_end - digits));
     Expansion& expansion = source.expand(name);
     for (const MacroLine& body_line : macro.body) {
         expansion.begin_line();

@@ -134,7 +134,8 @@ private:
     NameIndex macro_names_;
     std::vector<Macro> macros_;  // by the index of their names
     std::optional<Recording> recording_;
-    long expansions_ = 0;  // numbers each expansion's LOCAL labels
+    long expansions_ = 0;                      // numbers each expansion's LOCAL labels
+    std::vector<std::string_view> arguments_;  // of the call being expanded
     std::vector<std::string> dependencies_;
 };
 
