@@ -72,7 +72,10 @@ bool is_word_char(char c) {
 Directive find_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
     for (const auto& entry : DIRECTIVES) {
-        if (compare_ignoring_case(word, entry.name) == 0) return entry.directive;
+        // The length first: DB and DW lines ask for each directive in turn.
+        if (word.size() == entry.name.size() && compare_ignoring_case(word, entry.name) == 0) {
+            return entry.directive;
+        }
     }
     return DIRECTIVE_NONE;
 }
