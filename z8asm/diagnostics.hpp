@@ -18,11 +18,12 @@ struct Warning {
 };
 
 // The warnings of the line being assembled, which the driver reports after it. Told in pass 2
-// only, so that each is told once; a warning is output, not state, so a module that reads the
-// context without changing it may still add one.
+// only, so that each is told once (pass 1 reads them for the replay and drops them); a warning
+// is output, not state, so a module that reads the context without changing it may still add
+// one.
 class Warnings {
 public:
-    // Whether warnings are told now: pass 2, and not silenced (the driver sets it).
+    // Whether warnings are read now: pass 1, and pass 2 unless silenced (the driver sets it).
     bool active() const { return active_; }
     void set_active(bool active) { active_ = active; }
     void warn(std::string message, std::string_view at = {}) const {
