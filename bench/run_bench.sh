@@ -161,12 +161,13 @@ for session in start load-srec load-ihex list-srec list-ihex; do
     row "z8dis $session" - "$t" "$m" "$data/monitor.txt"
 done
 
-# Hostile input: 1 MB of each, so that its time is the time per megabyte.
+# Hostile input: 1 MB of each, so that its time is the time per megabyte; the long lines stay
+# just under the longest line z8asm reads (1 MiB).
 hostile=$data/hostile
 mkdir -p "$hostile"
-awk 'BEGIN { printf "\tNOP\t;"; for (i = 0; i < 1048576; i++) printf "x"; printf "\n" }' \
+awk 'BEGIN { printf "\tNOP\t;"; for (i = 0; i < 1048576 - 64; i++) printf "x"; printf "\n" }' \
     >"$hostile/longline.asm"
-awk 'BEGIN { printf "\tDB\t'"'"'"; for (i = 0; i < 1048576; i++) printf "A"; printf "\n" }' \
+awk 'BEGIN { printf "\tDB\t'"'"'"; for (i = 0; i < 1048576 - 64; i++) printf "A"; printf "\n" }' \
     >"$hostile/longdb.asm"
 awk 'BEGIN { for (i = 0; i < 1048576 / 16; i++) printf "Q%09d:\tNOP\n", i }' >"$hostile/labels.asm"
 for src in longline longdb labels; do
