@@ -12,10 +12,11 @@
 namespace z8fuzz {
 
 // Under the sanitizers the assembler's limit of expanded lines takes seconds to reach, which
-// would pass for a hang: the fuzzers end expansions sooner.
+// would pass for a hang: the fuzzers end expansions sooner (a source that reaches the limit is
+// assembled six times by the structure target, five seconds at 100,000 lines).
 inline const z8asm::RunHooks ASSEMBLER_HOOKS = [] {
     z8asm::RunHooks hooks;
-    hooks.max_expanded_lines = 100000;
+    hooks.max_expanded_lines = 50000;
     return hooks;
 }();
 

@@ -105,7 +105,11 @@ for example in "$root"/examples/*.asm; do
 done
 
 # Per target: an input of at most max_len bytes that takes longer than the timeout, or more
-# memory than the limit, is a finding of its own.
+# memory than the limit, is a finding of its own. AddressSanitizer holds up to 256 MB of freed
+# memory back by default, so that over an hour of expansions of megabytes the process's size
+# creeps to the limit with no input at fault (a whole corpus ended at 859 MB, 165 MB with 16 MB
+# held back): a smaller quarantine leaves the limit to measure what the inputs keep.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 declare -A max_len=([fuzz_assembler]=16384 [fuzz_structure]=16384 [fuzz_command_line]=16384 [fuzz_differential]=64
                     [fuzz_hex_loaders]=65536 [fuzz_basic_loader]=16384 [fuzz_monitor]=16384)
 pids=()
