@@ -166,22 +166,6 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
     return value;
 }
 
-// Up to four decimal digits, or "$" and up to four hex digits, and nothing else: the value the
-// term reader would give. Most operands are one such number (R12, #$3F, $1234); read at once,
-// they take a tenth less of a whole assembly than through the term reader.
-std::optional<std::uint16_t> plain_number(std::string_view text) {
-    const int radix = !text.empty() && text[0] == '$' ? 16 : 10;
-    const std::size_t first = radix == 16 ? 1 : 0;
-    if (text.size() == first || text.size() - first > 4) return std::nullopt;
-    std::uint16_t value = 0;
-    for (std::size_t i = first; i < text.size(); ++i) {
-        const int digit = digit_value(text[i], radix);
-        if (digit < 0) return std::nullopt;
-        value = static_cast<std::uint16_t>(value * radix + digit);
-    }
-    return value;
-}
-
 }  // namespace
 
 std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text) {

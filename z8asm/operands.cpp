@@ -24,6 +24,9 @@ constexpr RegisterModes REGISTER_MODES[2][2] = {
 
 // Ranges are checked on the signed value, so 0x8000 to 0xFFFF fit none of them.
 std::int16_t signed_value(const AssemblerContext& ctx, std::string_view text) {
+    if (const std::optional<std::uint16_t> plain = plain_number(text)) {
+        return static_cast<std::int16_t>(*plain);
+    }
     return static_cast<std::int16_t>(eval_expression(ctx, text));
 }
 

@@ -19,11 +19,26 @@ namespace z8asm {
 
 namespace {
 
-// clang-format off
-constexpr struct {
+// The name's length and its characters in upper case, a byte each: equal for two names of up
+// to seven characters exactly when they are equal ignoring case.
+constexpr std::uint64_t short_name_key(std::string_view name) {
+    std::uint64_t key = name.size();
+    for (std::size_t i = 0; i < name.size() && i < 7; ++i) {
+        key |= std::uint64_t{static_cast<unsigned char>(to_upper(name[i]))} << (8 * (i + 1));
+    }
+    return key;
+}
+
+struct PseudoOpName {
     std::string_view name;
     PseudoOp op;
-} PSEUDO_OPS[] = {
+    std::uint64_t key;  // of a name of up to seven characters
+    constexpr PseudoOpName(std::string_view n, PseudoOp o)
+        : name(n), op(o), key(n.size() <= 7 ? short_name_key(n) : 0) {}
+};
+
+// clang-format off
+constexpr PseudoOpName PSEUDO_OPS[] = {
     {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
     {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
     {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
@@ -486,13 +501,18 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 }
 
 PseudoOp find_pseudo_op(std::string_view name) {
-    // Every macro call asks: most names show by their first letter that they are none.
-    const char first = name.empty() ? '\0' : static_cast<char>(name[0] & ~0x20);
-    if (first != 'O' && first != 'D' && first != 'E' && first != 'C' && first != 'P') {
+    // Every DB, DW and EQU asks, and every macro call: a key of the name against each entry's,
+    // where comparing spellings cost about 160 instructions a line.
+    if (name.empty()) return PSEUDO_NONE;
+    if (name.size() > 7) {
+        for (const auto& pseudo : PSEUDO_OPS) {
+            if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
+        }
         return PSEUDO_NONE;
     }
+    const std::uint64_t key = short_name_key(name);
     for (const auto& pseudo : PSEUDO_OPS) {
-        if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
+        if (pseudo.key == key) return pseudo.op;
     }
     return PSEUDO_NONE;
 }

@@ -41,17 +41,18 @@ std::size_t find_first(std::string_view text, const CharSet& set) {
 
 }  // namespace
 
-std::size_t NameIndex::find(std::string_view name) const {
+std::size_t NameIndex::find(std::string_view name, std::uint32_t hash) const {
     if (slots_.empty()) return NOT_FOUND;
-    std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = hash_text(name) & mask;; i = (i + 1) & mask) {
-        std::uint32_t slot = slots_[i];
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = slots_[i];
         if (slot == 0) return NOT_FOUND;
-        if (same_name(this->name(slot - 1), name)) return slot - 1;
+        const std::size_t index = static_cast<std::uint32_t>(slot) - 1;
+        if (slot >> 32 == hash && same_name(this->name(index), name)) return index;
     }
 }
 
-std::size_t NameIndex::insert(std::string_view name) {
+std::size_t NameIndex::insert(std::string_view name, std::uint32_t hash) {
     constexpr std::size_t LIMIT = std::numeric_limits<std::uint32_t>::max();
     if (arena_.size() + name.size() >= LIMIT || starts_.size() + 1 >= LIMIT / 2) {
         throw std::bad_alloc();
@@ -60,10 +61,10 @@ std::size_t NameIndex::insert(std::string_view name) {
     if ((starts_.size() + 1) * 2 > slots_.size()) grow();
     make_room(starts_, 1);
     make_room(arena_, name.size());
-    std::size_t index = starts_.size();
+    const std::size_t index = starts_.size();
     starts_.push_back(static_cast<std::uint32_t>(arena_.size()));
     arena_.append(name);
-    place(static_cast<std::uint32_t>(index));
+    place(std::uint64_t{hash} << 32 | (index + 1));
     return index;
 }
 
@@ -73,17 +74,18 @@ std::string_view NameIndex::name(std::size_t index) const {
     return std::string_view(arena_).substr(begin, end - begin);
 }
 
-void NameIndex::place(std::uint32_t index) {
-    std::size_t mask = slots_.size() - 1;
-    std::size_t i = hash_text(name(index)) & mask;
+void NameIndex::place(std::uint64_t slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = (slot >> 32) & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
-    slots_[i] = index + 1;
+    slots_[i] = slot;
 }
 
 void NameIndex::grow() {
-    slots_.assign(slots_.empty() ? 64 : slots_.size() * 2, 0);
-    for (std::size_t index = 0; index < starts_.size(); ++index) {
-        place(static_cast<std::uint32_t>(index));
+    std::vector<std::uint64_t> old(slots_.empty() ? 64 : slots_.size() * 2, 0);
+    old.swap(slots_);
+    for (const std::uint64_t slot : old) {
+        if (slot != 0) place(slot);
     }
 }
 
@@ -126,14 +128,15 @@ std::size_t SymbolTable::revisit(std::string_view name) {
 }
 
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
-    if (names_.find(name) != NameIndex::NOT_FOUND) {
+    const std::uint32_t hash = hash_text(name);
+    if (names_.find(name, hash) != NameIndex::NOT_FOUND) {
         fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
     }
     try {
         if (before_allocation) before_allocation();
         // Room in both vectors first, so that a failure leaves no half-entered label.
         make_room(values_, 1);
-        names_.insert(name);
+        names_.insert(name, hash);
         values_.push_back(value);
         last_read_ = false;
     } catch (const std::bad_alloc&) {

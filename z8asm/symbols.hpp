@@ -19,19 +19,25 @@ class NameIndex {
 public:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
 
-    std::size_t find(std::string_view name) const;
+    // hash is hash_text(name): a caller that inserts the name it did not find hashes it once.
+    std::size_t find(std::string_view name, std::uint32_t hash) const;
+    std::size_t find(std::string_view name) const { return find(name, hash_text(name)); }
     // The name must not be present yet; returns its index (0, 1, 2, ... in order of insertion).
-    std::size_t insert(std::string_view name);
+    std::size_t insert(std::string_view name, std::uint32_t hash);
+    std::size_t insert(std::string_view name) { return insert(name, hash_text(name)); }
     std::string_view name(std::size_t index) const;
     std::size_t size() const { return starts_.size(); }
 
 private:
-    void place(std::uint32_t index);
+    void place(std::uint64_t slot);
     void grow();
 
     std::string arena_;
     std::vector<std::uint32_t> starts_;  // name i runs from starts_[i] to the next start
-    std::vector<std::uint32_t> slots_;   // index + 1 of the name hashed there, 0 when free
+    // The hash of the name in the high half and its index + 1 in the low one, 0 when free: a
+    // probe passes over other names without reading them, and growing reads no name at all.
+    // The names lie far apart in a large table, and each one read was another cache miss.
+    std::vector<std::uint64_t> slots_;
 };
 
 class SymbolTable {

@@ -212,7 +212,9 @@ TEST(FindPseudoOp, WholeNameInAnyCase) {
         {"ORG", z8asm::PSEUDO_ORG}, {"org", z8asm::PSEUDO_ORG},   {"Db", z8asm::PSEUDO_DB},
         {"DW", z8asm::PSEUDO_DW},   {"ds", z8asm::PSEUDO_DS},     {"EQU", z8asm::PSEUDO_EQU},
         {"def", z8asm::PSEUDO_DEF}, {"DEFS", z8asm::PSEUDO_NONE}, {"OR", z8asm::PSEUDO_NONE},
-        {"", z8asm::PSEUDO_NONE},   {"EQ", z8asm::PSEUDO_NONE},
+        {"", z8asm::PSEUDO_NONE},   {"EQ", z8asm::PSEUDO_NONE},   {"Cpu", z8asm::PSEUDO_CPU},
+        {"processor", z8asm::PSEUDO_CPU}, {"PROCESSORS", z8asm::PSEUDO_NONE},
+        {"ENDM", z8asm::PSEUDO_NONE}, {"D", z8asm::PSEUDO_NONE},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
