@@ -16,9 +16,8 @@ for tool in cmake as /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run_bench.sh: $tool is missing" >&2; exit 1; }
 done
 
-echo "building Release z8asm, z8dis and the generator in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZ8_TESTS=OFF -DZ8_BENCH=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target z8asm z8dis z8bench_gen >/dev/null
+echo "building Release z8asm (profile-guided), z8dis and the generator in $build"
+bash "$root/scripts/release_build.sh" "$build" >/dev/null
 z8asm=$build/bin/z8asm
 z8dis=$build/bin/z8dis
 gen=$build/bin/z8bench_gen

@@ -1,6 +1,8 @@
 // The Zilog syntax's operands: numbers, names, expressions and operand shapes.
 #include "zilog_operands.hpp"
 
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "fatal.hpp"
@@ -54,9 +56,26 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool is_letter(char c) {
+constexpr bool is_letter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+
+// For each character that starts an operator of symbols, those operators in the table's order
+// (a longer spelling before its prefix).
+struct OperatorsStarting {
+    std::uint8_t count = 0;
+    std::uint8_t index[4] = {};
+};
+constexpr auto OPERATORS_BY_START = [] {
+    std::array<OperatorsStarting, 128> table{};
+    for (std::size_t i = 0; i < std::size(OPERATORS); ++i) {
+        const char c = OPERATORS[i].spelling[0];
+        if (is_letter(c)) continue;
+        OperatorsStarting& entry = table[static_cast<std::size_t>(c)];
+        entry.index[entry.count++] = static_cast<std::uint8_t>(i);
+    }
+    return table;
+}();
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
@@ -188,22 +207,30 @@ private:
     }
 
     // The operator at the cursor, or nullptr; a word operator only as a whole name.
-    // Most terms end the operand, so the end is tested before the table.
+    // Most terms end the operand, so the end is tested first; a symbol is compared only with
+    // the operators it starts, where the whole table cost about 200 instructions an operator.
     const auto* peek_operator() {
         using Entry = decltype(&OPERATORS[0]);
         skip_blanks();
         if (pos_ >= text_.size()) return static_cast<Entry>(nullptr);
         const std::string_view rest = text_.substr(pos_);
-        const bool letter = is_letter(rest[0]);
-        const std::string_view word = letter ? name_at_pos() : std::string_view();
-        if (letter && (word.size() < 2 || word.size() > 4)) return static_cast<Entry>(nullptr);
-        // The first character settles most symbol candidates: comparing each whole cost a
-        // fiftieth of a Zilog-syntax assembly.
+        const auto first = static_cast<unsigned char>(rest[0]);
+        if (!is_letter(rest[0])) {
+            if (first >= OPERATORS_BY_START.size()) return static_cast<Entry>(nullptr);
+            const OperatorsStarting& starting = OPERATORS_BY_START[first];
+            for (int i = 0; i < starting.count; ++i) {
+                const auto& candidate = OPERATORS[starting.index[i]];
+                if (rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
+                    return &candidate;
+                }
+            }
+            return static_cast<Entry>(nullptr);
+        }
+        const std::string_view word = name_at_pos();
+        if (word.size() < 2 || word.size() > 4) return static_cast<Entry>(nullptr);
         for (const auto& candidate : OPERATORS) {
-            if (is_letter(candidate.spelling[0]) != letter) continue;
-            if (letter ? compare_ignoring_case(word, candidate.spelling) == 0
-                       : rest[0] == candidate.spelling[0] &&
-                             rest.substr(0, candidate.spelling.size()) == candidate.spelling) {
+            if (is_letter(candidate.spelling[0]) &&
+                compare_ignoring_case(word, candidate.spelling) == 0) {
                 return &candidate;
             }
         }
