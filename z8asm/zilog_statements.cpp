@@ -98,15 +98,39 @@ bool is_structure_directive(std::string_view word) {
     return find_structure_op(word) != STRUCTURE_NONE;
 }
 
-// Where the comment starts: the first ";" outside a string or character constant.
-std::size_t comment_start(std::string_view text) {
-    static constexpr CharSet STOPS(";'\"");
-    for (std::size_t i = 0; i < text.size();) {
+// One item of the operands, with blanks.
+void add_item(ZilogFields& fields, std::string_view item) {
+    if (fields.item_count < 2) fields.items[fields.item_count] = trim_blanks(item);
+    if (fields.item_count < 3) ++fields.item_count;
+}
+
+// The operands from pos: the text up to the comment (the first ";" outside a string or
+// character constant) and its items. One scan finds both: the comment search, the cut at the
+// commas and the blanks taken off each cost a Zilog-syntax line a scan of its own.
+void read_operands(std::string_view text, std::size_t pos, ZilogFields& fields) {
+    static constexpr CharSet STOPS(";'\"(),");
+    std::size_t item_start = pos, i = pos;
+    int depth = 0;
+    for (;;) {
         while (i < text.size() && !STOPS.contains(text[i])) ++i;
-        if (i == text.size() || text[i] == ';') return i;
-        i = read_quoted(text, i, nullptr);
+        if (i == text.size() || text[i] == ';') break;
+        const char c = text[i];
+        if (c == '\'' || c == '"') {
+            i = read_quoted(text, i, nullptr);
+            continue;
+        }
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth > 0) --depth;
+        } else if (depth == 0) {
+            add_item(fields, text.substr(item_start, i - item_start));
+            item_start = i + 1;
+        }
+        ++i;
     }
-    return text.size();
+    fields.operands = trim_blanks(text.substr(pos, i - pos));
+    if (!fields.operands.empty()) add_item(fields, text.substr(item_start, i - item_start));
 }
 
 // The word at pos ("=" alone is one), after blanks; pos moves past it.
@@ -350,13 +374,14 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
 
 ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     ZilogFields fields;
-    text = text.substr(0, comment_start(text));
-    if (!text.empty() && text[0] == '*') return fields;  // a comment line of the older sources
-    const bool column_1 = !text.empty() && !is_blank(text[0]);
+    // A comment line of the older sources; what it says is not read (don't).
+    if (!text.empty() && text[0] == '*') return fields;
+    // The words hold no ";" nor quote: the comment is looked for after them.
+    const bool column_1 = !text.empty() && !is_blank(text[0]) && text[0] != ';';
     std::size_t pos = 0;
     const std::string_view first = next_word(text, pos);
     if (first.empty()) {
-        fields.operands = trim_blanks(text.substr(pos));
+        read_operands(text, pos, fields);
         return fields;
     }
     // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
@@ -383,7 +408,7 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
             fields.opcode = first;
         }
     }
-    fields.operands = trim_blanks(text.substr(pos));
+    read_operands(text, pos, fields);
     return fields;
 }
 
@@ -399,11 +424,8 @@ LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
     }
     if (const OpcodeEntry* entry = fields.instruction) {
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
-        OperandItems operands(fields.operands);
-        const std::string_view operand1 = operands.done() ? std::string_view() : operands.next();
-        const std::string_view operand2 = operands.done() ? std::string_view() : operands.next();
-        if (!operands.done()) fatal_error("Too many operands");
-        assemble_operands(ctx, *entry, operand1, operand2, source);
+        if (fields.item_count > 2) fatal_error("Too many operands");
+        assemble_operands(ctx, *entry, fields.items[0], fields.items[1], source);
         return LINE_DONE;
     }
     const Directive directive = find_directive(fields.opcode);

@@ -19,6 +19,10 @@ struct ZilogFields {
     std::string_view opcode;
     std::string_view operands;
     const OpcodeEntry* instruction = nullptr;  // the opcode's entry when it is a mnemonic
+    // The operands cut at their commas outside strings and parentheses, without blanks: the
+    // first two, and how many there are (3 for three or more).
+    std::string_view items[2];
+    int item_count = 0;
 };
 
 // With cmos, HALT, STOP, WDT and WDH are mnemonics.

@@ -356,8 +356,16 @@ const LineCase NOTATION_CASES[] = {
     // END
     {"\tnop\n\tend\n\tthis is never read\n", {0xFF}},
     {"\tnop\n\t.END start\n\tdb 1\n", {0xFF}},
+    // comments: after ";" outside quotes, and whole lines from a "*" in column 1, whatever
+    // they hold (an apostrophe there once was an unclosed quote)
+    {"* don't \"stop\" here\n\tnop ; isn't read; nor this\n\tdb ';', \";\" ;'\n",
+     {0xFF, 0x3B, 0x3B}},
+    {"LAB;comment\n\tdw LAB\nX: ; 'y\n\tdw X\n", {0x00, 0x00, 0x00, 0x02}},
+    {"\tld r0, (r1) ; a, b, c\n\tld r0,#','\n", {0xE3, 0x01, 0x0C, 0x2C}},
     // operands
     {"\tld r0,r1,r2\n", {}, "Too many operands"},
+    {"\tld r0,r1,\n", {}, "Too many operands"},
+    {"\tld r0,\n", {}, "Syntax Error .. Unable to evaluate.."},
     {"\tINCW rr3\n", {}, "Odd register pair 'rr3'"},
     {"\tld r3,@ rr4\n", {}, "Syntax Error .. Unable to evaluate.."},
     {"\tldc r3, @ rr4\n\tLD R3 , R4\n", {0xC2, 0x34, 0x38, 0xE4}},
