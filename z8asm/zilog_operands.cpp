@@ -511,36 +511,58 @@ std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out
 
 namespace {
 
-// A label name alone, or a plain decimal or %-hex number of up to four digits: the value the
-// parser would give. Most operands are one such term; read at once, a Zilog-syntax assembly of
-// the benchmark's program takes a fifth less time.
-std::optional<ZilogValue> plain_term(const AssemblerContext& ctx, std::string_view text) {
+// Plain terms joined by "+" and "-" without blanks (COUNT, %20, TABLE+1): label names, and
+// decimal or %-hex numbers of up to four digits; the value the parser would give, left to
+// right, read in one scan. Most operands are one such term; read at once, a Zilog-syntax
+// assembly of the benchmark's program takes a fifth less time. HIGH and LOW are operators
+// wherever they stand in a longer text.
+std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_view text) {
     if (text.empty() || text.size() > 32) return std::nullopt;
-    if (is_letter(text[0])) {
-        for (char c : text) {
-            if (!is_name_char(c)) return std::nullopt;
+    std::int64_t sum = 0;
+    char op = '+';
+    for (std::size_t pos = 0;;) {
+        const std::size_t start = pos;
+        std::int64_t value = 0;
+        if (pos < text.size() && is_letter(text[pos])) {
+            while (++pos < text.size() && is_name_char(text[pos])) {
+            }
+            const std::string_view name = text.substr(start, pos - start);
+            if ((start != 0 || pos != text.size()) &&
+                (compare_ignoring_case(name, "HIGH") == 0 ||
+                 compare_ignoring_case(name, "LOW") == 0)) {
+                return std::nullopt;
+            }
+            const std::uint16_t* label = ctx.symbols.find(name);
+            if (label == nullptr) return std::nullopt;
+            value = *label;
+        } else {
+            const int radix = pos < text.size() && text[pos] == '%' ? 16
+                              : ctx.zilog.radix == 10                ? 10
+                                                                     : 0;
+            if (radix == 0) return std::nullopt;
+            const std::size_t first = radix == 16 ? pos + 1 : pos;
+            int digit = 0;
+            // Five digits at most are read: a fifth already makes the term no plain one.
+            for (pos = first; pos < text.size() && pos - first <= 4 &&
+                              (digit = digit_value(text[pos], radix)) >= 0;
+                 ++pos) {
+                value = value * radix + digit;
+            }
+            if (pos == first || pos - first > 4) return std::nullopt;
         }
-        const std::uint16_t* label = ctx.symbols.find(text);
-        if (label == nullptr) return std::nullopt;
-        return ZilogValue{*label, false};
+        const auto a = static_cast<std::uint64_t>(sum), b = static_cast<std::uint64_t>(value);
+        sum = static_cast<std::int64_t>(op == '+' ? a + b : a - b);
+        if (pos == text.size()) return ZilogValue{sum, false};
+        if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
+        op = text[pos++];
     }
-    const int radix = text[0] == '%' ? 16 : ctx.zilog.radix == 10 ? 10 : 0;
-    const std::size_t first = radix == 16 ? 1 : 0;
-    if (radix == 0 || text.size() == first || text.size() - first > 4) return std::nullopt;
-    std::int64_t value = 0;
-    for (std::size_t i = first; i < text.size(); ++i) {
-        const int digit = digit_value(text[i], radix);
-        if (digit < 0) return std::nullopt;
-        value = value * radix + digit;
-    }
-    return ZilogValue{value, false};
 }
 
 }  // namespace
 
 ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
     text = trim_blanks(text);
-    if (const std::optional<ZilogValue> value = plain_term(ctx, text)) return *value;
+    if (const std::optional<ZilogValue> value = plain_sum(ctx, text)) return *value;
     ExpressionParser parser(ctx, text, nullptr, 0);
     const std::int64_t value = parser.parse_all();
     return {value, parser.undefined_label()};

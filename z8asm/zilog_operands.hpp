@@ -42,9 +42,11 @@ std::optional<std::uint8_t> find_control_register(std::string_view name);
 // through it three or four times, nearly always with no blank to take, and as a call it cost
 // a twentieth of such an assembly.
 [[gnu::always_inline]] inline std::string_view trim_blanks(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;
+    while (end != begin && (end[-1] == ' ' || end[-1] == '\t')) --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 // Past the quoted string or character constant that starts at pos (a doubled quote or a
 // backslash escape inside it), appending its characters to out when given; fatal when the

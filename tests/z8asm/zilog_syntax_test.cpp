@@ -271,6 +271,12 @@ const LineCase NOTATION_CASES[] = {
     // the location counter
     {"\torg 100h\n\tdw $, $+2\n\tdw $\n", {0x01, 0x00, 0x01, 0x02, 0x01, 0x04}},
     {"\torg 100h\n\tjr $+4\n", {0x8B, 0x02}},
+    // sums of plain terms, as the expression reader gives them: labels known or not yet,
+    // control registers, and HIGH and LOW as operators even where a label has their name
+    {"A EQU 10\n\tdb A+1, A-1, A+A-2, 1+2-3, %10+1, P01M+1, A+1 - 2\n",
+     {11, 9, 18, 0, 17, 0xF9, 9}},
+    {"\tdw X+1, X-1\nX:\tnop\n", {0x00, 0x05, 0x00, 0x03, 0xFF}},
+    {"LOW EQU 7\nHIGH EQU 9\n\tdb LOW+1, HIGH+256, HIGH\n", {1, 1, 9}},
     // operators by precedence
     {"\tdb 2+3*4, (2+3)*4, 20/3, 20 MOD 3, 20 mod 6, -3+5\n", {14, 20, 6, 2, 2, 2}},
     {"\tdb 1<<4, 1 SHL 4, 80h>>4, 80h shr 4, 1+1<<2\n", {16, 16, 8, 8, 8}},
