@@ -19,22 +19,12 @@ namespace z8asm {
 
 namespace {
 
-// The name's length and its characters in upper case, a byte each: equal for two names of up
-// to seven characters exactly when they are equal ignoring case.
-constexpr std::uint64_t short_name_key(std::string_view name) {
-    std::uint64_t key = name.size();
-    for (std::size_t i = 0; i < name.size() && i < 7; ++i) {
-        key |= std::uint64_t{static_cast<unsigned char>(to_upper(name[i]))} << (8 * (i + 1));
-    }
-    return key;
-}
-
 struct PseudoOpName {
     std::string_view name;
     PseudoOp op;
-    std::uint64_t key;  // of a name of up to seven characters
+    std::uint64_t key;
     constexpr PseudoOpName(std::string_view n, PseudoOp o)
-        : name(n), op(o), key(n.size() <= 7 ? short_name_key(n) : 0) {}
+        : name(n), op(o), key(short_name_key(n)) {}
 };
 
 // clang-format off
@@ -503,16 +493,14 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 PseudoOp find_pseudo_op(std::string_view name) {
     // Every DB, DW and EQU asks, and every macro call: a key of the name against each entry's,
     // where comparing spellings cost about 160 instructions a line.
-    if (name.empty()) return PSEUDO_NONE;
-    if (name.size() > 7) {
+    if (const std::uint64_t key = short_name_key(name)) {
         for (const auto& pseudo : PSEUDO_OPS) {
-            if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
+            if (pseudo.key == key) return pseudo.op;
         }
         return PSEUDO_NONE;
     }
-    const std::uint64_t key = short_name_key(name);
     for (const auto& pseudo : PSEUDO_OPS) {
-        if (pseudo.key == key) return pseudo.op;
+        if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
     }
     return PSEUDO_NONE;
 }

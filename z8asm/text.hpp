@@ -41,6 +41,18 @@ constexpr int compare_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+// A key of a name of up to seven characters: its length and its characters in upper case, a
+// byte each, so that two such names are equal ignoring case exactly when their keys are. 0 for
+// a longer name (and the empty one), which the caller compares by its spelling.
+constexpr std::uint64_t short_name_key(std::string_view name) {
+    if (name.size() > 7) return 0;
+    std::uint64_t key = name.size();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        key |= std::uint64_t{static_cast<unsigned char>(to_upper(name[i]))} << (8 * (i + 1));
+    }
+    return key;
+}
+
 // Up to eight bytes of the text as a word, byte i in bits 8i to 8i+7, zero beyond the text's end;
 // read without a loop over the bytes, since name lookups start with it.
 inline std::uint64_t load_word(std::string_view text) {

@@ -34,12 +34,17 @@ enum Directive {
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
 };
 
-// Each name also with a leading dot.
-// clang-format off
-constexpr struct {
+struct DirectiveName {
     std::string_view name;
     Directive directive;
-} DIRECTIVES[] = {
+    std::uint64_t key;
+    constexpr DirectiveName(std::string_view n, Directive d)
+        : name(n), directive(d), key(short_name_key(n)) {}
+};
+
+// Each name also with a leading dot.
+// clang-format off
+constexpr DirectiveName DIRECTIVES[] = {
     {"ORG",   DIRECTIVE_ORG},
     {"DB",    DIRECTIVE_DB},    {"DEFB",  DIRECTIVE_DB},   {"BYTE",   DIRECTIVE_DB},
     {"ASCII", DIRECTIVE_DB},    {"ASCIZ", DIRECTIVE_ASCIZ},
@@ -71,11 +76,15 @@ bool is_word_char(char c) {
 
 Directive find_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
-    for (const auto& entry : DIRECTIVES) {
-        // The length first: DB and DW lines ask for each directive in turn.
-        if (word.size() == entry.name.size() && compare_ignoring_case(word, entry.name) == 0) {
-            return entry.directive;
+    // By key: every DB, DW and EQU line asks for each directive in turn.
+    if (const std::uint64_t key = short_name_key(word)) {
+        for (const auto& entry : DIRECTIVES) {
+            if (entry.key == key) return entry.directive;
         }
+        return DIRECTIVE_NONE;
+    }
+    for (const auto& entry : DIRECTIVES) {
+        if (compare_ignoring_case(word, entry.name) == 0) return entry.directive;
     }
     return DIRECTIVE_NONE;
 }
