@@ -83,9 +83,10 @@ row() {  # row NAME LINES SECONDS PEAK OUTPUT_FILE
 }
 declare -A secs
 
-# assemble NAME BASE OPTIONS...: stdout (the listing, if any) goes to a file, as a makefile would.
+# assemble NAME BASE OPTIONS...: stdout (the listing, if any) goes to a file, as a makefile would,
+# and so do the warnings (the generated programs' ORG goes back on purpose).
 assemble() {
-    "$z8asm" "$@" >"$data/stdout.txt"
+    "$z8asm" "$@" >"$data/stdout.txt" 2>"$data/stderr.txt"
 }
 
 for n in $sizes; do
