@@ -491,18 +491,10 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 }
 
 PseudoOp find_pseudo_op(std::string_view name) {
-    // Every DB, DW and EQU asks, and every macro call: a key of the name against each entry's,
-    // where comparing spellings cost about 160 instructions a line.
-    if (const std::uint64_t key = short_name_key(name)) {
-        for (const auto& pseudo : PSEUDO_OPS) {
-            if (pseudo.key == key) return pseudo.op;
-        }
-        return PSEUDO_NONE;
-    }
-    for (const auto& pseudo : PSEUDO_OPS) {
-        if (compare_ignoring_case(name, pseudo.name) == 0) return pseudo.op;
-    }
-    return PSEUDO_NONE;
+    // Every DB, DW and EQU asks, and every macro call: by key, where comparing spellings cost
+    // about 160 instructions a line.
+    const PseudoOpName* pseudo = find_named(PSEUDO_OPS, name);
+    return pseudo != nullptr ? pseudo->op : PSEUDO_NONE;
 }
 
 namespace {

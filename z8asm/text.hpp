@@ -53,6 +53,22 @@ constexpr std::uint64_t short_name_key(std::string_view name) {
     return key;
 }
 
+// The entry of a table of names (each entry with its name and the name's short_name_key) that
+// has the name, ignoring case; nullptr when none. Most names are looked up by their key.
+template <typename Entry, std::size_t N>
+constexpr const Entry* find_named(const Entry (&table)[N], std::string_view name) {
+    if (const std::uint64_t key = short_name_key(name)) {
+        for (const Entry& entry : table) {
+            if (entry.key == key) return &entry;
+        }
+        return nullptr;
+    }
+    for (const Entry& entry : table) {
+        if (compare_ignoring_case(name, entry.name) == 0) return &entry;
+    }
+    return nullptr;
+}
+
 // Up to eight bytes of the text as a word, byte i in bits 8i to 8i+7, zero beyond the text's end;
 // read without a loop over the bytes, since name lookups start with it.
 inline std::uint64_t load_word(std::string_view text) {

@@ -76,17 +76,9 @@ bool is_word_char(char c) {
 
 Directive find_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
-    // By key: every DB, DW and EQU line asks for each directive in turn.
-    if (const std::uint64_t key = short_name_key(word)) {
-        for (const auto& entry : DIRECTIVES) {
-            if (entry.key == key) return entry.directive;
-        }
-        return DIRECTIVE_NONE;
-    }
-    for (const auto& entry : DIRECTIVES) {
-        if (compare_ignoring_case(word, entry.name) == 0) return entry.directive;
-    }
-    return DIRECTIVE_NONE;
+    // By key: every DB, DW and EQU line asks.
+    const DirectiveName* entry = find_named(DIRECTIVES, word);
+    return entry != nullptr ? entry->directive : DIRECTIVE_NONE;
 }
 
 // A directive whose name field is the name it defines: NAME EQU 5, NAME FUNCTION x, x+1.
