@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Release z8asm and z8dis in BUILD_DIR (default build-release), z8asm guided by a
 # profile of its own runs: an instrumented z8asm first assembles training sources (the
-# examples and generated programs in both syntaxes, with and without macros, listed and not),
-# then z8asm is built again from that profile. The training programs are small and of another
-# seed than the benchmark's, so that the profile follows what assembling does, not one input.
+# examples, the test fixtures' sources and generated programs, in both syntaxes, with and
+# without macros, listed and not), then z8asm is built again from that profile. The generated
+# programs are small and of another seed than the benchmark's, so that the profile follows what
+# assembling does, not one input.
 #
 #   bash scripts/release_build.sh [BUILD_DIR]
 set -euo pipefail
@@ -30,6 +31,18 @@ for source in "$train"/*.asm; do
     esac
     "$z8asm" "$name" $syntax >/dev/null 2>&1 || true
     "$z8asm" "$name" $syntax -l -s -i >/dev/null 2>&1 || true
+done
+# The test fixtures' sources, in both syntaxes: small programs of other habits, errors too.
+mkdir -p "$train/fixtures"
+n=0
+for source in "$root"/tests/z8asm/golden/*/files/*.asm "$root"/examples/project/*.asm; do
+    [ -f "$source" ] || continue
+    n=$((n + 1))
+    cp "$source" "$train/fixtures/f$n.asm"
+    cp "$(dirname "$source")"/*.inc "$train/fixtures/" 2>/dev/null || true
+    for syntax in --syntax=native --syntax=zilog; do
+        "$z8asm" "$train/fixtures/f$n" $syntax -l >/dev/null 2>&1 || true
+    done
 done
 
 cmake "${common[@]}" -DZ8_PROFILE=use >/dev/null
