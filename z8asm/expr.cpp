@@ -181,16 +181,6 @@ std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_
     return {};
 }
 
-int digit_value(char c, int radix) {
-    int value = -1;
-    if (c >= '0' && c <= '9') {
-        value = c - '0';
-    } else {
-        char upper = static_cast<char>(c & 0x5F);
-        if (upper >= 'A' && upper <= 'F') value = upper - 'A' + 10;
-    }
-    return value < radix ? value : -1;
-}
 
 ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
     if (ctx.options.syntax == SYNTAX_ZILOG) return evaluate_zilog_word(ctx, text);

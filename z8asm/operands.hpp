@@ -8,16 +8,9 @@
 
 #include "context.hpp"
 #include "isa_tables.hpp"
+#include "values.hpp"
 
 namespace z8asm {
-
-struct Operand {
-    AddressMode mode = AM_NONE;
-    std::int16_t value = 0;
-    bool working = false;
-    // A bare address inside the working group of a known register pointer: its working register.
-    std::int8_t group_register = -1;
-};
 
 // False when the text fits no addressing mode; the result is then left untouched. The Zilog
 // syntax reads the text by its own rules. A name that starts with R (READ) is a label; with

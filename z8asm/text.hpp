@@ -26,6 +26,18 @@ private:
     bool members_[256] = {};
 };
 
+// 0 to 15, or -1 when c is no digit of the radix.
+constexpr int digit_value(char c, int radix) {
+    int value = -1;
+    if (c >= '0' && c <= '9') {
+        value = c - '0';
+    } else {
+        const char upper = static_cast<char>(c & 0x5F);
+        if (upper >= 'A' && upper <= 'F') value = upper - 'A' + 10;
+    }
+    return value < radix ? value : -1;
+}
+
 constexpr char to_upper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }

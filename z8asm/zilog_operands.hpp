@@ -9,8 +9,7 @@
 #include <string_view>
 
 #include "context.hpp"
-#include "expr.hpp"
-#include "operands.hpp"
+#include "values.hpp"
 
 namespace z8asm {
 

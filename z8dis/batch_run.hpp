@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor.hpp"
+#include "session.hpp"
 
 namespace z8dis {
 

@@ -453,15 +453,6 @@ MonitorState::MonitorState(LineSource& source, std::ostream& console)
     : input(source), out(console) {}
 MonitorState::~MonitorState() = default;
 
-std::uint16_t address_argument(const MonitorState& state, const std::string& text) {
-    if (const std::optional<std::uint16_t> value = state.symbols.value_of(text)) return *value;
-    return parse_hex(text);
-}
-
-RenderStyle render_style(const MonitorState& state) {
-    return {state.notation, state.cmos, state.symbols.empty() ? nullptr : &state.symbols};
-}
-
 CommandResult run_command(MonitorState& state) {
     std::string line;
     if (!state.input.read_line("\nEnter Command:", line)) return COMMAND_EXIT;

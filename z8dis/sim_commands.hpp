@@ -10,7 +10,7 @@
 
 #include "cpu.hpp"
 #include "memory.hpp"
-#include "monitor.hpp"
+#include "session.hpp"
 
 namespace z8dis {
 
