@@ -181,7 +181,6 @@ std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_
     return {};
 }
 
-
 ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
     if (ctx.options.syntax == SYNTAX_ZILOG) return evaluate_zilog_word(ctx, text);
     if (const std::optional<std::uint16_t> value = plain_number(text)) return {*value, false};

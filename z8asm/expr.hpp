@@ -13,8 +13,8 @@ namespace z8asm {
 
 // Up to four decimal digits, or "$" and up to four hex digits, and nothing else: the value the
 // evaluator gives them. Most operands are one such number (R12, #$3F, $1234); read at once,
-// they take a tenth less of a whole assembly than through the term reader, and inline in the
-// classifier a twentieth less again.
+// here and by the classifier, they take a tenth less of a whole assembly than through the term
+// reader.
 inline std::optional<std::uint16_t> plain_number(std::string_view text) {
     const int radix = !text.empty() && text[0] == '$' ? 16 : 10;
     const std::size_t first = radix == 16 ? 1 : 0;
@@ -37,6 +37,5 @@ inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_vi
 
 // The first label the text names that is not defined (yet); empty when there is none.
 std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text);
-
 
 }  // namespace z8asm

@@ -296,26 +296,8 @@ const OpcodeEntry* find_instruction(std::string_view name, bool cmos) {
     return nullptr;
 }
 
-// The table's names as keys, made at compile time: made at each lookup they cost a jump two
-// hundred instructions.
-constexpr auto CONDITION_KEYS = [] {
-    struct Keys {
-        std::uint64_t key[std::size(CONDITION_CODES)];
-    } keys{};
-    for (std::size_t i = 0; i < std::size(CONDITION_CODES); ++i) {
-        keys.key[i] = table_key(CONDITION_CODES[i].name);
-    }
-    return keys;
-}();
-
 std::optional<std::uint16_t> find_condition_code(std::string_view name) {
-    if (name.empty() || name.size() > 8) return std::nullopt;
-    const std::uint64_t key = name_key(name);
-    for (std::size_t i = 0; i < std::size(CONDITION_CODES); ++i) {
-        if (CONDITION_KEYS.key[i] == key && CONDITION_CODES[i].name.size() == name.size()) {
-            return CONDITION_CODES[i].code;
-        }
-    }
+    if (const ConditionCode* condition = find_named(CONDITION_CODES, name)) return condition->code;
     return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "text.hpp"
+
 namespace z8asm {
 
 enum AddressMode : std::uint16_t {
@@ -65,6 +67,9 @@ struct OpcodeEntry {
 struct ConditionCode {
     std::string_view name;
     std::uint16_t code;
+    std::uint64_t key;  // short_name_key(name), made at compile time
+    constexpr ConditionCode(std::string_view n, std::uint16_t c)
+        : name(n), code(c), key(short_name_key(n)) {}
 };
 
 // Entry 0 is the placeholder "Invalid"; 1 to 43 are the mnemonics in alphabetical order.

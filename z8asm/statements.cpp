@@ -19,16 +19,8 @@ namespace z8asm {
 
 namespace {
 
-struct PseudoOpName {
-    std::string_view name;
-    PseudoOp op;
-    std::uint64_t key;
-    constexpr PseudoOpName(std::string_view n, PseudoOp o)
-        : name(n), op(o), key(short_name_key(n)) {}
-};
-
 // clang-format off
-constexpr PseudoOpName PSEUDO_OPS[] = {
+constexpr Named<PseudoOp> PSEUDO_OPS[] = {
     {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
     {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
     {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
@@ -493,8 +485,8 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
 PseudoOp find_pseudo_op(std::string_view name) {
     // Every DB, DW and EQU asks, and every macro call: by key, where comparing spellings cost
     // about 160 instructions a line.
-    const PseudoOpName* pseudo = find_named(PSEUDO_OPS, name);
-    return pseudo != nullptr ? pseudo->op : PSEUDO_NONE;
+    const Named<PseudoOp>* pseudo = find_named(PSEUDO_OPS, name);
+    return pseudo != nullptr ? pseudo->value : PSEUDO_NONE;
 }
 
 namespace {

@@ -65,6 +65,15 @@ constexpr std::uint64_t short_name_key(std::string_view name) {
     return key;
 }
 
+// A row of a table of names, for find_named.
+template <typename Value>
+struct Named {
+    std::string_view name;
+    Value value;
+    std::uint64_t key;
+    constexpr Named(std::string_view n, Value v) : name(n), value(v), key(short_name_key(n)) {}
+};
+
 // The entry of a table of names (each entry with its name and the name's short_name_key) that
 // has the name, ignoring case; nullptr when none. Most names are looked up by their key.
 template <typename Entry, std::size_t N>

@@ -35,17 +35,9 @@ enum Directive {
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
 };
 
-struct DirectiveName {
-    std::string_view name;
-    Directive directive;
-    std::uint64_t key;
-    constexpr DirectiveName(std::string_view n, Directive d)
-        : name(n), directive(d), key(short_name_key(n)) {}
-};
-
 // Each name also with a leading dot.
 // clang-format off
-constexpr DirectiveName DIRECTIVES[] = {
+constexpr Named<Directive> DIRECTIVES[] = {
     {"ORG",   DIRECTIVE_ORG},
     {"DB",    DIRECTIVE_DB},    {"DEFB",  DIRECTIVE_DB},   {"BYTE",   DIRECTIVE_DB},
     {"ASCII", DIRECTIVE_DB},    {"ASCIZ", DIRECTIVE_ASCIZ},
@@ -69,7 +61,7 @@ bool is_blank(char c) {
 
 constexpr CharSet WORD_CHARS("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_?$.");
 // What ends the plain stretches of an operand text.
-constexpr CharSet ITEM_STOPS("'\"(),");
+constexpr CharSet ITEM_STOPS(";'\"(),");
 
 bool is_word_char(char c) {
     return WORD_CHARS.contains(c);
@@ -78,8 +70,8 @@ bool is_word_char(char c) {
 Directive find_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
     // By key: every DB, DW and EQU line asks.
-    const DirectiveName* entry = find_named(DIRECTIVES, word);
-    return entry != nullptr ? entry->directive : DIRECTIVE_NONE;
+    const Named<Directive>* entry = find_named(DIRECTIVES, word);
+    return entry != nullptr ? entry->value : DIRECTIVE_NONE;
 }
 
 // A directive whose name field is the name it defines: NAME EQU 5, NAME FUNCTION x, x+1.
@@ -100,41 +92,6 @@ bool is_structure_directive(std::string_view word) {
     return find_structure_op(word) != STRUCTURE_NONE;
 }
 
-// One item of the operands, with blanks.
-void add_item(ZilogFields& fields, std::string_view item) {
-    if (fields.item_count < 2) fields.items[fields.item_count] = trim_blanks(item);
-    if (fields.item_count < 3) ++fields.item_count;
-}
-
-// The operands from pos: the text up to the comment (the first ";" outside a string or
-// character constant) and its items. One scan finds both: the comment search, the cut at the
-// commas and the blanks taken off each cost a Zilog-syntax line a scan of its own.
-void read_operands(std::string_view text, std::size_t pos, ZilogFields& fields) {
-    static constexpr CharSet STOPS(";'\"(),");
-    std::size_t item_start = pos, i = pos;
-    int depth = 0;
-    for (;;) {
-        while (i < text.size() && !STOPS.contains(text[i])) ++i;
-        if (i == text.size() || text[i] == ';') break;
-        const char c = text[i];
-        if (c == '\'' || c == '"') {
-            i = read_quoted(text, i, nullptr);
-            continue;
-        }
-        if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            if (depth > 0) --depth;
-        } else if (depth == 0) {
-            add_item(fields, text.substr(item_start, i - item_start));
-            item_start = i + 1;
-        }
-        ++i;
-    }
-    fields.operands = trim_blanks(text.substr(pos, i - pos));
-    if (!fields.operands.empty()) add_item(fields, text.substr(item_start, i - item_start));
-}
-
 // The word at pos ("=" alone is one), after blanks; pos moves past it.
 std::string_view next_word(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && is_blank(text[pos])) ++pos;
@@ -147,17 +104,22 @@ std::string_view next_word(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-// The items of an operand text, cut at its commas outside strings and parentheses.
+// The items of an operand text, cut at its commas outside strings and parentheses; a ";"
+// outside them ends the text (a line's comment).
 class OperandItems {
 public:
-    explicit OperandItems(std::string_view text) : text_(text), done_(trim_blanks(text).empty()) {}
+    explicit OperandItems(std::string_view text) : text_(text) {
+        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+        done_ = pos_ == text_.size() || text_[pos_] == ';';
+        end_ = pos_;
+    }
     bool done() const { return done_; }
     std::string_view next() {
         int depth = 0;
         const std::size_t start = pos_;
         while (pos_ < text_.size()) {
             while (pos_ < text_.size() && !ITEM_STOPS.contains(text_[pos_])) ++pos_;
-            if (pos_ == text_.size()) break;
+            if (pos_ == text_.size() || text_[pos_] == ';') break;
             const char c = text_[pos_];
             if (c == '\'' || c == '"') {
                 pos_ = read_quoted(text_, pos_, nullptr);
@@ -172,14 +134,29 @@ public:
             ++pos_;
         }
         done_ = true;
-        return trim_blanks(text_.substr(start));
+        end_ = pos_;
+        return trim_blanks(text_.substr(start, pos_ - start));
     }
+    // Where the items end, once done: the text's end or its comment.
+    std::size_t end() const { return end_; }
 
 private:
     std::string_view text_;
-    std::size_t pos_ = 0;
+    std::size_t pos_ = 0, end_ = 0;
     bool done_;
 };
+
+// The operands from pos: the text up to the comment (the first ";" outside a string or
+// character constant), and its first items. One scan finds both.
+void read_operands(std::string_view text, std::size_t pos, ZilogFields& fields) {
+    OperandItems items(text.substr(pos));
+    while (!items.done()) {
+        const std::string_view item = items.next();
+        if (fields.item_count < 2) fields.items[fields.item_count] = item;
+        if (fields.item_count < 3) ++fields.item_count;
+    }
+    fields.operands = trim_blanks(text.substr(pos, items.end()));
+}
 
 std::vector<std::string_view> split_operands(std::string_view text) {
     std::vector<std::string_view> items;
