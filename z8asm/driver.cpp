@@ -261,10 +261,8 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         StatementsStop stop;
         if (structure.holds_lines()) {
             stop = {source.next_line(), LINE_OTHER};
-        } else if (!zilog) {
-            stop = assemble_statements(ctx, source);
-        } else if ((stop.line = source.next_line()) != nullptr) {
-            stop.result = assemble_logged(ctx, *stop.line, process_zilog_line);
+        } else {
+            stop = zilog ? assemble_zilog_statements(ctx, source) : assemble_statements(ctx, source);
         }
         // END ends the file it stands in.
         if (stop.line == nullptr || stop.result == LINE_END) {

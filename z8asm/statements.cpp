@@ -530,13 +530,7 @@ LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
 }
 
 StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
-    while (const Line* line = source.next_line()) {
-        const LineResult result = assemble_logged(ctx, *line, statement);
-        if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
-            return {line, result};
-        }
-    }
-    return {};
+    return assemble_lines(ctx, source, statement);
 }
 
 void fail_unknown_line(AssemblerContext& ctx, const Line& line) {

@@ -75,9 +75,21 @@ inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line, State
     return result;
 }
 
-// Assembles the source's lines, one native statement after another, until one of those
-// stops. The loop over the lines is here, beside assemble_statement, so that the one inlines
-// into the other: as a call per line it cost a tenth of an assembly.
+// Assembles the source's lines, one statement after another, until one of those stops. Each
+// syntax instantiates it beside its statement, so that the one inlines into the other: as a
+// call per line the statement cost a tenth of an assembly.
+template <typename Statement>
+inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source,
+                                     Statement statement) {
+    while (const Line* line = source.next_line()) {
+        const LineResult result = assemble_logged(ctx, *line, statement);
+        if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
+            return {line, result};
+        }
+    }
+    return {};
+}
+// The native syntax's.
 StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source);
 
 // The listing line of a line without bytes (a directive, a skipped or recorded line).

@@ -14,10 +14,7 @@ namespace z8asm {
 namespace {
 
 // clang-format off
-constexpr struct {
-    std::string_view name;
-    std::uint8_t address;
-} CONTROL_REGISTERS[] = {
+constexpr Named<std::uint8_t> CONTROL_REGISTERS[] = {
     // name     address
     {"P0",      0x00}, {"P1",   0x01}, {"P2",   0x02}, {"P3",   0x03},
     {"SIO",     0xF0}, {"TMR",  0xF1}, {"T1",   0xF2}, {"PRE1", 0xF3},
@@ -26,6 +23,7 @@ constexpr struct {
     {"FLAGS",   0xFC}, {"FLGS", 0xFC}, {"RP",   0xFD}, {"SPH",  0xFE},
     {"SPL",     0xFF},
 };
+// clang-format on
 
 enum BinaryOp { OP_OR, OP_LOR, OP_XOR, OP_AND, OP_LAND, OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE,
                 OP_SHL, OP_SHR, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD };
@@ -519,6 +517,7 @@ namespace {
 std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_view text) {
     if (text.empty() || text.size() > 32) return std::nullopt;
     std::int64_t sum = 0;
+    bool undefined = false;
     char op = '+';
     for (std::size_t pos = 0;;) {
         const std::size_t start = pos;
@@ -527,14 +526,19 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             while (++pos < text.size() && is_name_char(text[pos])) {
             }
             const std::string_view name = text.substr(start, pos - start);
-            if ((start != 0 || pos != text.size()) &&
-                (compare_ignoring_case(name, "HIGH") == 0 ||
-                 compare_ignoring_case(name, "LOW") == 0)) {
+            const bool high_or_low = compare_ignoring_case(name, "HIGH") == 0 ||
+                                     compare_ignoring_case(name, "LOW") == 0;
+            if (high_or_low && (start != 0 || pos != text.size())) return std::nullopt;
+            if (const std::uint16_t* label = ctx.symbols.find(name)) {
+                value = *label;
+            } else if (const std::optional<std::uint8_t> address = find_control_register(name)) {
+                value = *address;
+            } else if (ctx.pass == 1 && !high_or_low) {
+                // Not defined yet, as the parser counts it; pass 2 leaves the error to it.
+                undefined = true;
+            } else {
                 return std::nullopt;
             }
-            const std::uint16_t* label = ctx.symbols.find(name);
-            if (label == nullptr) return std::nullopt;
-            value = *label;
         } else {
             const int radix = pos < text.size() && text[pos] == '%' ? 16
                               : ctx.zilog.radix == 10                ? 10
@@ -552,7 +556,7 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
         }
         const auto a = static_cast<std::uint64_t>(sum), b = static_cast<std::uint64_t>(value);
         sum = static_cast<std::int64_t>(op == '+' ? a + b : a - b);
-        if (pos == text.size()) return ZilogValue{sum, false};
+        if (pos == text.size()) return ZilogValue{sum, undefined};
         if (text[pos] != '+' && text[pos] != '-') return std::nullopt;
         op = text[pos++];
     }
@@ -648,9 +652,8 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {
 }
 
 std::optional<std::uint8_t> find_control_register(std::string_view name) {
-    for (const auto& reg : CONTROL_REGISTERS) {
-        if (compare_ignoring_case(name, reg.name) == 0) return reg.address;
-    }
+    // By key: every name that no label has yet is looked for here in pass 1.
+    if (const Named<std::uint8_t>* reg = find_named(CONTROL_REGISTERS, name)) return reg->value;
     return std::nullopt;
 }
 

@@ -92,70 +92,84 @@ bool is_structure_directive(std::string_view word) {
     return find_structure_op(word) != STRUCTURE_NONE;
 }
 
-// The word at pos ("=" alone is one), after blanks; pos moves past it.
-std::string_view next_word(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && is_blank(text[pos])) ++pos;
-    const std::size_t start = pos;
-    if (pos < text.size() && text[pos] == '=') {
-        ++pos;
+// The word at p ("=" alone is one), after blanks; p moves past it.
+std::string_view next_word(const char*& p, const char* end) {
+    while (p != end && is_blank(*p)) ++p;
+    const char* start = p;
+    if (p != end && *p == '=') {
+        ++p;
     } else {
-        while (pos < text.size() && is_word_char(text[pos])) ++pos;
+        while (p != end && is_word_char(*p)) ++p;
     }
-    return text.substr(start, pos - start);
+    return {start, static_cast<std::size_t>(p - start)};
 }
 
-// The items of an operand text, cut at its commas outside strings and parentheses; a ";"
-// outside them ends the text (a line's comment).
+// The items of an operand text, cut at its commas outside strings and parentheses, without
+// their blanks; a ";" outside them ends the text (a line's comment). Over two pointers, with
+// the blanks taken off as the scan passes: every line with operands is cut here, and with
+// offsets and a trim of each item it cost 3% more instructions of a Zilog-syntax assembly.
 class OperandItems {
 public:
-    explicit OperandItems(std::string_view text) : text_(text) {
-        while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-        done_ = pos_ == text_.size() || text_[pos_] == ';';
-        end_ = pos_;
+    explicit OperandItems(std::string_view text)
+        : p_(text.data()), end_(text.data() + text.size()) {
+        while (p_ != end_ && is_blank(*p_)) ++p_;
+        first_ = p_;
+        done_ = p_ == end_ || *p_ == ';';
+        stop_ = p_;
     }
     bool done() const { return done_; }
     std::string_view next() {
+        const char* p = p_;
+        while (p != end_ && is_blank(*p)) ++p;
+        const char* const start = p;
         int depth = 0;
-        const std::size_t start = pos_;
-        while (pos_ < text_.size()) {
-            while (pos_ < text_.size() && !ITEM_STOPS.contains(text_[pos_])) ++pos_;
-            if (pos_ == text_.size() || text_[pos_] == ';') break;
-            const char c = text_[pos_];
+        for (;;) {
+            while (p != end_ && !ITEM_STOPS.contains(*p)) ++p;
+            if (p == end_ || *p == ';') break;
+            const char c = *p;
             if (c == '\'' || c == '"') {
-                pos_ = read_quoted(text_, pos_, nullptr);
+                p += read_quoted(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0,
+                                 nullptr);
                 continue;
             }
             if (c == '(') ++depth;
             if (c == ')' && depth > 0) --depth;
             if (c == ',' && depth == 0) {
-                ++pos_;
-                return trim_blanks(text_.substr(start, pos_ - 1 - start));
+                p_ = p + 1;
+                return without_trailing_blanks(start, p);
             }
-            ++pos_;
+            ++p;
         }
         done_ = true;
-        end_ = pos_;
-        return trim_blanks(text_.substr(start, pos_ - start));
+        p_ = stop_ = p;
+        return without_trailing_blanks(start, p);
     }
-    // Where the items end, once done: the text's end or its comment.
-    std::size_t end() const { return end_; }
+    // The whole text the items came from, once done: up to its end or its comment.
+    std::string_view text() const { return without_trailing_blanks(first_, stop_); }
 
 private:
-    std::string_view text_;
-    std::size_t pos_ = 0, end_ = 0;
+    static std::string_view without_trailing_blanks(const char* begin, const char* end) {
+        while (end != begin && is_blank(end[-1])) --end;
+        return {begin, static_cast<std::size_t>(end - begin)};
+    }
+
+    const char* p_;
+    const char* end_;
+    const char* first_;
+    const char* stop_;
     bool done_;
 };
 
-// The operands from pos: the text up to the comment (the first ";" outside a string or
-// character constant), and its first items. One scan finds both.
-void read_operands(std::string_view text, std::size_t pos, ZilogFields& fields) {
-    OperandItems items(text.substr(pos));
+// The operands: the text up to the comment (the first ";" outside a string or character
+// constant), and its first items. One scan finds both.
+void read_operands(const char* p, const char* end, ZilogFields& fields) {
+    OperandItems items(std::string_view(p, static_cast<std::size_t>(end - p)));
     while (!items.done()) {
         const std::string_view item = items.next();
         if (fields.item_count < 2) fields.items[fields.item_count] = item;
         if (fields.item_count < 3) ++fields.item_count;
     }
-    fields.operands = trim_blanks(text.substr(pos, items.end()));
+    fields.operands = items.text();
 }
 
 std::vector<std::string_view> split_operands(std::string_view text) {
@@ -353,45 +367,48 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
 
 ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     ZilogFields fields;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     // A comment line of the older sources; what it says is not read (don't).
-    if (!text.empty() && text[0] == '*') return fields;
+    if (p != end && *p == '*') return fields;
     // The words hold no ";" nor quote: the comment is looked for after them.
-    const bool column_1 = !text.empty() && !is_blank(text[0]) && text[0] != ';';
-    std::size_t pos = 0;
-    const std::string_view first = next_word(text, pos);
+    const bool column_1 = p != end && !is_blank(*p) && *p != ';';
+    const std::string_view first = next_word(p, end);
     if (first.empty()) {
-        read_operands(text, pos, fields);
+        read_operands(p, end, fields);
         return fields;
     }
     // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
     // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label.
-    if (pos < text.size() && text[pos] == ':') {
+    if (p != end && *p == ':') {
         fields.label = first;
-        ++pos;
-        if (pos < text.size() && text[pos] == ':') ++pos;
-        fields.opcode = next_word(text, pos);
+        ++p;
+        if (p != end && *p == ':') ++p;
+        fields.opcode = next_word(p, end);
         fields.instruction = find_instruction(fields.opcode, cmos);
     } else if ((fields.instruction = find_instruction(first, cmos)) != nullptr) {
         fields.opcode = first;
     } else {
-        std::size_t after = pos;
-        const std::string_view second = next_word(text, after);
+        const char* after = p;
+        const std::string_view second = next_word(after, end);
         if (defines_name(second) ||
             (column_1 && find_directive(first) == DIRECTIVE_NONE &&
              !is_structure_directive(first) && find_instruction(first, true) == nullptr)) {
             fields.label = first;
             fields.opcode = second;
             fields.instruction = find_instruction(second, cmos);
-            pos = after;
+            p = after;
         } else {
             fields.opcode = first;
         }
     }
-    read_operands(text, pos, fields);
+    read_operands(p, end, fields);
     return fields;
 }
 
-LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
+namespace {
+
+[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     ctx.statement_address = ctx.location_counter;
     const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
@@ -411,6 +428,12 @@ LineResult process_zilog_line(AssemblerContext& ctx, const Line& line) {
     // The structure's directives and macro calls; the label is the structure's to define.
     if (directive == DIRECTIVE_NONE) return LINE_OTHER;
     return assemble_directive(ctx, directive, fields, source);
+}
+
+}  // namespace
+
+StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source) {
+    return assemble_lines(ctx, source, statement);
 }
 
 }  // namespace z8asm

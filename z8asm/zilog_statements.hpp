@@ -28,7 +28,7 @@ struct ZilogFields {
 // With cmos, HALT, STOP, WDT and WDH are mnemonics.
 ZilogFields read_zilog_fields(std::string_view text, bool cmos);
 
-// Assembles the line as process_line does the native one.
-LineResult process_zilog_line(AssemblerContext& ctx, const Line& line);
+// Assembles the source's lines as assemble_statements does the native ones.
+StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source);
 
 }  // namespace z8asm
