@@ -352,8 +352,7 @@ void DataListing::add_word(std::uint16_t value) {
     bytes_[0] = static_cast<std::uint8_t>(value >> 8);
     bytes_[1] = static_cast<std::uint8_t>(value & 0xFF);
     if (ctx_.pass == 1) ctx_.replay.offer(REPLAY_WORDS, bytes_, 2);
-    ctx_.object.emit_byte(bytes_[0]);
-    ctx_.object.emit_byte(bytes_[1]);
+    ctx_.object.emit_bytes(bytes_, 2);
     count_ = 2;
     end_line();
 }
@@ -374,7 +373,7 @@ namespace {
 [[gnu::always_inline]] inline void emit_encoding(AssemblerContext& ctx, const ListingText& source,
                                                  const std::uint8_t* bytes, int count,
                                                  std::uint16_t length, std::string_view operand1) {
-    for (int i = 0; i < count; ++i) ctx.object.emit_byte(bytes[i]);
+    ctx.object.emit_bytes(bytes, count);
     warn_if_wrapped(ctx);
     if (bytes[0] == OP_SRP && count == 2 && (bytes[1] & 0x0F) != 0) warn_srp(ctx, operand1);
     list_line(ctx, source, bytes, count, length);
@@ -530,7 +529,7 @@ LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
 }
 
 StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
-    return assemble_lines(ctx, source, statement);
+    return assemble_lines<statement>(ctx, source);
 }
 
 void fail_unknown_line(AssemblerContext& ctx, const Line& line) {

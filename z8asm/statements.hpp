@@ -65,8 +65,11 @@ bool replay_line(AssemblerContext& ctx, const Line& line);
 
 // Every line the statements see passes here in both passes: pass 1 logs it, pass 2 replays it
 // or assembles it.
-template <typename Statement>
-inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line, Statement statement) {
+// The statement is a parameter of the template, so that each syntax's instantiation calls its
+// own directly and inlines it.
+using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
+template <StatementFunction statement>
+inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
     if (ctx.pass == 2) return replay_line(ctx, line) ? LINE_DONE : statement(ctx, line);
     ctx.replay.begin_line(table_history(ctx));
     const LineResult result = statement(ctx, line);
@@ -78,11 +81,10 @@ inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line, State
 // Assembles the source's lines, one statement after another, until one of those stops. Each
 // syntax instantiates it beside its statement, so that the one inlines into the other: as a
 // call per line the statement cost a tenth of an assembly.
-template <typename Statement>
-inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source,
-                                     Statement statement) {
+template <StatementFunction statement>
+inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source) {
     while (const Line* line = source.next_line()) {
-        const LineResult result = assemble_logged(ctx, *line, statement);
+        const LineResult result = assemble_logged<statement>(ctx, *line);
         if (result != LINE_DONE || ctx.warnings.pending() || ctx.object.write_failed()) {
             return {line, result};
         }

@@ -84,8 +84,9 @@ constexpr const Entry* find_named(const Entry (&table)[N], std::string_view name
         }
         return nullptr;
     }
+    // A longer name can only be one of the table's longer names, which have no key either.
     for (const Entry& entry : table) {
-        if (compare_ignoring_case(name, entry.name) == 0) return &entry;
+        if (entry.key == 0 && compare_ignoring_case(name, entry.name) == 0) return &entry;
     }
     return nullptr;
 }

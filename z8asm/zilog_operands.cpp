@@ -94,16 +94,18 @@ struct WorkingRegister {
 };
 
 WorkingRegister working_register(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && i < 2 && (text[i] == 'r' || text[i] == 'R')) ++i;
-    if (i == 0 || i == text.size() || text.size() - i > 2) return {};
+    // Most operands show by their size or first letter that they are none.
+    const std::size_t n = text.size();
+    if (n < 2 || n > 4 || to_upper(text[0]) != 'R') return {};
+    const std::size_t digits = to_upper(text[1]) == 'R' ? 2 : 1;
+    if (n == digits || n - digits > 2) return {};
     int number = 0;
-    for (std::size_t j = i; j < text.size(); ++j) {
+    for (std::size_t j = digits; j < n; ++j) {
         if (!is_digit(text[j])) return {};
         number = number * 10 + (text[j] - '0');
     }
     if (number > 15) return {};
-    return {static_cast<int>(i), number};
+    return {static_cast<int>(digits), number};
 }
 
 std::string quoted(std::string_view text) {
@@ -562,14 +564,18 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
     }
 }
 
-}  // namespace
-
-ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
-    text = trim_blanks(text);
+// The text without blanks at its ends.
+ZilogValue evaluate_trimmed(const AssemblerContext& ctx, std::string_view text) {
     if (const std::optional<ZilogValue> value = plain_sum(ctx, text)) return *value;
     ExpressionParser parser(ctx, text, nullptr, 0);
     const std::int64_t value = parser.parse_all();
     return {value, parser.undefined_label()};
+}
+
+}  // namespace
+
+ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
+    return evaluate_trimmed(ctx, trim_blanks(text));
 }
 
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text) {
@@ -615,7 +621,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
             Operand{MODES[indirect][reg.kind - 1], static_cast<std::int16_t>(reg.number), true};
         return true;
     }
-    const ZilogValue value = evaluate_zilog(ctx, inner);
+    const ZilogValue value = evaluate_trimmed(ctx, inner);
     if (indirect) {
         check_range(value, 0, 255, "a register address");
     } else {

@@ -371,8 +371,11 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     const char* const end = p + text.size();
     // A comment line of the older sources; what it says is not read (don't).
     if (p != end && *p == '*') return fields;
+    const char* const line_start = p;
+    while (p != end && is_blank(*p)) ++p;
+    if (p == end || *p == ';') return fields;  // blank, or a comment
     // The words hold no ";" nor quote: the comment is looked for after them.
-    const bool column_1 = p != end && !is_blank(*p) && *p != ';';
+    const bool column_1 = p == line_start;
     const std::string_view first = next_word(p, end);
     if (first.empty()) {
         read_operands(p, end, fields);
@@ -433,7 +436,7 @@ namespace {
 }  // namespace
 
 StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source) {
-    return assemble_lines(ctx, source, statement);
+    return assemble_lines<statement>(ctx, source);
 }
 
 }  // namespace z8asm

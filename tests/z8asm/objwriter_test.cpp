@@ -128,4 +128,33 @@ TEST(EmitByte, WritesOnlyWhileOpenAndCountsFromOpen) {
     EXPECT_EQ(writer.bytes_generated(), 2);
 }
 
+// An instruction's bytes at once must write what they write one by one: across the end of a
+// record, across FFFF, and in every format.
+TEST(EmitByte, BytesAtOnceAsOneByOne) {
+    const z8asm::OutputFormat formats[] = {z8asm::FORMAT_MOTOROLA, z8asm::FORMAT_INTEL,
+                                           z8asm::FORMAT_PERCENT, z8asm::FORMAT_BINARY};
+    for (const z8asm::OutputFormat format : formats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        std::ostringstream at_once, one_by_one;
+        z8asm::ObjectWriter a, b;
+        a.open(at_once, format);
+        b.open(one_by_one, format);
+        a.set_address(0xFFE0);
+        b.set_address(0xFFE0);
+        std::uint8_t value = 0;
+        for (int i = 0; i < 40; ++i) {
+            const int count = 1 + i % 3;
+            std::uint8_t bytes[3];
+            for (int j = 0; j < count; ++j) bytes[j] = value++;
+            a.emit_bytes(bytes, count);
+            for (int j = 0; j < count; ++j) b.emit_byte(bytes[j]);
+        }
+        a.finish();
+        b.finish();
+        EXPECT_EQ(at_once.str(), one_by_one.str());
+        EXPECT_EQ(a.bytes_generated(), b.bytes_generated());
+        EXPECT_EQ(a.take_wrap(), b.take_wrap());
+    }
+}
+
 }  // namespace
