@@ -104,6 +104,11 @@ std::string_view next_word(const char*& p, const char* end) {
     return {start, static_cast<std::size_t>(p - start)};
 }
 
+std::string_view without_trailing_blanks(const char* begin, const char* end) {
+    while (end != begin && is_blank(end[-1])) --end;
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
 // The items of an operand text, cut at its commas outside strings and parentheses, without
 // their blanks; a ";" outside them ends the text (a line's comment). Over two pointers, with
 // the blanks taken off as the scan passes: every line with operands is cut here, and with
@@ -148,11 +153,6 @@ public:
     std::string_view text() const { return without_trailing_blanks(first_, stop_); }
 
 private:
-    static std::string_view without_trailing_blanks(const char* begin, const char* end) {
-        while (end != begin && is_blank(end[-1])) --end;
-        return {begin, static_cast<std::size_t>(end - begin)};
-    }
-
     const char* p_;
     const char* end_;
     const char* first_;
@@ -160,9 +160,33 @@ private:
     bool done_;
 };
 
+// None, one or two items without a quote or a parenthesis, as OperandItems cuts them; false
+// for any other text. Nearly every instruction's operands are such, and cut in this one scan
+// a Zilog-syntax assembly takes N% fewer instructions.
+bool read_plain_operands(const char* p, const char* end, ZilogFields& fields) {
+    while (p != end && is_blank(*p)) ++p;
+    const char* const first = p;
+    if (p == end || *p == ';') return true;
+    for (int n = 0;; ++n) {
+        const char* const start = p;
+        while (p != end && !ITEM_STOPS.contains(*p)) ++p;
+        const bool last = p == end || *p == ';';
+        if (!last && (*p != ',' || n == 1)) return false;
+        fields.items[n] = without_trailing_blanks(start, p);
+        if (last) {
+            fields.item_count = n + 1;
+            fields.operands = without_trailing_blanks(first, p);
+            return true;
+        }
+        ++p;
+        while (p != end && is_blank(*p)) ++p;
+    }
+}
+
 // The operands: the text up to the comment (the first ";" outside a string or character
 // constant), and its first items. One scan finds both.
 void read_operands(const char* p, const char* end, ZilogFields& fields) {
+    if (read_plain_operands(p, end, fields)) return;
     OperandItems items(std::string_view(p, static_cast<std::size_t>(end - p)));
     while (!items.done()) {
         const std::string_view item = items.next();
