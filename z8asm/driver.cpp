@@ -229,7 +229,7 @@ void define_constants(AssemblerContext& ctx) {
 Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
     if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
     const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
-    return Statement{fields.label, fields.opcode, fields.operands, true};
+    return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
 }
 
 // The steps of run_pass that few lines take, out of line: the loop over plain statements stays

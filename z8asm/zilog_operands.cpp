@@ -528,14 +528,16 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             while (++pos < text.size() && is_name_char(text[pos])) {
             }
             const std::string_view name = text.substr(start, pos - start);
-            const bool high_or_low = compare_ignoring_case(name, "HIGH") == 0 ||
-                                     compare_ignoring_case(name, "LOW") == 0;
-            if (high_or_low && (start != 0 || pos != text.size())) return std::nullopt;
+            const auto high_or_low = [name] {
+                return (name.size() == 4 && compare_ignoring_case(name, "HIGH") == 0) ||
+                       (name.size() == 3 && compare_ignoring_case(name, "LOW") == 0);
+            };
+            if ((start != 0 || pos != text.size()) && high_or_low()) return std::nullopt;
             if (const std::uint16_t* label = ctx.symbols.find(name)) {
                 value = *label;
             } else if (const std::optional<std::uint8_t> address = find_control_register(name)) {
                 value = *address;
-            } else if (ctx.pass == 1 && !high_or_low) {
+            } else if (ctx.pass == 1 && !high_or_low()) {
                 // Not defined yet, as the parser counts it; pass 2 leaves the error to it.
                 undefined = true;
             } else {

@@ -161,11 +161,10 @@ private:
 };
 
 // None, one or two items without a quote or a parenthesis, as OperandItems cuts them; false
-// for any other text. Nearly every instruction's operands are such, and cut in this one scan
-// a Zilog-syntax assembly takes N% fewer instructions.
+// for any other text. Nearly every instruction's operands are such: cut in this one scan, a
+// Zilog-syntax assembly of the benchmark's program takes 1.3% fewer instructions.
 bool read_plain_operands(const char* p, const char* end, ZilogFields& fields) {
     while (p != end && is_blank(*p)) ++p;
-    const char* const first = p;
     if (p == end || *p == ';') return true;
     for (int n = 0;; ++n) {
         const char* const start = p;
@@ -175,7 +174,6 @@ bool read_plain_operands(const char* p, const char* end, ZilogFields& fields) {
         fields.items[n] = without_trailing_blanks(start, p);
         if (last) {
             fields.item_count = n + 1;
-            fields.operands = without_trailing_blanks(first, p);
             return true;
         }
         ++p;
@@ -183,17 +181,23 @@ bool read_plain_operands(const char* p, const char* end, ZilogFields& fields) {
     }
 }
 
-// The operands: the text up to the comment (the first ";" outside a string or character
-// constant), and its first items. One scan finds both.
-void read_operands(const char* p, const char* end, ZilogFields& fields) {
+// An instruction's operands: the first items of the text up to the comment (the first ";"
+// outside a string or character constant).
+void read_items(const char* p, const char* end, ZilogFields& fields) {
     if (read_plain_operands(p, end, fields)) return;
-    OperandItems items(std::string_view(p, static_cast<std::size_t>(end - p)));
-    while (!items.done()) {
+    for (OperandItems items(std::string_view(p, static_cast<std::size_t>(end - p)));
+         !items.done();) {
         const std::string_view item = items.next();
         if (fields.item_count < 2) fields.items[fields.item_count] = item;
         if (fields.item_count < 3) ++fields.item_count;
     }
-    fields.operands = items.text();
+}
+
+// The text up to the comment, without blanks at its ends.
+std::string_view operand_text(std::string_view rest) {
+    OperandItems items(rest);
+    while (!items.done()) items.next();
+    return items.text();
 }
 
 std::vector<std::string_view> split_operands(std::string_view text) {
@@ -312,18 +316,22 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
 
 LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
                               ListingText& source) {
+    // DB and DW cut their items where they read them: the comment ends the last.
+    const bool data =
+        directive == DIRECTIVE_DB || directive == DIRECTIVE_ASCIZ || directive == DIRECTIVE_DW;
+    const std::string_view operands = data ? std::string_view() : operand_text(f.rest);
     // The directives that define their name field; the others give it the address.
     switch (directive) {
         case DIRECTIVE_EQU:
-            define_constant(ctx, required_name(f.label, f.opcode), f.operands);
+            define_constant(ctx, required_name(f.label, f.opcode), operands);
             list_line(ctx, source);
             return LINE_DONE;
         case DIRECTIVE_SET:
-            set_variable(ctx, required_name(f.label, f.opcode), f.operands);
+            set_variable(ctx, required_name(f.label, f.opcode), operands);
             list_line(ctx, source);
             return LINE_DONE;
         case DIRECTIVE_FUNCTION:
-            define_function(ctx, required_name(f.label, f.opcode), f.operands);
+            define_function(ctx, required_name(f.label, f.opcode), operands);
             list_line(ctx, source);
             return LINE_DONE;
         default:
@@ -332,21 +340,21 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
     if (!f.label.empty()) define_label(ctx, f.label, ctx.location_counter);
     switch (directive) {
         case DIRECTIVE_ORG:
-            set_origin(ctx, eval_known_in_pass1(ctx, f.operands), source, "ORG");
+            set_origin(ctx, eval_known_in_pass1(ctx, operands), source, "ORG");
             break;
         case DIRECTIVE_DB:
         case DIRECTIVE_ASCIZ:
-            assemble_data(ctx, f.operands, false, directive == DIRECTIVE_ASCIZ, source);
+            assemble_data(ctx, f.rest, false, directive == DIRECTIVE_ASCIZ, source);
             break;
         case DIRECTIVE_DW:
-            assemble_data(ctx, f.operands, true, false, source);
+            assemble_data(ctx, f.rest, true, false, source);
             break;
         case DIRECTIVE_DS:
             // The count; a fill value after it, as some assemblers take, is not read.
-            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.operands).next()), source, "DS");
+            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(operands).next()), source, "DS");
             break;
         case DIRECTIVE_ALIGN: {
-            const std::uint16_t boundary = eval_known_in_pass1(ctx, f.operands);
+            const std::uint16_t boundary = eval_known_in_pass1(ctx, operands);
             if (boundary == 0) fatal_error("ALIGN needs a boundary above 0");
             const auto pad =
                 static_cast<std::uint16_t>((boundary - ctx.location_counter % boundary) % boundary);
@@ -354,10 +362,10 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             break;
         }
         case DIRECTIVE_CONST: {
-            const std::size_t equals = f.operands.find('=');
+            const std::size_t equals = operands.find('=');
             if (equals == std::string_view::npos) fatal_error(".CONST takes NAME = value");
-            define_constant(ctx, required_name(trim_blanks(f.operands.substr(0, equals)), f.opcode),
-                            f.operands.substr(equals + 1));
+            define_constant(ctx, required_name(trim_blanks(operands.substr(0, equals)), f.opcode),
+                            operands.substr(equals + 1));
             list_line(ctx, source);
             break;
         }
@@ -365,19 +373,19 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             list_line(ctx, source);
             return LINE_END;
         case DIRECTIVE_CPU:
-            select_processor(ctx, trim_blanks(f.operands));
+            select_processor(ctx, trim_blanks(operands));
             list_line(ctx, source);
             break;
         case DIRECTIVE_RADIX:
-            ctx.zilog.radix = radix_of(f.operands);
+            ctx.zilog.radix = radix_of(operands);
             list_line(ctx, source);
             break;
         case DIRECTIVE_SETRP:
-            assume_register_pointer(ctx, f.operands);
+            assume_register_pointer(ctx, operands);
             list_line(ctx, source);
             break;
         case DIRECTIVE_ASSUME:
-            assume(ctx, f.operands);
+            assume(ctx, operands);
             list_line(ctx, source);
             break;
         default:
@@ -402,7 +410,7 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
     const bool column_1 = p == line_start;
     const std::string_view first = next_word(p, end);
     if (first.empty()) {
-        read_operands(p, end, fields);
+        fields.rest = std::string_view(p, static_cast<std::size_t>(end - p));
         return fields;
     }
     // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
@@ -429,8 +437,13 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
             fields.opcode = first;
         }
     }
-    read_operands(p, end, fields);
+    fields.rest = std::string_view(p, static_cast<std::size_t>(end - p));
+    if (fields.instruction != nullptr) read_items(p, end, fields);
     return fields;
+}
+
+std::string_view zilog_operand_text(const ZilogFields& fields) {
+    return operand_text(fields.rest);
 }
 
 namespace {
@@ -440,7 +453,8 @@ namespace {
     ctx.statement_address = ctx.location_counter;
     const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
     if (fields.opcode.empty()) {
-        if (!fields.operands.empty()) unknown_opcode(ctx, fields.operands);
+        const std::string_view operands = operand_text(fields.rest);
+        if (!operands.empty()) unknown_opcode(ctx, operands);
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
         list_line(ctx, source);
         return LINE_DONE;

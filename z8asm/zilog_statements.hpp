@@ -12,21 +12,23 @@
 
 namespace z8asm {
 
-// The parts of a line: a label (with or without its colon), the opcode field and the operand
-// text, without the comment.
+// The parts of a line: a label (with or without its colon), the opcode field and what follows
+// it. An instruction's operands are cut into items at once; the other opcodes read theirs.
 struct ZilogFields {
     std::string_view label;
     std::string_view opcode;
-    std::string_view operands;
+    std::string_view rest;                     // after the opcode, to the line's end
     const OpcodeEntry* instruction = nullptr;  // the opcode's entry when it is a mnemonic
-    // The operands cut at their commas outside strings and parentheses, without blanks: the
-    // first two, and how many there are (3 for three or more).
+    // An instruction's operands cut at their commas outside strings and parentheses, without
+    // blanks: the first two, and how many there are (3 for three or more).
     std::string_view items[2];
     int item_count = 0;
 };
 
 // With cmos, HALT, STOP, WDT and WDH are mnemonics.
 ZilogFields read_zilog_fields(std::string_view text, bool cmos);
+// The operand text after the opcode, up to the comment, without blanks at its ends.
+std::string_view zilog_operand_text(const ZilogFields& fields);
 
 // Assembles the source's lines as assemble_statements does the native ones.
 StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source);
