@@ -24,6 +24,18 @@ bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operan
 // group), a register or pair (0-255), then an address; every other operand is itself alone.
 inline constexpr int MAX_READINGS = 5;
 int operand_readings(const Operand& operand, Operand* readings);
+// The first of them, which most instructions take.
+inline Operand first_reading(const Operand& operand) {
+    const bool indirect = operand.mode == AM_IND_EXPRESSION;
+    if (operand.mode != AM_EXPRESSION && !indirect) return operand;
+    if (operand.group_register >= 0) {
+        return Operand{indirect ? AM_IND_WORK_REG : AM_WORK_REG, operand.group_register, true};
+    }
+    if (operand.value >= 0 && operand.value <= 255) {
+        return Operand{indirect ? AM_IND_REG : AM_REG, operand.value, false};
+    }
+    return Operand{AM_DIRECT, operand.value, false};
+}
 // True when a reading of the operand has the mode; result receives it.
 bool reading_as(const Operand& operand, AddressMode mode, Operand& result);
 

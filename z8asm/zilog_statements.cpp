@@ -109,10 +109,28 @@ std::string_view without_trailing_blanks(const char* begin, const char* end) {
     return {begin, static_cast<std::size_t>(end - begin)};
 }
 
-// The items of an operand text, cut at its commas outside strings and parentheses, without
-// their blanks; a ";" outside them ends the text (a line's comment). Over two pointers, with
-// the blanks taken off as the scan passes: every line with operands is cut here, and with
-// offsets and a trim of each item it cost 3% more instructions of a Zilog-syntax assembly.
+// Where the item at p ends: at its comma outside strings and parentheses, at a ";" outside
+// them (a line's comment) or at the text's end.
+const char* item_end(const char* p, const char* end) {
+    int depth = 0;
+    for (;;) {
+        while (p != end && !ITEM_STOPS.contains(*p)) ++p;
+        if (p == end || *p == ';') return p;
+        const char c = *p;
+        if (c == '\'' || c == '"') {
+            p += read_quoted(std::string_view(p, static_cast<std::size_t>(end - p)), 0, nullptr);
+            continue;
+        }
+        if (c == '(') ++depth;
+        if (c == ')' && depth > 0) --depth;
+        if (c == ',' && depth == 0) return p;
+        ++p;
+    }
+}
+
+// The items of an operand text, cut by item_end, without their blanks. Over two pointers,
+// with the blanks taken off as the scan passes: with offsets and a trim of each item it cost
+// 3% more instructions of a Zilog-syntax assembly.
 class OperandItems {
 public:
     explicit OperandItems(std::string_view text)
@@ -124,30 +142,16 @@ public:
     }
     bool done() const { return done_; }
     std::string_view next() {
-        const char* p = p_;
-        while (p != end_ && is_blank(*p)) ++p;
-        const char* const start = p;
-        int depth = 0;
-        for (;;) {
-            while (p != end_ && !ITEM_STOPS.contains(*p)) ++p;
-            if (p == end_ || *p == ';') break;
-            const char c = *p;
-            if (c == '\'' || c == '"') {
-                p += read_quoted(std::string_view(p, static_cast<std::size_t>(end_ - p)), 0,
-                                 nullptr);
-                continue;
-            }
-            if (c == '(') ++depth;
-            if (c == ')' && depth > 0) --depth;
-            if (c == ',' && depth == 0) {
-                p_ = p + 1;
-                return without_trailing_blanks(start, p);
-            }
-            ++p;
+        const char* start = p_;
+        while (start != end_ && is_blank(*start)) ++start;
+        const char* const stop = item_end(start, end_);
+        if (stop != end_ && *stop == ',') {
+            p_ = stop + 1;
+        } else {
+            done_ = true;
+            p_ = stop_ = stop;
         }
-        done_ = true;
-        p_ = stop_ = p;
-        return without_trailing_blanks(start, p);
+        return without_trailing_blanks(start, stop);
     }
     // The whole text the items came from, once done: up to its end or its comment.
     std::string_view text() const { return without_trailing_blanks(first_, stop_); }
@@ -160,36 +164,20 @@ private:
     bool done_;
 };
 
-// None, one or two items without a quote or a parenthesis, as OperandItems cuts them; false
-// for any other text. Nearly every instruction's operands are such: cut in this one scan, a
-// Zilog-syntax assembly of the benchmark's program takes 1.3% fewer instructions.
-bool read_plain_operands(const char* p, const char* end, ZilogFields& fields) {
-    while (p != end && is_blank(*p)) ++p;
-    if (p == end || *p == ';') return true;
-    for (int n = 0;; ++n) {
-        const char* const start = p;
-        while (p != end && !ITEM_STOPS.contains(*p)) ++p;
-        const bool last = p == end || *p == ';';
-        if (!last && (*p != ',' || n == 1)) return false;
-        fields.items[n] = without_trailing_blanks(start, p);
-        if (last) {
-            fields.item_count = n + 1;
-            return true;
-        }
-        ++p;
-        while (p != end && is_blank(*p)) ++p;
-    }
-}
-
-// An instruction's operands: the first items of the text up to the comment (the first ";"
-// outside a string or character constant).
+// An instruction's operands: the first two items of the text up to the comment, and how many
+// there are.
 void read_items(const char* p, const char* end, ZilogFields& fields) {
-    if (read_plain_operands(p, end, fields)) return;
-    for (OperandItems items(std::string_view(p, static_cast<std::size_t>(end - p)));
-         !items.done();) {
-        const std::string_view item = items.next();
-        if (fields.item_count < 2) fields.items[fields.item_count] = item;
-        if (fields.item_count < 3) ++fields.item_count;
+    while (p != end && is_blank(*p)) ++p;
+    if (p == end || *p == ';') return;
+    for (int n = 0;; ++n) {
+        const char* const stop = item_end(p, end);
+        if (n < 2) fields.items[n] = without_trailing_blanks(p, stop);
+        if (stop == end || *stop != ',') {
+            fields.item_count = n < 3 ? n + 1 : 3;
+            return;
+        }
+        p = stop + 1;
+        while (p != end && is_blank(*p)) ++p;
     }
 }
 
