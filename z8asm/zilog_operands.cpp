@@ -93,7 +93,7 @@ struct WorkingRegister {
     int number = 0;
 };
 
-WorkingRegister working_register(std::string_view text) {
+[[gnu::always_inline]] inline WorkingRegister working_register(std::string_view text) {
     // Most operands show by their size or first letter that they are none.
     const std::size_t n = text.size();
     if (n < 2 || n > 4 || to_upper(text[0]) != 'R') return {};
@@ -474,10 +474,17 @@ private:
     bool undefined_label_ = false;
 };
 
-// Fatal unless an undefined label (pass 1) or low <= value <= high.
-void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high, const char* what) {
-    if (value.undefined_label || (value.value >= low && value.value <= high)) return;
-    fatal_error("value " + std::to_string(value.value) + " does not fit in " + what);
+[[noreturn, gnu::cold, gnu::noinline]] void fail_range(std::int64_t value, const char* what) {
+    fatal_error("value " + std::to_string(value) + " does not fit in " + what);
+}
+
+// Fatal unless an undefined label (pass 1) or low <= value <= high. Inline, with the error out
+// of line: every operand's value passes here.
+inline void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high,
+                        const char* what) {
+    if (!value.undefined_label && (value.value < low || value.value > high)) {
+        fail_range(value.value, what);
+    }
 }
 
 }  // namespace
