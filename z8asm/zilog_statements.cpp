@@ -35,16 +35,17 @@ enum Directive {
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
 };
 
-// Each name also with a leading dot.
+// Each name also with a leading dot. The table is searched in order, the most used first.
 // clang-format off
 constexpr Named<Directive> DIRECTIVES[] = {
+    {"DB",    DIRECTIVE_DB},    {"DW",    DIRECTIVE_DW},   {"EQU",    DIRECTIVE_EQU},
     {"ORG",   DIRECTIVE_ORG},
-    {"DB",    DIRECTIVE_DB},    {"DEFB",  DIRECTIVE_DB},   {"BYTE",   DIRECTIVE_DB},
+    {"DEFB",  DIRECTIVE_DB},    {"BYTE",  DIRECTIVE_DB},
     {"ASCII", DIRECTIVE_DB},    {"ASCIZ", DIRECTIVE_ASCIZ},
-    {"DW",    DIRECTIVE_DW},    {"DEFW",  DIRECTIVE_DW},   {"WORD",   DIRECTIVE_DW},
+    {"DEFW",  DIRECTIVE_DW},    {"WORD",  DIRECTIVE_DW},
     {"DS",    DIRECTIVE_DS},    {"DEFS",  DIRECTIVE_DS},   {"BLKB",   DIRECTIVE_DS},
     {"BLOCK", DIRECTIVE_DS},    {"ALIGN", DIRECTIVE_ALIGN},
-    {"EQU",   DIRECTIVE_EQU},   {"=",     DIRECTIVE_EQU},  {"SET",    DIRECTIVE_SET},
+    {"=",     DIRECTIVE_EQU},   {"SET",   DIRECTIVE_SET},
     {"CONST", DIRECTIVE_CONST}, {"FUNCTION", DIRECTIVE_FUNCTION},
     {"END",   DIRECTIVE_END},
     {"CPU",   DIRECTIVE_CPU},   {"PROCESSOR", DIRECTIVE_CPU},
