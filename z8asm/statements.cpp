@@ -385,8 +385,11 @@ void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::str
                        std::string_view operand2, const ListingText& source) {
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
     if (!encoding) fail_refused(ctx, entry, operand1, operand2);
-    // Jumps take their pass-2 path whatever pass 1 made of them.
-    if (ctx.pass == 1 && encoding->count != 0 && entry.instruction_class <= CLASS_NO_OPERAND) {
+    // Jumps take their pass-2 path whatever pass 1 made of them, but for JP with one operand:
+    // its bytes come from its indirect rows in both passes alike (JP @RR6), or only in pass 2.
+    const bool same_in_pass_2 = entry.instruction_class <= CLASS_NO_OPERAND ||
+                                (entry.instruction_class == CLASS_JP && operand2.empty());
+    if (ctx.pass == 1 && encoding->count != 0 && same_in_pass_2) {
         ctx.replay.offer(REPLAY_INSTRUCTION, encoding->bytes, encoding->count);
     }
     emit_encoding(ctx, source, encoding->bytes, encoding->count, encoding->length, operand1);

@@ -87,6 +87,17 @@ const ReplayCase CASES[] = {
      {{"prog.asm", "\tASSUME RP:%10\n\tld FWD,#5\nlbl:\tnop\nFWD equ 15h\n"}},
      {"--syntax=zilog"},
      1},
+    {"JP with one operand and with two",
+     {{"prog.asm", "\tJP @RR6\n\tJP @R:$20\n\tJP @R6\nA:\tJP A\n\tJP NZ,A\n\tJP B\nB:\tNOP\n"}},
+     {},
+     0},
+    {"JP with an indirect first operand and a second", {{"prog.asm", "\tNOP\n\tJP @RR6,A\nA:\tNOP\n"}},
+     {},
+     1},
+    {"Zilog: JP with one operand and with two",
+     {{"prog.asm", "\tjp @rr6\n\tjp (rr8)\n\tjp @%20\na:\tjp a\n\tjp t,a\n\tjp b\nb:\tnop\n"}},
+     {"--syntax=zilog"},
+     0},
 };
 
 TEST(Replay, GivesWhatAssemblingEveryLineGives) {
