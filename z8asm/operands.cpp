@@ -128,7 +128,7 @@ bool reading_as(const Operand& operand, AddressMode mode, Operand& result) {
     return false;
 }
 
-std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
+std::size_t index_position_of(const AssemblerContext& ctx, std::string_view operand) {
     return ctx.options.syntax == SYNTAX_ZILOG ? zilog_index_paren(operand) : index_paren(operand);
 }
 
