@@ -49,9 +49,8 @@ void warn_if_odd_pair(const AssemblerContext& ctx, std::string_view text, std::i
 
 // The shapes are tried in turn: register, immediate "#", and a bare expression as a direct
 // address, which every text that is none of the others is.
-bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
-                      bool names_are_labels) {
-    if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
+bool classify_native_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels) {
     const bool indirect = !text.empty() && text.front() == '@';
     const std::size_t at = indirect ? 1 : 0;
     if (is_r(text, at)) {

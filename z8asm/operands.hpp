@@ -9,6 +9,7 @@
 #include "context.hpp"
 #include "isa_tables.hpp"
 #include "values.hpp"
+#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -16,8 +17,13 @@ namespace z8asm {
 // syntax reads the text by its own rules. A name that starts with R (READ) is a label; with
 // names_are_labels false (an index, which only a register can be) it reads as R and a register
 // number that the rest names.
-bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
-                      bool names_are_labels = true);
+bool classify_native_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels);
+inline bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels = true) {
+    if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
+    return classify_native_operand(ctx, text, result, names_are_labels);
+}
 
 // The modes an operand can stand for, in order of preference, into readings (room for
 // MAX_READINGS); returns their count. A bare expression is a working register (in the working
