@@ -136,7 +136,8 @@ bool Replay::take(std::string_view text, std::uint16_t address, ReplayedLine& ou
         bytes += 2;
     }
     out.kind = static_cast<ReplayKind>((flags >> KIND_SHIFT) & 3);
-    std::memcpy(out.bytes, bytes, static_cast<std::size_t>(count));
+    // The whole array, as log_line wrote it: a copy of constant size, inside the record's room.
+    std::memcpy(out.bytes, bytes, sizeof out.bytes);
     out.count = count;
     return true;
 }
