@@ -667,7 +667,8 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {
 }
 
 std::optional<std::uint8_t> find_control_register(std::string_view name) {
-    // By key: every name that no label has yet is looked for here in pass 1.
+    // By key: every name that no label has yet is looked for here in pass 1; most are longer.
+    if (name.size() < 2 || name.size() > 5) return std::nullopt;
     if (const Named<std::uint8_t>* reg = find_named(CONTROL_REGISTERS, name)) return reg->value;
     return std::nullopt;
 }
