@@ -387,7 +387,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
 }  // namespace
 
 ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
-    ZilogFields fields;
+    ZilogFields fields(text.data());
     const char* p = text.data();
     const char* const end = p + text.size();
     // A comment line of the older sources; what it says is not read (don't).

@@ -15,6 +15,12 @@ namespace z8asm {
 // The parts of a line: a label (with or without its colon), the opcode field and what follows
 // it. An instruction's operands are cut into items at once; the other opcodes read theirs.
 struct ZilogFields {
+    // All empty, at the start of the line's text. Views that are not null are stored one by
+    // one; a value zeroed whole was one string instruction (rep stos), whose start took about
+    // 4% of the time of a Zilog-syntax assembly of the benchmark's program.
+    explicit ZilogFields(const char* at)
+        : label(at, 0), opcode(at, 0), rest(at, 0), items{{at, 0}, {at, 0}} {}
+
     std::string_view label;
     std::string_view opcode;
     std::string_view rest;                     // after the opcode, to the line's end
