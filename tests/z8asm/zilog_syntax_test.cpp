@@ -368,6 +368,10 @@ const LineCase NOTATION_CASES[] = {
      {0xFF, 0x3B, 0x3B}},
     {"LAB;comment\n\tdw LAB\nX: ; 'y\n\tdw X\n", {0x00, 0x00, 0x00, 0x02}},
     {"\tld r0, (r1) ; a, b, c\n\tld r0,#','\n", {0xE3, 0x01, 0x0C, 0x2C}},
+    // data directives cut their items up to the comment themselves
+    {"\tdw 1, 2 ; 3, 4\n\tasciz 'a' ;'b'\n\tdb 5 ;\n\tdb ; 6\n\tds 1 ; 2\n\tdb 7\n",
+     {0x00, 0x01, 0x00, 0x02, 0x61, 0x00, 0x05, 0x07}},
+    {"\tdb 'a ; b\n", {}, "Missing closing quote"},
     // operands
     {"\tld r0,r1,r2\n", {}, "Too many operands"},
     {"\tld r0,r1,\n", {}, "Too many operands"},
