@@ -13,12 +13,14 @@
 
 namespace z8asm {
 
+// The native syntax's reading, which classify_operand chooses.
+bool classify_native_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels);
 // False when the text fits no addressing mode; the result is then left untouched. The Zilog
 // syntax reads the text by its own rules. A name that starts with R (READ) is a label; with
 // names_are_labels false (an index, which only a register can be) it reads as R and a register
-// number that the rest names.
-bool classify_native_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
-                             bool names_are_labels);
+// number that the rest names. Inline: every operand passes here, and as a call the choice cost
+// 1.6% of the instructions of a Zilog-syntax assembly (release build).
 inline bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
                              bool names_are_labels = true) {
     if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
