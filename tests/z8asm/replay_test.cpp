@@ -33,7 +33,8 @@ const ReplayCase CASES[] = {
      {{"prog.asm",
        "Start:\tLD R1,#5\n.loop:\tDJNZ R1,.loop\n\tDB 1,2,3,4,5\nTab:\tDW Start,Tab,$1234\n"
        "Next:\tLD R2,#.x\n.x:\tDB 'a string of more than sixteen bytes',0\n\tJR .x\n"
-       "Last:\n\tDB 'AB'\n"}},
+       "Last:\n\tDB 'AB'\n"
+       "A_LABEL_OF_MORE_THAN_THIRTY_TWO_LETTERS:\tLD R3,#.y\n.y:\tJR .y\nC:\n.y:\tJR .y\n"}},
      {},
      0},
     {"warnings",

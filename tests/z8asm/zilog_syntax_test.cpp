@@ -427,6 +427,10 @@ const LineCase LABEL_CASES[] = {
     {"A: jr .l\n.l: jr .l\nB: jr .l\n.l: jr .l\n",
      {0x8B, 0x00, 0x8B, 0xFE, 0x8B, 0x00, 0x8B, 0xFE}},
     {"A:\n.1: jr .1\nB: jr A.1\n", {}, "Invalid expression 'A.1'"},
+    // an owner's name of any length, long and short in turn
+    {"A_LABEL_OF_MORE_THAN_THIRTY_TWO_LETTERS: jr .l\n.l: jr .l\nB: jr .l\n.l: jr .l\n"
+     "ANOTHER_LABEL_OF_MORE_THAN_THIRTY_TWO: jr .l\n.l: jr .l\n",
+     {0x8B, 0x00, 0x8B, 0xFE, 0x8B, 0x00, 0x8B, 0xFE, 0x8B, 0x00, 0x8B, 0xFE}},
     // n$ and __name live between two ordinary labels
     {"A: jr 1$\n1$: jr __x\n__x: nop\nB: jr 1$\n1$: nop\n",
      {0x8B, 0x00, 0x8B, 0x00, 0xFF, 0x8B, 0x00, 0xFF}},
