@@ -127,10 +127,6 @@ bool reading_as(const Operand& operand, AddressMode mode, Operand& result) {
     return false;
 }
 
-std::size_t index_position_of(const AssemblerContext& ctx, std::string_view operand) {
-    return ctx.options.syntax == SYNTAX_ZILOG ? zilog_index_paren(operand) : index_paren(operand);
-}
-
 std::size_t index_paren(std::string_view operand) {
     for (std::size_t i = 0; i < operand.size(); ++i) {
         if (operand[i] == '(') return i;

@@ -55,16 +55,9 @@ inline std::uint8_t register_byte(const Operand& operand) {
 // Position of the "(" that opens an index, or npos. The character of a character constant
 // is passed over, so #'(' is an immediate and not an index.
 std::size_t index_paren(std::string_view operand);
-// The same for the line's syntax. Inline up to the test that nearly every operand fails: an
-// index ends in ")" (or blanks after it) and holds at least four characters.
-std::size_t index_position_of(const AssemblerContext& ctx, std::string_view operand);
+// The same for the line's syntax.
 inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
-    if (ctx.options.syntax == SYNTAX_ZILOG &&
-        (operand.size() < 4 || (operand.back() != ')' && operand.back() != ' ' &&
-                                operand.back() != '\t'))) {
-        return std::string_view::npos;
-    }
-    return index_position_of(ctx, operand);
+    return ctx.options.syntax == SYNTAX_ZILOG ? zilog_index_paren(operand) : index_paren(operand);
 }
 
 // An instruction's length and, where they are known, its bytes: pass 1 sizes jumps and indexed

@@ -64,9 +64,8 @@ inline TableHistory table_history(const AssemblerContext& ctx) {
 bool replay_line(AssemblerContext& ctx, const Line& line);
 
 // Every line the statements see passes here in both passes: pass 1 logs it, pass 2 replays it
-// or assembles it.
-// The statement is a parameter of the template, so that each syntax's instantiation calls its
-// own directly and inlines it.
+// or assembles it. The statement is a parameter of the template, so that each syntax's
+// instantiation calls its own directly and inlines it.
 using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
 template <StatementFunction statement>
 inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {

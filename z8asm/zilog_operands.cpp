@@ -647,7 +647,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     return true;
 }
 
-std::size_t zilog_index_paren(std::string_view operand) {
+std::size_t find_zilog_index_paren(std::string_view operand) {
     while (!operand.empty() && is_blank(operand.back())) operand.remove_suffix(1);
     if (operand.size() < 4 || operand.back() != ')') return std::string_view::npos;
     const std::size_t open = operand.rfind('(');

@@ -30,8 +30,16 @@ std::uint8_t checked_byte(const ZilogValue& value, const char* what);
 // The shape of the operand: rN, rrN, @rN, @rrN, (rN), (rrN), #expr, @expr or a bare expression.
 bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
 // Position of the "(" of an index expr(rN), or npos: parentheses that do not hold a working
-// register after a base are grouping.
-std::size_t zilog_index_paren(std::string_view operand);
+// register after a base are grouping. Inline up to the test that nearly every operand fails
+// (an index holds four characters or more and ends in ")", blanks aside): as a call, every
+// operand of two cost 1% of the instructions of a Zilog-syntax assembly (release build).
+std::size_t find_zilog_index_paren(std::string_view operand);
+inline std::size_t zilog_index_paren(std::string_view operand) {
+    if (operand.size() < 4) return std::string_view::npos;
+    const char last = operand.back();
+    if (last != ')' && last != ' ' && last != '\t') return std::string_view::npos;
+    return find_zilog_index_paren(operand);
+}
 // The native condition names and T (always), F (never).
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.

@@ -305,10 +305,10 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
 
 LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
                               ListingText& source) {
-    // DB and DW cut their items where they read them: the comment ends the last.
-    const bool data =
-        directive == DIRECTIVE_DB || directive == DIRECTIVE_ASCIZ || directive == DIRECTIVE_DW;
-    const std::string_view operands = data ? std::string_view() : operand_text(f.rest);
+    // DB, DW and DS cut their items where they read them: the comment ends the last.
+    const bool cuts_items = directive == DIRECTIVE_DB || directive == DIRECTIVE_ASCIZ ||
+                            directive == DIRECTIVE_DW || directive == DIRECTIVE_DS;
+    const std::string_view operands = cuts_items ? std::string_view() : operand_text(f.rest);
     // The directives that define their name field; the others give it the address.
     switch (directive) {
         case DIRECTIVE_EQU:
@@ -340,7 +340,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             break;
         case DIRECTIVE_DS:
             // The count; a fill value after it, as some assemblers take, is not read.
-            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(operands).next()), source, "DS");
+            reserve(ctx, eval_known_in_pass1(ctx, OperandItems(f.rest).next()), source, "DS");
             break;
         case DIRECTIVE_ALIGN: {
             const std::uint16_t boundary = eval_known_in_pass1(ctx, operands);
