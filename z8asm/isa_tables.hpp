@@ -89,25 +89,26 @@ extern const OpcodeEntry (&CMOS_OPCODES)[4];
 extern const ConditionCode (&CONDITION_CODES)[20];
 
 namespace detail {
-constexpr std::uint8_t opcode_of(isa::Op op, isa::Mode dest, isa::Mode source) {
-    return isa::find_row({isa::Z8_ROWS, std::size(isa::Z8_ROWS)}, isa::CpuId::Z8, op, dest, source)
-        ->opcode;
+constexpr const isa::Row& z8_row(isa::Op op, isa::Mode dest, isa::Mode source) {
+    return *isa::find_row({isa::Z8_ROWS, std::size(isa::Z8_ROWS)}, isa::CpuId::Z8, op, dest,
+                          source);
 }
 }  // namespace detail
 
-// Opcodes of the special forms; a condition code is or-ed into the high nibble of the jumps.
-inline constexpr std::uint8_t OP_LD_INDEXED_SOURCE =  // LD r1, x(r2)
-    detail::opcode_of(isa::Op::LD, isa::Mode::WORK_REG, isa::Mode::INDEXED);
-inline constexpr std::uint8_t OP_LD_INDEXED_DEST =  // LD x(r2), r1
-    detail::opcode_of(isa::Op::LD, isa::Mode::INDEXED, isa::Mode::WORK_REG);
-inline constexpr std::uint8_t OP_DJNZ =  // the register in the high nibble
-    detail::opcode_of(isa::Op::DJNZ, isa::Mode::WORK_REG, isa::Mode::RELATIVE);
-inline constexpr std::uint8_t OP_JR =
-    detail::opcode_of(isa::Op::JR, isa::Mode::CONDITION, isa::Mode::RELATIVE);
-inline constexpr std::uint8_t OP_JP =
-    detail::opcode_of(isa::Op::JP, isa::Mode::CONDITION, isa::Mode::DIRECT);
+// The rows of the special forms, which encode them; a condition or a register fills the high
+// nibble of the first four's opcodes.
+inline constexpr const isa::Row& ROW_LD_INDEXED_SOURCE =  // LD r1, x(r2)
+    detail::z8_row(isa::Op::LD, isa::Mode::WORK_REG, isa::Mode::INDEXED);
+inline constexpr const isa::Row& ROW_LD_INDEXED_DEST =  // LD x(r2), r1
+    detail::z8_row(isa::Op::LD, isa::Mode::INDEXED, isa::Mode::WORK_REG);
+inline constexpr const isa::Row& ROW_DJNZ =
+    detail::z8_row(isa::Op::DJNZ, isa::Mode::WORK_REG, isa::Mode::RELATIVE);
+inline constexpr const isa::Row& ROW_JR =
+    detail::z8_row(isa::Op::JR, isa::Mode::CONDITION, isa::Mode::RELATIVE);
+inline constexpr const isa::Row& ROW_JP =
+    detail::z8_row(isa::Op::JP, isa::Mode::CONDITION, isa::Mode::DIRECT);
 inline constexpr std::uint8_t OP_SRP =  // its operand's low nibble is unused
-    detail::opcode_of(isa::Op::SRP, isa::Mode::IMMEDIATE, isa::Mode::NONE);
+    detail::z8_row(isa::Op::SRP, isa::Mode::IMMEDIATE, isa::Mode::NONE).opcode;
 inline constexpr std::uint16_t CONDITION_ALWAYS = isa::Z8_ALWAYS << 4;
 
 // Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no Z8 mnemonic.

@@ -67,10 +67,10 @@ JumpTarget condition_and_target(const AssemblerContext& ctx, std::string_view op
     return {*condition, target};
 }
 
-// The bytes of the CPU's row at the opcode for the operands' values: the layout is isa's.
-Encoding encode_at(const AssemblerContext& ctx, std::uint8_t opcode, const isa::Operand& dest,
+// The row's bytes for the operands' values: the layout is isa's.
+Encoding encode_at(const AssemblerContext& ctx, const isa::Row& row, const isa::Operand& dest,
                    const isa::Operand& source) {
-    const isa::Bytes b = isa::encode(*ctx.cpu, isa::row_at(*ctx.cpu, 0, opcode), dest, source);
+    const isa::Bytes b = isa::encode(*ctx.cpu, row, dest, source);
     return b.count == 2 ? Encoding::of(b.byte[0], b.byte[1])
                         : Encoding::of(b.byte[0], b.byte[1], b.byte[2]);
 }
@@ -131,8 +131,8 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
     }
     const isa::Operand indexed{isa::Mode::INDEXED, static_cast<std::uint16_t>(base.value),
                                static_cast<std::uint8_t>(index.value)};
-    if (indexed_dest) return encode_at(ctx, OP_LD_INDEXED_DEST, indexed, working(reg));
-    return encode_at(ctx, OP_LD_INDEXED_SOURCE, working(reg), indexed);
+    if (indexed_dest) return encode_at(ctx, ROW_LD_INDEXED_DEST, indexed, working(reg));
+    return encode_at(ctx, ROW_LD_INDEXED_SOURCE, working(reg), indexed);
 }
 
 Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
@@ -140,7 +140,7 @@ Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
     if (ctx.pass == 1) return Encoding::sized(2);  // the target may be a label further down
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
     const std::int16_t offset = checked_offset(ctx, jump.target);
-    return encode_at(ctx, OP_JR,
+    return encode_at(ctx, ROW_JR,
                      {isa::Mode::CONDITION, static_cast<std::uint16_t>(jump.condition >> 4)},
                      {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
 }
@@ -152,7 +152,7 @@ Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
     if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error");
     if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec");
     const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2));
-    return encode_at(ctx, OP_DJNZ, working(reg),
+    return encode_at(ctx, ROW_DJNZ, working(reg),
                      {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
 }
 
@@ -160,7 +160,7 @@ Encoding encode_jp(const AssemblerContext& ctx, std::string_view operand1,
                    std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(3);
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
-    return encode_at(ctx, OP_JP,
+    return encode_at(ctx, ROW_JP,
                      {isa::Mode::CONDITION, static_cast<std::uint16_t>(jump.condition >> 4)},
                      {isa::Mode::DIRECT, jump.target});
 }
