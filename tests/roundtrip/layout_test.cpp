@@ -18,14 +18,16 @@ namespace fs = std::filesystem;
 
 using IncludeGraph = std::map<std::string, std::vector<std::string>>;
 
-// Each file of the folder, with the project headers it names in #include "...".
+// Each file of the folder and its subfolders, named from the folder as an #include names it
+// ("sim/cpu.hpp"), with the project headers it names in #include "...".
 IncludeGraph include_graph(const fs::path& folder) {
     const std::regex include_line(R"re(^\s*#\s*include\s*"([^"]+)")re");
     IncludeGraph graph;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp") continue;
-        std::vector<std::string>& includes = graph[entry.path().filename().string()];
+        std::vector<std::string>& includes =
+            graph[entry.path().lexically_relative(folder).generic_string()];
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
             std::smatch m;

@@ -1,6 +1,6 @@
 // The simulator core: instruction groups as tables of state before, bytes and state after
 // (flags, result, cycles); interrupts, timers, serial port and the run loop's stop reasons.
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The opcode map and the operand renderer: bytes to instruction text, and the table's invariants.
-#include "opcode_map.hpp"
+#include "render/opcode_map.hpp"
 
 #include <gtest/gtest.h>
 

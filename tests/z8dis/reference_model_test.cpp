@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 namespace {
 

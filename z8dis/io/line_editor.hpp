@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "line_source.hpp"
+#include "io/line_source.hpp"
 
 struct editline;
 struct history;

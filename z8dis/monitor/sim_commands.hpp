@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "cpu.hpp"
-#include "memory.hpp"
-#include "session.hpp"
+#include "sim/cpu.hpp"
+#include "io/memory.hpp"
+#include "monitor/session.hpp"
 
 namespace z8dis {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "line_source.hpp"
-#include "listing.hpp"
-#include "memory.hpp"
-#include "opcode_map.hpp"
-#include "symbols.hpp"
+#include "io/line_source.hpp"
+#include "render/listing.hpp"
+#include "io/memory.hpp"
+#include "render/opcode_map.hpp"
+#include "io/symbols.hpp"
 
 namespace z8dis {
 

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "memory.hpp"
+#include "io/memory.hpp"
 
 namespace z8dis {
 

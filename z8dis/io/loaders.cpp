@@ -1,13 +1,13 @@
 // Files into the memory image: binary, BASIC text, Intel hex and Motorola S-records.
-#include "loaders.hpp"
+#include "io/loaders.hpp"
 
 #include <fstream>
 #include <string_view>
 #include <vector>
 
-#include "files.hpp"
-#include "hex.hpp"
-#include "line_source.hpp"
+#include "io/files.hpp"
+#include "io/hex.hpp"
+#include "io/line_source.hpp"
 
 namespace z8dis {
 namespace {

@@ -1,11 +1,11 @@
 // The u and uf listings: twenty instructions to the console and, on request, to the listing file.
-#include "listing.hpp"
+#include "render/listing.hpp"
 
 #include <string>
 
-#include "hex.hpp"
-#include "opcode_map.hpp"
-#include "symbols.hpp"
+#include "io/hex.hpp"
+#include "render/opcode_map.hpp"
+#include "io/symbols.hpp"
 
 namespace z8dis {
 namespace {

@@ -1,13 +1,13 @@
 // Serial input while a program runs: a descriptor polled without blocking, a terminal in raw
 // mode for the run, and the Ctrl-C that stops it.
-#include "serial_input.hpp"
+#include "io/serial_input.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <iterator>
 
-#include "terminal.hpp"
+#include "io/terminal.hpp"
 
 namespace z8dis {
 

@@ -1,6 +1,6 @@
 // The Z8 simulator: the step function over the opcode table, the register file's control
 // registers, timers, serial port, interrupts and the run loop.
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 #include <algorithm>
 #include <cctype>

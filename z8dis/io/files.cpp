@@ -1,5 +1,5 @@
 // Opening input files and writing the image to a file.
-#include "files.hpp"
+#include "io/files.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
 // The dump page: one layout for program memory, data memory and the register file.
-#include "dump.hpp"
+#include "render/dump.hpp"
 
 #include <cstring>
 
-#include "hex.hpp"
+#include "io/hex.hpp"
 
 namespace z8dis {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session.hpp"
+#include "monitor/session.hpp"
 
 namespace z8dis {
 

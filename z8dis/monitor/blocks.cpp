@@ -1,5 +1,5 @@
 // Fill, move, compare and search over ranges of the image.
-#include "blocks.hpp"
+#include "monitor/blocks.hpp"
 
 namespace z8dis {
 

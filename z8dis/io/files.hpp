@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "memory.hpp"
+#include "io/memory.hpp"
 
 namespace z8dis {
 

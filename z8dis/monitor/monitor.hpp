@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "line_source.hpp"
-#include "session.hpp"
+#include "io/line_source.hpp"
+#include "monitor/session.hpp"
 
 namespace z8dis {
 

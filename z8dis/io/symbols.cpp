@@ -1,11 +1,11 @@
 // The symbol table and the reader of symbol files.
-#include "symbols.hpp"
+#include "io/symbols.hpp"
 
 #include <fstream>
 
-#include "files.hpp"
-#include "hex.hpp"
-#include "line_source.hpp"
+#include "io/files.hpp"
+#include "io/hex.hpp"
+#include "io/line_source.hpp"
 
 namespace z8dis {
 namespace {

@@ -1,5 +1,5 @@
 // z8dis --run: the command line, the load, the run and its exit status.
-#include "batch_run.hpp"
+#include "monitor/batch_run.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include <iterator>
 #include <sstream>
 
-#include "files.hpp"
-#include "loaders.hpp"
-#include "serial_input.hpp"
-#include "sim_commands.hpp"
+#include "io/files.hpp"
+#include "io/loaders.hpp"
+#include "io/serial_input.hpp"
+#include "monitor/sim_commands.hpp"
 
 namespace z8dis {
 namespace {

@@ -1,6 +1,6 @@
 // The simulator's commands at the prompt, and the run, stop message and state that --run
 // shares with them.
-#include "sim_commands.hpp"
+#include "monitor/sim_commands.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "dump.hpp"
-#include "files.hpp"
-#include "hex.hpp"
-#include "listing.hpp"
-#include "serial_input.hpp"
+#include "render/dump.hpp"
+#include "io/files.hpp"
+#include "io/hex.hpp"
+#include "render/listing.hpp"
+#include "io/serial_input.hpp"
 
 namespace z8dis {
 namespace {

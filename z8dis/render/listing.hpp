@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "line_source.hpp"
-#include "memory.hpp"
-#include "opcode_map.hpp"
+#include "io/line_source.hpp"
+#include "io/memory.hpp"
+#include "render/opcode_map.hpp"
 
 namespace z8dis {
 

@@ -1,6 +1,6 @@
 // Motorola S-records and Intel hex from the image. Every address of the image fits in 16 bits,
 // so S1 records (and the S9 end) and Intel records without an address base cover it all.
-#include "records.hpp"
+#include "io/records.hpp"
 
 namespace z8dis {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "memory.hpp"
+#include "io/memory.hpp"
 
 namespace z8dis {
 

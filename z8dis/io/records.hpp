@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "memory.hpp"
+#include "io/memory.hpp"
 
 namespace z8dis {
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "line_source.hpp"
+#include "io/line_source.hpp"
 
 namespace z8dis {
 

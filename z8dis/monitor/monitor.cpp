@@ -1,17 +1,17 @@
 // The monitor: start-up, the command loop and its dispatch, and the memory commands.
-#include "monitor.hpp"
+#include "monitor/monitor.hpp"
 
 #include <new>
 #include <string_view>
 
-#include "batch_run.hpp"
-#include "blocks.hpp"
-#include "dump.hpp"
-#include "files.hpp"
-#include "hex.hpp"
-#include "loaders.hpp"
-#include "records.hpp"
-#include "sim_commands.hpp"
+#include "monitor/batch_run.hpp"
+#include "monitor/blocks.hpp"
+#include "render/dump.hpp"
+#include "io/files.hpp"
+#include "io/hex.hpp"
+#include "io/loaders.hpp"
+#include "io/records.hpp"
+#include "monitor/sim_commands.hpp"
 
 namespace z8dis {
 namespace {

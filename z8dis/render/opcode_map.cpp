@@ -1,11 +1,11 @@
 // The opcode map, the condition names and the operand renderer of every operand format.
-#include "opcode_map.hpp"
+#include "render/opcode_map.hpp"
 
 #include <iterator>
 #include <string>
 
-#include "hex.hpp"
-#include "symbols.hpp"
+#include "io/hex.hpp"
+#include "io/symbols.hpp"
 
 namespace z8dis {
 

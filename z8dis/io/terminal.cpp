@@ -1,5 +1,5 @@
 // Ctrl-C at a terminal, and plain reading there.
-#include "terminal.hpp"
+#include "io/terminal.hpp"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Hexadecimal in and out.
-#include "hex.hpp"
+#include "io/hex.hpp"
 
 namespace z8dis {
 

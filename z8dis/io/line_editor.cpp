@@ -1,5 +1,5 @@
 // Line editing and history for the monitor's prompts, through libedit.
-#include "line_editor.hpp"
+#include "io/line_editor.hpp"
 
 #include <histedit.h>
 #include <unistd.h>

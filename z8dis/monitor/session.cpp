@@ -1,9 +1,9 @@
 // The state of one monitor run and what every command takes and gives back.
-#include "session.hpp"
+#include "monitor/session.hpp"
 
 #include <optional>
 
-#include "hex.hpp"
+#include "io/hex.hpp"
 
 namespace z8dis {
 

@@ -1,5 +1,5 @@
 // Lines of text from the console and from text files.
-#include "line_source.hpp"
+#include "io/line_source.hpp"
 
 namespace z8dis {
 namespace {
