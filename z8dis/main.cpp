@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "monitor/monitor.hpp"
 #include "io/serial_input.hpp"
 #include "io/terminal.hpp"
+#include "monitor/monitor.hpp"
 #ifdef Z8_HAVE_LIBEDIT
 #include "io/line_editor.hpp"
 #endif

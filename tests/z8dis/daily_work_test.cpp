@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "monitor/blocks.hpp"
 #include "io/hex.hpp"
 #include "io/loaders.hpp"
-#include "render/opcode_map.hpp"
 #include "io/records.hpp"
 #include "io/symbols.hpp"
+#include "monitor/blocks.hpp"
+#include "render/opcode_map.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "io/loaders.hpp"
 #include "io/serial_input.hpp"
 #include "monitor/sim_commands.hpp"
+#include "monitor/stop_report.hpp"
 
 namespace z8dis {
 namespace {

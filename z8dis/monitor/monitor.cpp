@@ -4,14 +4,14 @@
 #include <new>
 #include <string_view>
 
-#include "monitor/batch_run.hpp"
-#include "monitor/blocks.hpp"
-#include "render/dump.hpp"
 #include "io/files.hpp"
 #include "io/hex.hpp"
 #include "io/loaders.hpp"
 #include "io/records.hpp"
+#include "monitor/batch_run.hpp"
+#include "monitor/blocks.hpp"
 #include "monitor/sim_commands.hpp"
+#include "render/dump.hpp"
 
 namespace z8dis {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "io/line_source.hpp"
-#include "render/listing.hpp"
 #include "io/memory.hpp"
-#include "render/opcode_map.hpp"
 #include "io/symbols.hpp"
+#include "render/listing.hpp"
+#include "render/opcode_map.hpp"
 
 namespace z8dis {
 

@@ -1,5 +1,4 @@
-// The simulator's commands at the prompt, and the run, stop message and state that --run
-// shares with them.
+// The simulator's commands at the prompt.
 #include "monitor/sim_commands.hpp"
 
 #include <algorithm>
@@ -11,21 +10,15 @@
 #include <sstream>
 #include <vector>
 
-#include "render/dump.hpp"
 #include "io/files.hpp"
 #include "io/hex.hpp"
-#include "render/listing.hpp"
 #include "io/serial_input.hpp"
+#include "monitor/stop_report.hpp"
+#include "monitor/trace.hpp"
+#include "render/dump.hpp"
 
 namespace z8dis {
 namespace {
-
-// Instructions between two looks at live input: a few milliseconds of real time.
-constexpr std::uint64_t LIVE_SLICE = 1u << 20;
-// Live input is read while fewer bytes than this wait in the queue.
-constexpr std::size_t LIVE_QUEUE = 4096;
-// The trace's changes start in this column, after the listing text.
-constexpr std::size_t CHANGES_COLUMN = 40;
 
 Simulator& simulator(MonitorState& state) {
     return *state.simulator;
@@ -89,120 +82,6 @@ void flush_held_serial(MonitorState& state) {
 // " (NAME)" after an address that a loaded symbol names.
 void append_symbol(const MonitorState& state, std::uint16_t address, std::string& text) {
     if (const std::string* name = state.symbols.name_at(address)) text += " (" + *name + ")";
-}
-
-// ---- the trace
-
-void pad_to(std::string& line, std::size_t column) {
-    line.append(line.size() < column ? column - line.size() : 1, ' ');
-}
-
-void append_change(const Change& change, std::string& line) {
-    line += ' ';
-    switch (change.kind) {
-        case Change::REGISTER:
-            append_hex(line, change.address, 2);
-            line += '=';
-            append_hex(line, change.value, 2);
-            break;
-        case Change::FLAGS:
-            line += "FLAGS=";
-            append_hex(line, change.value, 2);
-            break;
-        case Change::SP:
-            line += "SP=";
-            append_hex(line, change.value, 4);
-            break;
-        case Change::PROGRAM:
-        case Change::DATA:
-            line += change.kind == Change::PROGRAM ? "M:" : "D:";
-            append_hex(line, change.address, 4);
-            line += '=';
-            append_hex(line, change.value, 2);
-            break;
-        case Change::INTERRUPT:
-            break;
-    }
-}
-
-// A line of text with the changes after it, from the changes column on.
-void append_with_changes(std::string& line, const Change* first, const Change* last,
-                         std::string& text) {
-    if (first != last) {
-        pad_to(line, CHANGES_COLUMN - 1);
-        for (const Change* change = first; change != last; ++change) append_change(*change, line);
-    }
-    text += line;
-    text += '\n';
-}
-
-// One traced step: a taken interrupt's line (its changes end with the INTERRUPT entry), then
-// the instruction as u lists it, with what it changed.
-void append_trace(const MemoryImage& image, std::uint16_t address, const RenderStyle& style,
-                  const std::vector<Change>& changes, bool executed, std::string& text) {
-    const Change* begin = changes.data();
-    const Change* end = begin + changes.size();
-    const Change* instruction = begin;
-    for (const Change* change = begin; change != end; ++change) {
-        if (change->kind != Change::INTERRUPT) continue;
-        std::string line = "IRQ" + decimal(change->address) + " taken, PC ";
-        append_hex(line, change->value, 4);
-        append_with_changes(line, instruction, change, text);
-        address = change->value;
-        instruction = change + 1;
-    }
-    if (!executed) return;
-    std::string line;
-    append_listing_line(image, address, style, line);
-    append_with_changes(line, instruction, end, text);
-}
-
-// The changes of a call stepped over, from the state before and after it.
-struct Snapshot {
-    std::uint8_t registers[256];
-    std::vector<std::uint8_t> program;
-    std::vector<std::uint8_t> data;  // empty while data memory is program memory
-};
-
-Snapshot take_snapshot(Cpu& cpu) {
-    Snapshot shot;
-    for (unsigned a = 0; a < 256; ++a) {
-        shot.registers[a] = cpu.read_register(static_cast<std::uint8_t>(a));
-    }
-    shot.program.assign(cpu.program_memory(), cpu.program_memory() + Z8_MEMORY_SIZE);
-    if (cpu.split_data_memory()) {
-        shot.data.assign(cpu.data_memory(), cpu.data_memory() + Z8_MEMORY_SIZE);
-    }
-    return shot;
-}
-
-std::vector<Change> changes_since(Cpu& cpu, const Snapshot& before) {
-    std::vector<Change> changes;
-    bool sp_changed = false;
-    for (unsigned a = 0; a < 256; ++a) {
-        const std::uint8_t now = cpu.read_register(static_cast<std::uint8_t>(a));
-        if (now == before.registers[a]) continue;
-        if (a == REG_FLAGS) {
-            changes.push_back({Change::FLAGS, 0, now});
-        } else if (a == REG_SPH || a == REG_SPL) {
-            sp_changed = true;
-        } else {
-            changes.push_back({Change::REGISTER, static_cast<std::uint16_t>(a), now});
-        }
-    }
-    if (sp_changed) changes.push_back({Change::SP, 0, cpu.sp()});
-    for (std::size_t a = 0; a < Z8_MEMORY_SIZE; ++a) {
-        if (cpu.program_memory()[a] != before.program[a]) {
-            changes.push_back(
-                {Change::PROGRAM, static_cast<std::uint16_t>(a), cpu.program_memory()[a]});
-        }
-    }
-    for (std::size_t a = 0; a < before.data.size(); ++a) {
-        if (cpu.data_memory()[a] != before.data[a]) {
-            changes.push_back({Change::DATA, static_cast<std::uint16_t>(a), cpu.data_memory()[a]});
-        }
-    }
-    return changes;
 }
 
 // ---- alter
@@ -288,109 +167,6 @@ Simulator::Simulator(MemoryImage& image, std::ostream& serial_out) : cpu(image.d
 
 std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& serial_out) {
     return std::make_unique<Simulator>(image, serial_out);
-}
-
-StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live,
-                          std::ostream& serial_out) {
-    const std::uint64_t idle_cycles = std::uint64_t{request.idle_ms} * cpu.cycles_per_ms();
-    RunOptions options;
-    options.idle_cycles = idle_cycles;
-    options.cycle_limit = request.cycle_limit;
-    if (live == nullptr) {
-        options.max_steps = request.max_steps;
-        return cpu.run(options);
-    }
-    live->begin_run();
-    options.stop_flag = live->stop_flag();
-    bool live_open = true;
-    std::uint64_t remaining = request.max_steps;
-    StopReason why = StopReason::STEPS;
-    for (bool first = true;; first = false) {
-        // Input is taken as the program uses it, so that a source faster than the program
-        // does not pile up.
-        if (live_open && cpu.serial_input_queued() < LIVE_QUEUE) {
-            std::string arrived;
-            live_open = live->poll(arrived);
-            if (!arrived.empty()) cpu.queue_serial_input(arrived);
-        }
-        // Each slice is a run of its own, whose first instruction a breakpoint would not stop.
-        if (!first && cpu.has_breakpoint(cpu.pc())) {
-            why = StopReason::BREAKPOINT;
-            break;
-        }
-        options.max_steps = std::min(remaining, LIVE_SLICE);
-        options.idle_cycles = live_open ? 0 : idle_cycles;
-        const std::uint64_t steps_before = cpu.steps();
-        why = cpu.run(options);
-        if (remaining != UINT64_MAX) remaining -= cpu.steps() - steps_before;
-        serial_out.flush();
-        if (why != StopReason::STEPS || remaining == 0) break;
-    }
-    live->end_run();
-    return why;
-}
-
-std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
-    const std::string pc = hex_text(cpu.pc(), 4);
-    switch (why) {
-        case StopReason::STEPS:
-            return "Stopped after " + decimal(request.max_steps) + " instructions";
-        case StopReason::BREAKPOINT:
-            return "Breakpoint at " + pc;
-        case StopReason::UNASSIGNED:
-            return "Unassigned opcode " + hex_text(cpu.program_memory()[cpu.pc()], 2) + " at " + pc;
-        case StopReason::HALT:
-            return "Halted by HALT";
-        case StopReason::STOP:
-            return "Stopped by STOP";
-        case StopReason::SELF_JUMP:
-            return "Jump to itself at " + pc + " with interrupts off";
-        case StopReason::RETURNED:
-            return "Returned to " + pc;
-        case StopReason::EXTERNAL:
-            return "Stopped by Ctrl-C";
-        case StopReason::CYCLE_LIMIT:
-            return "Cycle limit reached";
-        case StopReason::IDLE:
-            return "Idle: no input left and no output for " + decimal(request.idle_ms) + " ms";
-    }
-    return "Stopped";
-}
-
-void append_cpu_state(Cpu& cpu, std::string& text) {
-    const std::uint8_t flags = cpu.read_register(REG_FLAGS);
-    text += "PC=";
-    append_hex(text, cpu.pc(), 4);
-    text += " SP=";
-    append_hex(text, cpu.sp(), 4);
-    const struct {
-        const char* name;
-        std::uint8_t address;
-    } shown[] = {{" RP=", REG_RP},
-                 {" FLAGS=", REG_FLAGS},
-                 {" IMR=", REG_IMR},
-                 {" IRQ=", REG_IRQ},
-                 {" IPR=", REG_IPR}};
-    for (const auto& entry : shown) {
-        text += entry.name;
-        append_hex(text, cpu.read_register(entry.address), 2);
-    }
-    const struct {
-        char letter;
-        std::uint8_t bit;
-    } letters[] = {{'C', FLAG_C}, {'Z', FLAG_Z}, {'S', FLAG_S},
-                   {'V', FLAG_V}, {'D', FLAG_D}, {'H', FLAG_H}};
-    for (const auto& flag : letters) {
-        text += ' ';
-        text += (flags & flag.bit) ? flag.letter : static_cast<char>(flag.letter - 'A' + 'a');
-    }
-    text += " CYCLES=" + decimal(cpu.cycles()) + " STEPS=" + decimal(cpu.steps()) + "\n";
-    for (unsigned n = 0; n < 16; ++n) {
-        if (n % 8 != 0) text += ' ';
-        text += "r" + decimal(n) + "=";
-        append_hex(text, cpu.read_register(cpu.working_register_address(n)), 2);
-        if (n % 8 == 7) text += '\n';
-    }
 }
 
 bool parse_decimal(const std::string& text, double& value) {

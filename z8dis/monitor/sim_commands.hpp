@@ -1,6 +1,6 @@
-// The simulator at the prompt: the simulated Z8 of a monitor run, its commands (r, rs, dr, ar,
-// dd, ad, t, p, g, b, bc, bl, irq, reset, cy, sin, sdelay, clk, mem), and the pieces that
-// --run shares with them: a run until it stops, the stop message and the CPU state.
+// The simulator at the prompt: the simulated Z8 of a monitor run and its commands (r, rs, dr,
+// ar, dd, ad, t, p, g, b, bc, bl, irq, reset, cy, sin, sdelay, clk, mem), with the settings
+// that --run reads alike.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,12 @@
 #include <ostream>
 #include <string>
 
-#include "sim/cpu.hpp"
 #include "io/memory.hpp"
+#include "monitor/run_driver.hpp"
 #include "monitor/session.hpp"
+#include "sim/cpu.hpp"
 
 namespace z8dis {
-
-class SerialInput;
 
 // The simulated Z8 over the monitor's image, and what its commands keep between them.
 struct Simulator {
@@ -34,31 +33,6 @@ struct Simulator {
 };
 
 std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& serial_out);
-
-// What a run is asked for beyond the stop reasons that always hold.
-struct RunRequest {
-    std::uint64_t max_steps = UINT64_MAX;
-    std::uint64_t cycle_limit = UINT64_MAX;  // absolute, as RunOptions::cycle_limit
-    std::uint32_t idle_ms = 0;               // 0: no idle stop
-};
-
-// Runs until a stop reason, as g and --run do. With live input the run goes in slices, between
-// which what has arrived is queued as serial input and the output is flushed; Ctrl-C (the
-// input's stop flag) ends it. The idle stop counts only once live input has ended.
-StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live,
-                          std::ostream& serial_out);
-
-// Why a run stopped, one line without its end.
-std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request);
-
-// The state as r prints it: PC, SP, RP, FLAGS, IMR, IRQ, IPR, the flags by letter, CYCLES and
-// STEPS; then the working registers. Each line ends with a line end.
-void append_cpu_state(Cpu& cpu, std::string& text);
-
-// True for the stop reasons after which a session or a batch run counts as failed.
-inline bool run_failed(StopReason why) {
-    return why == StopReason::UNASSIGNED;
-}
 
 CommandResult command_r(MonitorState& state, const CommandArgs& args);
 CommandResult command_rs(MonitorState& state, const CommandArgs& args);

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "io/hex.hpp"
-#include "render/opcode_map.hpp"
 #include "io/symbols.hpp"
+#include "render/opcode_map.hpp"
 
 namespace z8dis {
 namespace {
