@@ -1,5 +1,5 @@
 // The source tree's shape: no module includes itself through others, and the two programs
-// share no code, not even a header.
+// share no code but the instruction sets of isa/, which include nothing of either.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,9 +20,11 @@ namespace fs = std::filesystem;
 using IncludeGraph = std::map<std::string, std::vector<std::string>>;
 
 // Each file of the folder and its subfolders, named from the folder as an #include names it
-// ("sim/cpu.hpp"), with the project headers it names in #include "...".
-IncludeGraph include_graph(const fs::path& folder) {
-    const std::regex include_line(R"re(^\s*#\s*include\s*"([^"]+)")re");
+// ("sim/cpu.hpp"), with the project headers it names in #include "..." (or, with system true,
+// the library headers in #include <...>).
+IncludeGraph include_graph(const fs::path& folder, bool system = false) {
+    const std::regex include_line(system ? R"re(^\s*#\s*include\s*<([^>]+)>)re"
+                                         : R"re(^\s*#\s*include\s*"([^"]+)")re");
     IncludeGraph graph;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
@@ -74,8 +77,17 @@ std::string joined(const std::vector<std::string>& chain) {
     return text;
 }
 
-TEST(SourceLayout, NoIncludeCyclesAndNothingShared) {
+// isa/ is named as "isa/model.hpp" from everywhere; the graph's names are the files'.
+constexpr std::string_view SHARED = "isa/";
+
+bool is_shared(const std::string& header, const IncludeGraph& shared) {
+    return header.rfind(SHARED, 0) == 0 && shared.count(header.substr(SHARED.size()));
+}
+
+TEST(SourceLayout, NoIncludeCyclesAndNothingSharedButIsa) {
     const fs::path root(Z8_SOURCE_DIR);
+    const IncludeGraph shared = include_graph(root / "isa");
+    ASSERT_FALSE(shared.empty());
     for (const char* program : {"z8asm", "z8dis"}) {
         SCOPED_TRACE(program);
         const IncludeGraph graph = include_graph(root / program);
@@ -83,9 +95,35 @@ TEST(SourceLayout, NoIncludeCyclesAndNothingShared) {
         EXPECT_EQ(joined(find_cycle(graph)), "");
         for (const auto& [file, includes] : graph) {
             for (const std::string& header : includes) {
-                EXPECT_TRUE(graph.count(header))
+                EXPECT_TRUE(graph.count(header) || is_shared(header, shared))
                     << file << " includes " << header << ", which is not a header of " << program;
             }
+        }
+    }
+}
+
+// isa/ includes only itself, without a cycle, and does no I/O.
+TEST(SourceLayout, IsaIsAPureLibrary) {
+    const fs::path root(Z8_SOURCE_DIR);
+    IncludeGraph graph;
+    for (const auto& [file, includes] : include_graph(root / "isa")) {
+        for (const std::string& header : includes) {
+            EXPECT_TRUE(header.rfind(SHARED, 0) == 0) << file << " includes " << header;
+            graph[file].push_back(header.substr(std::min(header.size(), SHARED.size())));
+        }
+        graph[file];
+    }
+    for (const auto& [file, includes] : graph) {
+        for (const std::string& header : includes) {
+            EXPECT_TRUE(graph.count(header)) << file << " includes " << header << " outside isa/";
+        }
+    }
+    EXPECT_EQ(joined(find_cycle(graph)), "");
+    for (const auto& [file, includes] : include_graph(root / "isa", true)) {
+        for (const std::string& header : includes) {
+            EXPECT_TRUE(header != "iostream" && header != "fstream" && header != "cstdio" &&
+                        header != "sstream" && header != "ostream" && header != "istream")
+                << file << " includes <" << header << ">";
         }
     }
 }
@@ -96,6 +134,15 @@ TEST(SourceLayout, CycleFinderNamesTheChain) {
         {"a.cpp", {"a.hpp"}}, {"a.hpp", {"b.hpp"}}, {"b.hpp", {"c.hpp"}}, {"c.hpp", {"a.hpp"}}};
     EXPECT_EQ(joined(find_cycle(graph)), "a.hpp -> b.hpp -> c.hpp -> a.hpp");
     EXPECT_EQ(joined(find_cycle({{"a.cpp", {"a.hpp"}}, {"a.hpp", {}}})), "");
+}
+
+// Only a header of isa/ is shared: not another program's, nor a name isa/ does not hold.
+TEST(SourceLayout, SharedMeansAHeaderOfIsa) {
+    const IncludeGraph shared = {{"model.hpp", {}}};
+    EXPECT_TRUE(is_shared("isa/model.hpp", shared));
+    EXPECT_FALSE(is_shared("isa/cpu.hpp", shared));
+    EXPECT_FALSE(is_shared("z8dis/model.hpp", shared));
+    EXPECT_FALSE(is_shared("model.hpp", shared));
 }
 
 }  // namespace

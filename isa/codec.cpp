@@ -1,0 +1,146 @@
+// Decoding and encoding by the fields of a row, and the lookups of a model's names.
+#include "isa/codec.hpp"
+
+namespace isa {
+namespace {
+
+// The field's value in the instruction's bytes, the opcode at bytes[0].
+std::uint16_t read_field(Field field, const std::uint8_t* b) {
+    switch (field) {
+        case Field::NONE:
+            return 0;
+        case Field::OP_HIGH:
+            return b[0] >> 4;
+        case Field::B2:
+            return b[1];
+        case Field::B2_HIGH:
+            return b[1] >> 4;
+        case Field::B2_LOW:
+            return b[1] & 0x0F;
+        case Field::B3:
+        case Field::INDEX:
+            return b[2];
+        case Field::B2_B3:
+            return static_cast<std::uint16_t>(b[1] << 8 | b[2]);
+    }
+    return 0;
+}
+
+void write_field(Field field, const Operand& operand, std::uint8_t* b) {
+    const std::uint16_t v = operand.value;
+    switch (field) {
+        case Field::NONE:
+            break;
+        case Field::OP_HIGH:
+            b[0] = static_cast<std::uint8_t>((b[0] & 0x0F) | (v & 0x0F) << 4);
+            break;
+        case Field::B2:
+            b[1] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::B2_HIGH:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0x0F) | (v & 0x0F) << 4);
+            break;
+        case Field::B2_LOW:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (v & 0x0F));
+            break;
+        case Field::B3:
+            b[2] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::B2_B3:
+            b[1] = static_cast<std::uint8_t>(v >> 8);
+            b[2] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::INDEX:
+            b[2] = static_cast<std::uint8_t>(v);
+            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (operand.index & 0x0F));
+            break;
+    }
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) return false;
+    }
+    return true;
+}
+
+Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t count) {
+    unsigned page = 0;
+    std::size_t prefix = 0;
+    for (unsigned p = 1; p < model.pages.size; ++p) {
+        if (count >= 2 && bytes[0] == model.pages[p].prefix) {
+            page = p;
+            prefix = 1;
+        }
+    }
+    const Row& row = row_at(model, page, bytes[prefix]);
+    // The fields read the opcode and the bytes after it, those not given as 00.
+    std::uint8_t b[4] = {};
+    for (std::size_t i = 0; i < 4 && prefix + i < count && prefix + i < row.length; ++i)
+        b[i] = bytes[prefix + i];
+    Instruction instruction{&row, {}, count >= row.length};
+    for (int i = 0; i < 2; ++i) {
+        const Slot& slot = row.operand[i];
+        Operand& operand = instruction.operand[i];
+        operand.mode = slot.mode;
+        operand.value = read_field(slot.field, b);
+        if (slot.field == Field::INDEX) operand.index = b[1] & 0x0F;
+    }
+    return instruction;
+}
+
+Bytes encode(const CpuModel& model, const Row& row, const Operand& dest, const Operand& source) {
+    Bytes out{};
+    std::uint8_t* b = out.byte;
+    if (row.page != 0) *b++ = model.pages[row.page].prefix;
+    b[0] = row.opcode;
+    write_field(row.operand[0].field, dest, b);
+    write_field(row.operand[1].field, source, b);
+    out.count = row.length;
+    return out;
+}
+
+Table<Form> forms(const CpuModel& model, Op op) {
+    const FormRange range = (*model.form_ranges)[static_cast<std::size_t>(op)];
+    return {model.forms.data + range.first, range.count};
+}
+
+const Condition* find_condition(const CpuModel& model, std::string_view name, NameUse user) {
+    for (const Condition& condition : model.conditions) {
+        if ((condition.uses & user) != 0 && equal_ignoring_case(condition.name, name))
+            return &condition;
+    }
+    return nullptr;
+}
+
+const ControlRegister* find_control_register(const CpuModel& model, std::string_view name,
+                                             NameUse user) {
+    for (const ControlRegister& reg : model.control_registers) {
+        if ((reg.uses & user) != 0 && equal_ignoring_case(reg.name, name)) return &reg;
+    }
+    return nullptr;
+}
+
+std::string_view condition_name(const CpuModel& model, std::uint8_t code, NameUse listing) {
+    for (const Condition& condition : model.conditions) {
+        if ((condition.uses & listing) != 0 && condition.code == code) return condition.name;
+    }
+    return {};
+}
+
+std::string_view control_register_name(const CpuModel& model, RegisterAddress address,
+                                       NameUse listing) {
+    for (const ControlRegister& reg : model.control_registers) {
+        if ((reg.uses & listing) != 0 && reg.address == address) return reg.name;
+    }
+    return {};
+}
+
+}  // namespace isa

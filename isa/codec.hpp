@@ -1,0 +1,78 @@
+// Bytes to an instruction and back, over a CPU model's table; the names a model gives to
+// conditions and control registers; the assembler's forms of a mnemonic.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "isa/model.hpp"
+
+namespace isa {
+
+// An operand's value as its field holds it: a working register's number (0-15), a register
+// or pair's address (En stays En), an immediate byte, a 16-bit address, a displacement's
+// byte, a condition code (0-15); an indexed operand's base, with its index register's number.
+struct Operand {
+    Mode mode = Mode::NONE;
+    std::uint16_t value = 0;
+    std::uint8_t index = 0;
+};
+
+struct Instruction {
+    const Row* row;
+    Operand operand[2];
+    bool complete;  // the bytes given held the whole instruction; missing bytes read as 00
+};
+
+// The row of an opcode on a page of the model; every byte has one.
+inline const Row& row_at(const CpuModel& model, unsigned page, std::uint8_t opcode) {
+    return model.rows[model.pages[page].row[opcode]];
+}
+
+// The instruction at bytes (count of them, at least one).
+Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t count);
+
+struct Bytes {
+    std::uint8_t byte[4];
+    std::uint8_t count;
+};
+
+// A row's bytes for its operands' values (only their value and index are read); a value
+// wider than its field is cut to it.
+Bytes encode(const CpuModel& model, const Row& row, const Operand& dest, const Operand& source);
+
+// A relative jump's target: the address after the instruction plus the signed displacement.
+constexpr std::uint16_t relative_target(std::uint16_t next_address, std::uint16_t displacement) {
+    const int offset = displacement & 0x80 ? (displacement & 0xFF) - 0x100 : displacement & 0xFF;
+    return static_cast<std::uint16_t>(next_address + offset);
+}
+
+// The forms of a mnemonic that the model has, in the assembler's order; empty for none.
+Table<Form> forms(const CpuModel& model, Op op);
+
+// The first row of the model with the operation and the modes; nullptr when none. Constant, so
+// that a program can name an opcode by what it is.
+constexpr const Row* find_row(Table<Row> rows, CpuId cpu, Op op, Mode dest,
+                              Mode source = Mode::NONE) {
+    for (const Row& row : rows) {
+        if ((row.cpus & cpu_bit(cpu)) != 0 && row.op == op && row.operand[0].mode == dest &&
+            row.operand[1].mode == source)
+            return &row;
+    }
+    return nullptr;
+}
+
+// A name, compared ignoring case, that a user (a NameUse bit) takes; nullptr when none.
+const Condition* find_condition(const CpuModel& model, std::string_view name, NameUse user);
+const ControlRegister* find_control_register(const CpuModel& model, std::string_view name,
+                                             NameUse user);
+// The name a listing (NATIVE_LISTING or ZILOG_LISTING) prints, upper case; empty when none.
+std::string_view condition_name(const CpuModel& model, std::uint8_t code, NameUse listing);
+std::string_view control_register_name(const CpuModel& model, RegisterAddress address,
+                                       NameUse listing);
+
+// Equal ignoring the case of ASCII letters.
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+}  // namespace isa

@@ -1,0 +1,87 @@
+// The Z8 and Z86C models: each CPU's opcode index and forms over the shared tables.
+#include "isa/z8.hpp"
+
+#include "isa/codec.hpp"
+
+namespace isa {
+namespace {
+
+constexpr Table<Row> ROWS{Z8_ROWS, std::size(Z8_ROWS)};
+
+// The CPU's row of each opcode; 0xFFFF where it has none.
+constexpr Page page_of(CpuId cpu) {
+    Page page{0, {}};
+    for (std::uint16_t& index : page.row) index = 0xFFFF;
+    for (std::size_t i = 0; i < std::size(Z8_ROWS); ++i) {
+        if ((Z8_ROWS[i].cpus & cpu_bit(cpu)) != 0) {
+            page.row[Z8_ROWS[i].opcode] = static_cast<std::uint16_t>(i);
+        }
+    }
+    return page;
+}
+
+// Every byte has exactly one row of the CPU, on page 0.
+constexpr bool one_row_per_byte(CpuId cpu) {
+    int count[256] = {};
+    for (const Row& row : Z8_ROWS) {
+        if (row.page != 0) return false;
+        if ((row.cpus & cpu_bit(cpu)) != 0) ++count[row.opcode];
+    }
+    for (int n : count) {
+        if (n != 1) return false;
+    }
+    return true;
+}
+static_assert(one_row_per_byte(CpuId::Z8) && one_row_per_byte(CpuId::Z86C),
+              "each CPU has one row per opcode byte");
+
+constexpr Page Z8_PAGES[] = {page_of(CpuId::Z8)};
+constexpr Page Z86C_PAGES[] = {page_of(CpuId::Z86C)};
+
+// A mnemonic's forms that name one of the CPU's rows of that mnemonic.
+constexpr std::array<FormRange, OP_COUNT> form_ranges(const Page& page) {
+    std::array<FormRange, OP_COUNT> ranges{};
+    for (std::size_t i = 0; i < std::size(Z8_FORMS); ++i) {
+        const Form& form = Z8_FORMS[i];
+        if (Z8_ROWS[page.row[form.opcode]].op != form.op) continue;
+        FormRange& range = ranges[static_cast<std::size_t>(form.op)];
+        if (range.count == 0) range.first = static_cast<std::uint16_t>(i);
+        ++range.count;
+    }
+    return ranges;
+}
+
+// A mnemonic's forms stand together, so that a range holds them all.
+constexpr bool forms_are_contiguous() {
+    for (std::size_t i = 0; i < std::size(Z8_FORMS); ++i) {
+        for (std::size_t j = i + 2; j < std::size(Z8_FORMS); ++j) {
+            if (Z8_FORMS[j].op == Z8_FORMS[i].op && Z8_FORMS[j - 1].op != Z8_FORMS[i].op)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(forms_are_contiguous(), "a mnemonic's forms stand together");
+
+constexpr std::array<FormRange, OP_COUNT> Z8_FORM_RANGES = form_ranges(Z8_PAGES[0]);
+constexpr std::array<FormRange, OP_COUNT> Z86C_FORM_RANGES = form_ranges(Z86C_PAGES[0]);
+
+constexpr Table<ControlRegister> CONTROL_REGISTERS{Z8_CONTROL_REGISTERS,
+                                                   std::size(Z8_CONTROL_REGISTERS)};
+constexpr Table<Condition> CONDITIONS{Z8_CONDITIONS, std::size(Z8_CONDITIONS)};
+constexpr Table<Form> FORMS{Z8_FORMS, std::size(Z8_FORMS)};
+
+}  // namespace
+
+// clang-format off
+constexpr CpuModel Z8_MODEL = {
+    CpuId::Z8, "z8", 0, 8, 24, CONTROL_REGISTERS, CONDITIONS, ROWS,
+    {Z8_PAGES, std::size(Z8_PAGES)}, FORMS, &Z8_FORM_RANGES,
+};
+constexpr CpuModel Z86C_MODEL = {
+    CpuId::Z86C, "z86c", FEATURE_HALT_STOP | FEATURE_WATCHDOG, 8, 24, CONTROL_REGISTERS,
+    CONDITIONS, ROWS, {Z86C_PAGES, std::size(Z86C_PAGES)}, FORMS, &Z86C_FORM_RANGES,
+};
+// clang-format on
+
+}  // namespace isa
