@@ -8,6 +8,7 @@
 #include "io/hex.hpp"
 #include "io/loaders.hpp"
 #include "io/records.hpp"
+#include "isa/model.hpp"
 #include "monitor/batch_run.hpp"
 #include "monitor/blocks.hpp"
 #include "monitor/sim_commands.hpp"
@@ -327,17 +328,20 @@ CommandResult command_sx(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
+// The CPUs are named as their models spell them, in lower case.
 CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
-    if (args.size() < 2) {
-    } else if (args[1] == "z86c") {
-        state.cmos = true;
-    } else if (args[1] == "z8") {
-        state.cmos = false;
-    } else {
-        state.out << "\nUnknown cpu: " << args[1] << " (z8 or z86c)\n";
-        return COMMAND_FAILED;
+    if (args.size() >= 2) {
+        const isa::CpuModel* chosen = nullptr;
+        for (const isa::CpuId id : {isa::CpuId::Z8, isa::CpuId::Z86C}) {
+            if (args[1] == isa::cpu_model(id).name) chosen = &isa::cpu_model(id);
+        }
+        if (chosen == nullptr) {
+            state.out << "\nUnknown cpu: " << args[1] << " (z8 or z86c)\n";
+            return COMMAND_FAILED;
+        }
+        state.cpu = chosen->id;
     }
-    state.out << "\nCPU: " << (state.cmos ? "z86c" : "z8") << "\n";
+    state.out << "\nCPU: " << isa::cpu_model(state.cpu).name << "\n";
     return COMMAND_DONE;
 }
 

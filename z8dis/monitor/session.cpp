@@ -13,7 +13,7 @@ std::uint16_t address_argument(const MonitorState& state, const std::string& tex
 }
 
 RenderStyle render_style(const MonitorState& state) {
-    return {state.notation, state.cmos, state.symbols.empty() ? nullptr : &state.symbols};
+    return {state.notation, state.cpu, state.symbols.empty() ? nullptr : &state.symbols};
 }
 
 }  // namespace z8dis

@@ -11,6 +11,7 @@
 #include "io/line_source.hpp"
 #include "io/memory.hpp"
 #include "io/symbols.hpp"
+#include "isa/model.hpp"
 #include "render/listing.hpp"
 #include "render/opcode_map.hpp"
 
@@ -21,7 +22,7 @@ struct Simulator;
 
 // All state of one monitor run; made by run_monitor and passed by reference. Each part
 // belongs to the module that changes it: memory to the commands, hex_load_start to the hex
-// loaders, listing to uf, symbols to ls and lc, notation to sx, cmos to cpu, simulator to the
+// loaders, listing to uf, symbols to ls and lc, notation to sx, cpu to cpu, simulator to the
 // simulator's commands (made once the image exists). Made and ended in monitor.cpp, where the
 // simulator is known whole.
 struct MonitorState {
@@ -35,8 +36,8 @@ struct MonitorState {
     ListingFile listing;
     SymbolTable symbols;
     Notation notation = Notation::NATIVE;
-    bool cmos = false;            // the CMOS parts' instructions (cpu z86c)
-    bool session_failed = false;  // a command failed: the exit status is 1
+    isa::CpuId cpu = isa::CpuId::Z8;  // the instruction set (cpu z8, cpu z86c)
+    bool session_failed = false;      // a command failed: the exit status is 1
     std::unique_ptr<Simulator> simulator;
     // Keys typed at a terminal while a program runs; none in a piped session.
     SerialInput* keys = nullptr;

@@ -63,7 +63,7 @@ std::string decimal(std::uint64_t value) {
 
 // The part of the configuration that other commands keep is read at the start of each run.
 void prepare_run(MonitorState& state) {
-    simulator(state).cpu.set_cmos(state.cmos);
+    simulator(state).cpu.set_cpu(state.cpu);
 }
 
 // A run that stopped on an unassigned opcode fails the command, and so the session.
@@ -208,8 +208,9 @@ CommandResult command_rs(MonitorState& state, const CommandArgs& args) {
     } else if (const int n = working_register_number(lower); n >= 0) {
         cpu.write_register(cpu.working_register_address(static_cast<unsigned>(n)),
                            static_cast<std::uint8_t>(value));
-    } else if (const int address = control_register_address(name); address >= 0) {
-        cpu.write_register(static_cast<std::uint8_t>(address), static_cast<std::uint8_t>(value));
+    } else if (const int address = control_register_address(name, cpu.cpu()); address >= 0) {
+        cpu.write_register(static_cast<isa::RegisterAddress>(address),
+                           static_cast<std::uint8_t>(value));
     } else {
         print(state, "Unknown register " + name);
         return COMMAND_FAILED;
@@ -345,8 +346,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
 CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
-    const std::uint8_t op = cpu.program_memory()[cpu.pc()];
-    if (op != 0xD4 && op != 0xD6) return command_t(state, CommandArgs{args[0]});
+    if (!cpu.at_call()) return command_t(state, CommandArgs{args[0]});
     prepare_run(state);
     const std::uint16_t address = cpu.pc();
     const Snapshot before = take_snapshot(cpu);

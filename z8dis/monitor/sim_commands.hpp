@@ -20,9 +20,9 @@ struct Simulator {
     Simulator(MemoryImage& image, std::ostream& serial_out);
 
     Cpu cpu;
-    std::uint16_t data_address = 0;     // where the next dd or ad begins
-    std::uint8_t register_address = 0;  // where the next ar begins
-    std::uint64_t cy_cycles = 0;        // the counts at the last cy (or reset)
+    std::uint16_t data_address = 0;             // where the next dd or ad begins
+    isa::RegisterAddress register_address = 0;  // where the next ar begins
+    std::uint64_t cy_cycles = 0;                // the counts at the last cy (or reset)
     std::uint64_t cy_steps = 0;
     // While a trace line is built the program's serial output waits here, so that it follows
     // the line instead of cutting into it.

@@ -47,7 +47,7 @@ void append_cpu_state(Cpu& cpu, std::string& text) {
     append_hex(text, cpu.sp(), 4);
     const struct {
         const char* name;
-        std::uint8_t address;
+        isa::RegisterAddress address;
     } shown[] = {{" RP=", REG_RP},
                  {" FLAGS=", REG_FLAGS},
                  {" IMR=", REG_IMR},

@@ -18,7 +18,7 @@ int append_line(const MemoryImage& image, std::uint16_t address, bool with_hex,
     const std::uint8_t op = image_byte(image, address);
     const std::uint8_t b2 = image_byte(image, static_cast<std::uint16_t>(address + 1));
     const std::uint8_t b3 = image_byte(image, static_cast<std::uint16_t>(address + 2));
-    const int length = opcode_row(op, style.cmos).length;
+    const int length = instruction_length(op, style.cpu);
     if (with_hex) {
         append_hex(sink, address, 4);
         sink += "  ";

@@ -1,11 +1,37 @@
-// The Z8 core: the step function over the opcode table, the operations and the stack.
+// The Z8 core: the step over the instruction set's rows, the operations and the stack.
 #include "sim/core.hpp"
+
+#include <iterator>
 
 namespace z8dis {
 
 namespace {
 
+using isa::Field;
+using isa::Mode;
+using isa::Op;
+
 constexpr std::uint8_t USER_FLAGS = 0x03;  // F2, F1
+
+// The index in the Z8 family's table of the CPU's row of an opcode.
+constexpr std::size_t row_index(isa::CpuId cpu, unsigned opcode) {
+    for (std::size_t i = 0; i < std::size(isa::Z8_ROWS); ++i) {
+        const isa::Row& row = isa::Z8_ROWS[i];
+        if (row.page == 0 && row.opcode == opcode && (row.cpus & isa::cpu_bit(cpu)) != 0) return i;
+    }
+    return std::size(isa::Z8_ROWS);
+}
+
+// The nibble or byte of a field; a 16-bit address is read by target.
+template <Field F>
+constexpr std::uint8_t field(std::uint8_t op, std::uint8_t b2, std::uint8_t b3) {
+    if constexpr (F == Field::OP_HIGH) return op >> 4;
+    if constexpr (F == Field::B2) return b2;
+    if constexpr (F == Field::B2_HIGH) return b2 >> 4;
+    if constexpr (F == Field::B2_LOW) return b2 & 0x0F;
+    if constexpr (F == Field::B3 || F == Field::INDEX) return b3;
+    return 0;
+}
 
 }  // namespace
 
@@ -74,39 +100,197 @@ std::uint8_t Core::pop() {
     return v;
 }
 
-// ---- operations
+// ---- the rows
 
-Core::Operands Core::r_r() {
-    const std::uint8_t b = fetch();
-    return {work(b >> 4), rd(work(b & 0x0F))};
+// Every opcode is a case whose row is known when it is compiled: its length, its operands'
+// fields and its cycles fold to constants, as a hand-written case would have them.
+unsigned Core::execute() {
+    instruction_address_ = pc_;
+    // clang-format off
+#define Z8_STEP(n) case n: return step<n>();
+#define Z8_STEP16(h)                                                                        \
+    Z8_STEP(h + 0x0) Z8_STEP(h + 0x1) Z8_STEP(h + 0x2) Z8_STEP(h + 0x3) Z8_STEP(h + 0x4)   \
+    Z8_STEP(h + 0x5) Z8_STEP(h + 0x6) Z8_STEP(h + 0x7) Z8_STEP(h + 0x8) Z8_STEP(h + 0x9)   \
+    Z8_STEP(h + 0xA) Z8_STEP(h + 0xB) Z8_STEP(h + 0xC) Z8_STEP(h + 0xD) Z8_STEP(h + 0xE)   \
+    Z8_STEP(h + 0xF)
+    switch (program_[pc_]) {
+        Z8_STEP16(0x00) Z8_STEP16(0x10) Z8_STEP16(0x20) Z8_STEP16(0x30)
+        Z8_STEP16(0x40) Z8_STEP16(0x50) Z8_STEP16(0x60) Z8_STEP16(0x70)
+        Z8_STEP16(0x80) Z8_STEP16(0x90) Z8_STEP16(0xA0) Z8_STEP16(0xB0)
+        Z8_STEP16(0xC0) Z8_STEP16(0xD0) Z8_STEP16(0xE0) Z8_STEP16(0xF0)
+    }
+#undef Z8_STEP16
+#undef Z8_STEP
+    // clang-format on
+    return 0;  // not reached: every byte is a case
 }
-Core::Operands Core::r_ir() {
-    const std::uint8_t b = fetch();
-    return {work(b >> 4), rd(rd(work(b & 0x0F)))};
+
+// Where the CPUs' rows of an opcode differ (the CMOS parts' own four), the model chooses.
+template <unsigned OPCODE>
+unsigned Core::step() {
+    constexpr std::size_t z8 = row_index(isa::CpuId::Z8, OPCODE);
+    constexpr std::size_t z86c = row_index(isa::CpuId::Z86C, OPCODE);
+    static_assert(z8 < std::size(isa::Z8_ROWS) && z86c < std::size(isa::Z8_ROWS),
+                  "every opcode has a row for each CPU");
+    if constexpr (z8 == z86c) {
+        return perform<z8>();
+    } else {
+        return chip_.cpu().id == isa::CpuId::Z86C ? perform<z86c>() : perform<z8>();
+    }
 }
-Core::Operands Core::R_R() {
-    const std::uint8_t src = fetch();
-    const std::uint8_t dst = fetch();
-    return {reg(dst), rd(reg(src))};
+
+// The register a field names: a working register by its number, a register byte of En as
+// working register n.
+template <std::size_t ROW, int I>
+std::uint8_t Core::named(const Bytes& b) const {
+    constexpr isa::Slot slot = isa::Z8_ROWS[ROW].operand[I];
+    const std::uint8_t v = field<slot.field>(b.op, b.b2, b.b3);
+    constexpr Mode m = slot.mode;
+    if constexpr (m == Mode::WORK_REG || m == Mode::IND_WORK_REG || m == Mode::WORK_PAIR ||
+                  m == Mode::IND_WORK_PAIR) {
+        return work(v);
+    } else {
+        return reg(v);
+    }
 }
-Core::Operands Core::R_IR() {
-    const std::uint8_t src = fetch();
-    const std::uint8_t dst = fetch();
-    return {reg(dst), rd(rd(reg(src)))};
+
+// The register an operand acts on: the one named, or for @r and @R the one it points to; for
+// @rr and @RR the pair that holds the address; for X(r) the base plus the index.
+template <std::size_t ROW, int I>
+std::uint8_t Core::location(const Bytes& b) {
+    constexpr Mode m = isa::Z8_ROWS[ROW].operand[I].mode;
+    if constexpr (m == Mode::IND_WORK_REG || m == Mode::IND_REG) {
+        return rd(named<ROW, I>(b));
+    } else if constexpr (m == Mode::INDEXED) {
+        return static_cast<std::uint8_t>(reg(b.b3) + rd(work(b.b2 & 0x0F)));
+    } else {
+        return named<ROW, I>(b);
+    }
 }
-Core::Operands Core::R_IM() {
-    const std::uint8_t dst = fetch();
-    return {reg(dst), fetch()};
+
+// A source's value: the immediate byte, or the register's contents.
+template <std::size_t ROW, int I>
+std::uint8_t Core::value(const Bytes& b) {
+    constexpr isa::Slot slot = isa::Z8_ROWS[ROW].operand[I];
+    if constexpr (slot.mode == Mode::IMMEDIATE) {
+        return field<slot.field>(b.op, b.b2, b.b3);
+    } else {
+        return rd(location<ROW, I>(b));
+    }
 }
-Core::Operands Core::IR_IM() {
-    const std::uint8_t dst = fetch();
-    return {rd(reg(dst)), fetch()};
+
+// A jump's target: DA itself, RA from the next instruction, @RR the pair's contents.
+template <std::size_t ROW, int I>
+std::uint16_t Core::target(const Bytes& b) {
+    constexpr Mode m = isa::Z8_ROWS[ROW].operand[I].mode;
+    if constexpr (m == Mode::DIRECT) {
+        return static_cast<std::uint16_t>(b.b2 << 8 | b.b3);
+    } else if constexpr (m == Mode::RELATIVE) {
+        return static_cast<std::uint16_t>(pc_ + static_cast<std::int8_t>(b.b2));
+    } else {
+        return rd_pair(location<ROW, I>(b));
+    }
 }
+
+template <std::size_t ROW>
+Core::Operands Core::dst_src(const Bytes& b) {
+    return {location<ROW, 0>(b), value<ROW, 1>(b)};  // in this order: a read may take SIO's byte
+}
+
+template <std::size_t ROW, int I>
+bool Core::holds(const Bytes& b) const {
+    constexpr isa::Slot slot = isa::Z8_ROWS[ROW].operand[I];
+    static_assert(slot.mode == Mode::CONDITION, "a condition operand");
+    return condition(field<slot.field>(b.op, b.b2, b.b3));
+}
+
+template <std::size_t ROW>
+unsigned Core::perform() {
+    constexpr isa::Row row = isa::Z8_ROWS[ROW];
+    constexpr Op op = row.op;
+    if constexpr (op == Op::INVALID) {
+        op_unassigned();
+        return 0;
+    } else {
+        Bytes b{program_[pc_], 0, 0};
+        if constexpr (row.length > 1) b.b2 = program_[static_cast<std::uint16_t>(pc_ + 1)];
+        if constexpr (row.length > 2) b.b3 = program_[static_cast<std::uint16_t>(pc_ + 2)];
+        pc_ = static_cast<std::uint16_t>(pc_ + row.length);
+        bool taken = true;
+        // clang-format off
+        if constexpr (op == Op::ADC) op_adc(dst_src<ROW>(b));
+        else if constexpr (op == Op::ADD) op_add(dst_src<ROW>(b));
+        else if constexpr (op == Op::AND) op_and(dst_src<ROW>(b));
+        else if constexpr (op == Op::CALL) op_call(target<ROW, 0>(b));
+        else if constexpr (op == Op::CCF) op_ccf();
+        else if constexpr (op == Op::CLR) op_clr(location<ROW, 0>(b));
+        else if constexpr (op == Op::COM) op_com(location<ROW, 0>(b));
+        else if constexpr (op == Op::CP) op_cp(dst_src<ROW>(b));
+        else if constexpr (op == Op::DA) op_da(location<ROW, 0>(b));
+        else if constexpr (op == Op::DEC) op_dec(location<ROW, 0>(b));
+        else if constexpr (op == Op::DECW) op_decw(location<ROW, 0>(b));
+        else if constexpr (op == Op::DI) op_di();
+        else if constexpr (op == Op::DJNZ) taken = op_djnz(location<ROW, 0>(b), target<ROW, 1>(b));
+        else if constexpr (op == Op::EI) op_ei();
+        else if constexpr (op == Op::INC) op_inc(location<ROW, 0>(b));
+        else if constexpr (op == Op::INCW) op_incw(location<ROW, 0>(b));
+        else if constexpr (op == Op::IRET) op_iret();
+        else if constexpr (op == Op::JP && row.operand[0].mode == Mode::CONDITION)
+            taken = op_jp(holds<ROW, 0>(b), target<ROW, 1>(b));
+        else if constexpr (op == Op::JP) op_jp(true, target<ROW, 0>(b));
+        else if constexpr (op == Op::JR) taken = op_jr(holds<ROW, 0>(b), target<ROW, 1>(b));
+        else if constexpr (op == Op::LD) op_ld(dst_src<ROW>(b));
+        else if constexpr (op == Op::LDC || op == Op::LDCI || op == Op::LDE || op == Op::LDEI) {
+            // The pair @rr is the memory side: as the destination, the load goes to memory.
+            constexpr bool to_memory = row.operand[0].mode == Mode::IND_WORK_PAIR;
+            constexpr int pair = to_memory ? 0 : 1;
+            const std::uint8_t r = named<ROW, 1 - pair>(b);
+            const std::uint8_t rr = named<ROW, pair>(b);
+            if constexpr (op == Op::LDC) op_ldc(to_memory, r, rr);
+            else if constexpr (op == Op::LDCI) op_ldci(to_memory, r, rr);
+            else if constexpr (op == Op::LDE) op_lde(to_memory, r, rr);
+            else op_ldei(to_memory, r, rr);
+        }
+        else if constexpr (op == Op::NOP || op == Op::WDH || op == Op::WDT) {}  // no effect here
+        else if constexpr (op == Op::OR) op_or(dst_src<ROW>(b));
+        else if constexpr (op == Op::POP) op_pop(location<ROW, 0>(b));
+        else if constexpr (op == Op::PUSH) op_push(value<ROW, 0>(b));
+        else if constexpr (op == Op::RCF) op_rcf();
+        else if constexpr (op == Op::RET) op_ret();
+        else if constexpr (op == Op::RL) op_rl(location<ROW, 0>(b));
+        else if constexpr (op == Op::RLC) op_rlc(location<ROW, 0>(b));
+        else if constexpr (op == Op::RR) op_rr(location<ROW, 0>(b));
+        else if constexpr (op == Op::RRC) op_rrc(location<ROW, 0>(b));
+        else if constexpr (op == Op::SBC) op_sbc(dst_src<ROW>(b));
+        else if constexpr (op == Op::SCF) op_scf();
+        else if constexpr (op == Op::SRA) op_sra(location<ROW, 0>(b));
+        else if constexpr (op == Op::SRP) op_srp(value<ROW, 0>(b));
+        else if constexpr (op == Op::SUB) op_sub(dst_src<ROW>(b));
+        else if constexpr (op == Op::SWAP) op_swap(location<ROW, 0>(b));
+        else if constexpr (op == Op::TCM) op_tcm(dst_src<ROW>(b));
+        else if constexpr (op == Op::TM) op_tm(dst_src<ROW>(b));
+        else if constexpr (op == Op::XOR) op_xor(dst_src<ROW>(b));
+        else if constexpr (op == Op::HALT) op_halt();
+        else if constexpr (op == Op::STOP) op_stop();
+        else static_assert(op == Op::XOR, "every operation has its function");
+        // clang-format on
+        constexpr isa::Cycles cycles = row.cycles;
+        if constexpr (cycles.timing == isa::Timing::BRANCH) {
+            return taken ? cycles.first : cycles.second;
+        } else if constexpr (cycles.timing == isa::Timing::STACK && cycles.first != cycles.second) {
+            return internal_stack() ? cycles.first : cycles.second;
+        } else {
+            return cycles.first;
+        }
+    }
+}
+
+// ---- what the operations share
 
 std::uint8_t Core::add(std::uint8_t d, std::uint8_t s, unsigned carry) {
     const unsigned sum = d + s + carry;
     const auto r = static_cast<std::uint8_t>(sum);
-    unsigned f = chip_.regs[REG_FLAGS] & USER_FLAGS;
+    unsigned f = flags() & USER_FLAGS;
     if (sum > 0xFF) f |= FLAG_C;
     if (r == 0) f |= FLAG_Z;
     if (r & 0x80) f |= FLAG_S;
@@ -140,50 +324,6 @@ void Core::logic(std::uint8_t r) {
     set_flags(static_cast<std::uint8_t>(f));
 }
 
-// Columns 2-7 of rows 0-7, A and B: the row is the operation. Flags are set before the result
-// is stored, so a result written to FLAGS wins.
-void Core::alu(unsigned row, Operands o) {
-    const std::uint8_t d = rd(o.dst);
-    const unsigned carry = (chip_.regs[REG_FLAGS] & FLAG_C) ? 1 : 0;
-    switch (row) {
-        case 0x0:  // add
-            wr(o.dst, add(d, o.src, 0));
-            break;
-        case 0x1:  // adc
-            wr(o.dst, add(d, o.src, carry));
-            break;
-        case 0x2:  // sub
-            wr(o.dst, sub(d, o.src, 0, false));
-            break;
-        case 0x3:  // sbc
-            wr(o.dst, sub(d, o.src, carry, false));
-            break;
-        case 0x4:  // or
-            logic(d | o.src);
-            wr(o.dst, d | o.src);
-            break;
-        case 0x5:  // and
-            logic(d & o.src);
-            wr(o.dst, d & o.src);
-            break;
-        case 0x6:  // tcm
-            logic(static_cast<std::uint8_t>(~d & o.src));
-            break;
-        case 0x7:  // tm
-            logic(d & o.src);
-            break;
-        case 0xA:  // cp
-            sub(d, o.src, 0, true);
-            break;
-        case 0xB:  // xor
-            logic(d ^ o.src);
-            wr(o.dst, d ^ o.src);
-            break;
-        default:
-            break;  // not an ALU row
-    }
-}
-
 void Core::inc_dec(std::uint8_t a, int delta) {
     const auto r = static_cast<std::uint8_t>(rd(a) + delta);
     unsigned f = chip_.regs[REG_FLAGS] & ~(FLAG_Z | FLAG_S | FLAG_V);
@@ -204,74 +344,10 @@ void Core::incw_decw(std::uint8_t a, int delta) {
     wr_pair(a, r);
 }
 
-// One rule covers the manual's table and its undefined outside alike: 06 for the low digit,
-// 60 for the high one, added after an addition (D = 0) and subtracted after a subtraction.
-void Core::decimal_adjust(std::uint8_t a) {
-    const std::uint8_t d = rd(a);
-    const std::uint8_t f0 = chip_.regs[REG_FLAGS];
-    unsigned correction = 0;
-    if ((f0 & FLAG_H) || (d & 0x0F) > 9) correction |= 0x06;
-    if ((f0 & FLAG_C) || d > 0x99) correction |= 0x60;
-    const bool subtract = (f0 & FLAG_D) != 0;
-    const unsigned wide = subtract ? d - correction : d + correction;
-    const auto r = static_cast<std::uint8_t>(wide);
-    const bool carry = subtract ? d < correction : wide > 0xFF;
-    unsigned f = f0 & ~(FLAG_C | FLAG_Z | FLAG_S);
-    if ((f0 & FLAG_C) || carry) f |= FLAG_C;
-    if (r == 0) f |= FLAG_Z;
-    if (r & 0x80) f |= FLAG_S;
-    set_flags(static_cast<std::uint8_t>(f));
-    wr(a, r);
-}
-
-// Rows of columns 0 and 1 that act on one register (a, already resolved).
-void Core::unary(unsigned row, std::uint8_t a) {
-    const std::uint8_t d = rd(a);
-    const unsigned c_in = (chip_.regs[REG_FLAGS] & FLAG_C) ? 1 : 0;
-    unsigned r = 0;
-    unsigned c_out = 0;
-    switch (row) {
-        case 0x1:  // rlc
-            r = d << 1 | c_in;
-            c_out = d >> 7;
-            break;
-        case 0x9:  // rl
-            r = d << 1 | d >> 7;
-            c_out = d >> 7;
-            break;
-        case 0xC:  // rrc
-            r = d >> 1 | c_in << 7;
-            c_out = d & 1;
-            break;
-        case 0xD:  // sra
-            r = d >> 1 | (d & 0x80);
-            c_out = d & 1;
-            break;
-        case 0xE:  // rr
-            r = d >> 1 | (d & 1) << 7;
-            c_out = d & 1;
-            break;
-        case 0x6: {  // com
-            const auto com = static_cast<std::uint8_t>(~d);
-            logic(com);
-            wr(a, com);
-            return;
-        }
-        case 0xF: {  // swap: C and V as they were
-            const auto swapped = static_cast<std::uint8_t>(d << 4 | d >> 4);
-            unsigned f = chip_.regs[REG_FLAGS] & ~(FLAG_Z | FLAG_S);
-            if (swapped == 0) f |= FLAG_Z;
-            if (swapped & 0x80) f |= FLAG_S;
-            set_flags(static_cast<std::uint8_t>(f));
-            wr(a, swapped);
-            return;
-        }
-        default:
-            return;  // not a one-register row
-    }
-    // The rotates and SRA: V is set when the sign changed (never for SRA).
+// The rotates and SRA: C from the bit shifted out, V set when the sign changed (never for SRA).
+void Core::rotate(std::uint8_t a, std::uint8_t d, unsigned r, unsigned c_out) {
     const auto result = static_cast<std::uint8_t>(r);
-    unsigned f = chip_.regs[REG_FLAGS] & ~(FLAG_C | FLAG_Z | FLAG_S | FLAG_V);
+    unsigned f = flags() & ~(FLAG_C | FLAG_Z | FLAG_S | FLAG_V);
     if (c_out) f |= FLAG_C;
     if (result == 0) f |= FLAG_Z;
     if (result & 0x80) f |= FLAG_S;
@@ -280,11 +356,8 @@ void Core::unary(unsigned row, std::uint8_t a) {
     wr(a, result);
 }
 
-// LDC, LDCI, LDE, LDEI: the register r in the high nibble, the pair rr in the low one.
-void Core::ldc_lde(std::uint8_t* memory, bool to_memory, bool increment, bool program) {
-    const std::uint8_t b = fetch();
-    const std::uint8_t r = work(b >> 4);
-    const std::uint8_t rr = work(b & 0x0F);
+// LDC, LDCI, LDE, LDEI: r the working register, rr the pair that holds the memory address.
+void Core::transfer(bool program, bool to_memory, bool increment, std::uint8_t r, std::uint8_t rr) {
     const std::uint16_t address = rd_pair(rr);
     if (to_memory) {
         const std::uint8_t v = increment ? rd(rd(r)) : rd(r);
@@ -293,12 +366,18 @@ void Core::ldc_lde(std::uint8_t* memory, bool to_memory, bool increment, bool pr
         else
             write_data(address, v);
     } else {
-        wr(increment ? rd(r) : r, memory[address]);
+        wr(increment ? rd(r) : r, (program ? program_ : data_)[address]);
     }
     if (increment) {
         wr(r, static_cast<std::uint8_t>(rd(r) + 1));
         wr_pair(rr, static_cast<std::uint16_t>(rd_pair(rr) + 1));
     }
+}
+
+void Core::call(std::uint16_t target) {
+    push(static_cast<std::uint8_t>(pc_));
+    push(static_cast<std::uint8_t>(pc_ >> 8));
+    pc_ = target;
 }
 
 // A jump to itself with interrupts off can never end: a test program's usual last word.
@@ -325,179 +404,200 @@ bool Core::condition(unsigned code) const {
     return (code & 8) ? !holds[code & 7] : holds[code & 7];
 }
 
-unsigned Core::djnz(unsigned n) {
-    const auto displacement = static_cast<std::int8_t>(fetch());
-    const std::uint8_t a = work(n);
-    const auto count = static_cast<std::uint8_t>(rd(a) - 1);
-    wr(a, count);
-    if (count == 0) return 10;
-    pc_ = static_cast<std::uint16_t>(pc_ + displacement);
-    return 12;
+// ---- the operations
+//
+// Flags are set before the result is stored, so that a result written to FLAGS wins.
+
+void Core::op_adc(Operands o) {
+    wr(o.dst, add(rd(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0));
+}
+void Core::op_add(Operands o) {
+    wr(o.dst, add(rd(o.dst), o.src, 0));
+}
+void Core::op_and(Operands o) {
+    const std::uint8_t r = rd(o.dst) & o.src;
+    logic(r);
+    wr(o.dst, r);
+}
+void Core::op_call(std::uint16_t target) {
+    call(target);
+}
+void Core::op_ccf() {
+    set_flags(flags() ^ FLAG_C);
+}
+void Core::op_clr(std::uint8_t dst) {
+    wr(dst, 0);
+}
+void Core::op_com(std::uint8_t dst) {
+    const auto r = static_cast<std::uint8_t>(~rd(dst));
+    logic(r);
+    wr(dst, r);
+}
+// CP leaves D and H as they were.
+void Core::op_cp(Operands o) {
+    sub(rd(o.dst), o.src, 0, true);
+}
+// One rule covers the manual's table and its undefined outside alike: 06 for the low digit,
+// 60 for the high one, added after an addition (D = 0) and subtracted after a subtraction.
+void Core::op_da(std::uint8_t a) {
+    const std::uint8_t d = rd(a);
+    const std::uint8_t f0 = chip_.regs[REG_FLAGS];
+    unsigned correction = 0;
+    if ((f0 & FLAG_H) || (d & 0x0F) > 9) correction |= 0x06;
+    if ((f0 & FLAG_C) || d > 0x99) correction |= 0x60;
+    const bool subtract = (f0 & FLAG_D) != 0;
+    const unsigned wide = subtract ? d - correction : d + correction;
+    const auto r = static_cast<std::uint8_t>(wide);
+    const bool carry = subtract ? d < correction : wide > 0xFF;
+    unsigned f = f0 & ~(FLAG_C | FLAG_Z | FLAG_S);
+    if ((f0 & FLAG_C) || carry) f |= FLAG_C;
+    if (r == 0) f |= FLAG_Z;
+    if (r & 0x80) f |= FLAG_S;
+    set_flags(static_cast<std::uint8_t>(f));
+    wr(a, r);
 }
 
-unsigned Core::jr(bool taken) {
-    const auto displacement = static_cast<std::int8_t>(fetch());
-    if (!taken) return 10;
-    jump(static_cast<std::uint16_t>(pc_ + displacement));
-    return 12;
+void Core::op_dec(std::uint8_t dst) {
+    inc_dec(dst, -1);
 }
-
-unsigned Core::jp(bool taken) {
-    const std::uint8_t high = fetch();
-    const auto target = static_cast<std::uint16_t>(high << 8 | fetch());
-    if (!taken) return 10;
-    jump(target);
-    return 12;
+void Core::op_decw(std::uint8_t dst) {
+    incw_decw(dst, -1);
 }
-
-// One instruction at PC, as the table lists it; returns its cycles, 0 for an unassigned
-// opcode (PC stays on it).
-unsigned Core::execute() {
-    instruction_address_ = pc_;
-    const std::uint8_t op = fetch();
-    const unsigned row = op >> 4;
-    switch (op) {
-        // clang-format off
-        // Columns 8 to E: the register or condition is the high nibble of the opcode.
-        case 0x08: case 0x18: case 0x28: case 0x38: case 0x48: case 0x58: case 0x68: case 0x78:
-        case 0x88: case 0x98: case 0xA8: case 0xB8: case 0xC8: case 0xD8: case 0xE8: case 0xF8:
-            wr(work(row), rd(reg(fetch())));                  return 6;   // ld r,R
-        case 0x09: case 0x19: case 0x29: case 0x39: case 0x49: case 0x59: case 0x69: case 0x79:
-        case 0x89: case 0x99: case 0xA9: case 0xB9: case 0xC9: case 0xD9: case 0xE9: case 0xF9:
-            wr(reg(fetch()), rd(work(row)));                  return 6;   // ld R,r
-        case 0x0A: case 0x1A: case 0x2A: case 0x3A: case 0x4A: case 0x5A: case 0x6A: case 0x7A:
-        case 0x8A: case 0x9A: case 0xAA: case 0xBA: case 0xCA: case 0xDA: case 0xEA: case 0xFA:
-            return djnz(row);                                             // djnz r,RA 12/10
-        case 0x0B: case 0x1B: case 0x2B: case 0x3B: case 0x4B: case 0x5B: case 0x6B: case 0x7B:
-        case 0x8B: case 0x9B: case 0xAB: case 0xBB: case 0xCB: case 0xDB: case 0xEB: case 0xFB:
-            return jr(condition(row));                                    // jr cc,RA 12/10
-        case 0x0C: case 0x1C: case 0x2C: case 0x3C: case 0x4C: case 0x5C: case 0x6C: case 0x7C:
-        case 0x8C: case 0x9C: case 0xAC: case 0xBC: case 0xCC: case 0xDC: case 0xEC: case 0xFC:
-            wr(work(row), fetch());                           return 6;   // ld r,#IM
-        case 0x0D: case 0x1D: case 0x2D: case 0x3D: case 0x4D: case 0x5D: case 0x6D: case 0x7D:
-        case 0x8D: case 0x9D: case 0xAD: case 0xBD: case 0xCD: case 0xDD: case 0xED: case 0xFD:
-            return jp(condition(row));                                    // jp cc,DA 12/10
-        case 0x0E: case 0x1E: case 0x2E: case 0x3E: case 0x4E: case 0x5E: case 0x6E: case 0x7E:
-        case 0x8E: case 0x9E: case 0xAE: case 0xBE: case 0xCE: case 0xDE: case 0xEE: case 0xFE:
-            inc_dec(work(row), +1);                           return 6;   // inc r
-
-        // Columns 2 to 7 of the arithmetic and logic rows: the row is the operation.
-        case 0x02: case 0x12: case 0x22: case 0x32: case 0x42: case 0x52: case 0x62: case 0x72:
-        case 0xA2: case 0xB2:  alu(row, r_r());               return 6;   // op r,r
-        case 0x03: case 0x13: case 0x23: case 0x33: case 0x43: case 0x53: case 0x63: case 0x73:
-        case 0xA3: case 0xB3:  alu(row, r_ir());              return 6;   // op r,@r
-        case 0x04: case 0x14: case 0x24: case 0x34: case 0x44: case 0x54: case 0x64: case 0x74:
-        case 0xA4: case 0xB4:  alu(row, R_R());               return 10;  // op R,R
-        case 0x05: case 0x15: case 0x25: case 0x35: case 0x45: case 0x55: case 0x65: case 0x75:
-        case 0xA5: case 0xB5:  alu(row, R_IR());              return 10;  // op R,@R
-        case 0x06: case 0x16: case 0x26: case 0x36: case 0x46: case 0x56: case 0x66: case 0x76:
-        case 0xA6: case 0xB6:  alu(row, R_IM());              return 10;  // op R,#IM
-        case 0x07: case 0x17: case 0x27: case 0x37: case 0x47: case 0x57: case 0x67: case 0x77:
-        case 0xA7: case 0xB7:  alu(row, IR_IM());             return 10;  // op @R,#IM
-
-        // Columns 0 and 1: one operand, R or @R.
-        case 0x00: inc_dec(reg(fetch()), -1);                 return 6;   // dec R
-        case 0x01: inc_dec(rd(reg(fetch())), -1);             return 6;   // dec @R
-        case 0x10: unary(row, reg(fetch()));                  return 6;   // rlc R
-        case 0x11: unary(row, rd(reg(fetch())));              return 6;   // rlc @R
-        case 0x20: inc_dec(reg(fetch()), +1);                 return 6;   // inc R
-        case 0x21: inc_dec(rd(reg(fetch())), +1);             return 6;   // inc @R
-        case 0x30: jump(rd_pair(reg(fetch())));               return 8;   // jp @RR
-        case 0x31: wr(REG_RP, fetch());                       return 6;   // srp #IM
-        case 0x40: decimal_adjust(reg(fetch()));              return 8;   // da R
-        case 0x41: decimal_adjust(rd(reg(fetch())));          return 8;   // da @R
-        case 0x50: { const std::uint8_t a = reg(fetch());  wr(a, pop());   return 10; }  // pop R
-        case 0x51: { const std::uint8_t a = rd(reg(fetch())); wr(a, pop()); return 10; } // pop @R
-        case 0x60: unary(row, reg(fetch()));                  return 6;   // com R
-        case 0x61: unary(row, rd(reg(fetch())));              return 6;   // com @R
-        case 0x70: push(rd(reg(fetch())));   return internal_stack() ? 10 : 12;  // push R
-        case 0x71: push(rd(rd(reg(fetch()))));                return 10;  // push @R
-        case 0x80: incw_decw(reg(fetch()), -1);               return 10;  // decw RR
-        case 0x81: incw_decw(rd(reg(fetch())), -1);           return 10;  // decw @R
-        case 0x90: unary(row, reg(fetch()));                  return 6;   // rl R
-        case 0x91: unary(row, rd(reg(fetch())));              return 6;   // rl @R
-        case 0xA0: incw_decw(reg(fetch()), +1);               return 10;  // incw RR
-        case 0xA1: incw_decw(rd(reg(fetch())), +1);           return 10;  // incw @R
-        case 0xB0: wr(reg(fetch()), 0);                       return 6;   // clr R
-        case 0xB1: wr(rd(reg(fetch())), 0);                   return 6;   // clr @R
-        case 0xC0: unary(row, reg(fetch()));                  return 6;   // rrc R
-        case 0xC1: unary(row, rd(reg(fetch())));              return 6;   // rrc @R
-        case 0xD0: unary(row, reg(fetch()));                  return 6;   // sra R
-        case 0xD1: unary(row, rd(reg(fetch())));              return 6;   // sra @R
-        case 0xE0: unary(row, reg(fetch()));                  return 6;   // rr R
-        case 0xE1: unary(row, rd(reg(fetch())));              return 6;   // rr @R
-        case 0xF0: unary(row, reg(fetch()));                  return 6;   // swap R
-        case 0xF1: unary(row, rd(reg(fetch())));              return 6;   // swap @R
-
-        // Loads between memory and the register file.
-        case 0x82: ldc_lde(data_, false, false, false);       return 12;  // lde r,@rr
-        case 0x83: ldc_lde(data_, false, true, false);        return 18;  // ldei @r,@rr
-        case 0x92: ldc_lde(data_, true, false, false);        return 12;  // lde @rr,r
-        case 0x93: ldc_lde(data_, true, true, false);         return 18;  // ldei @rr,@r
-        case 0xC2: ldc_lde(program_, false, false, true);     return 12;  // ldc r,@rr
-        case 0xC3: ldc_lde(program_, false, true, true);      return 18;  // ldci @r,@rr
-        case 0xD2: ldc_lde(program_, true, false, true);      return 12;  // ldc @rr,r
-        case 0xD3: ldc_lde(program_, true, true, true);       return 18;  // ldci @rr,@r
-
-        // Loads within the register file.
-        case 0xC7: { const std::uint8_t b = fetch();                      // ld r,X(r)
-                     const auto a = static_cast<std::uint8_t>(reg(fetch()) + rd(work(b & 0x0F)));
-                     wr(work(b >> 4), rd(a));                 return 10; }
-        case 0xD7: { const std::uint8_t b = fetch();                      // ld X(r),r
-                     const auto a = static_cast<std::uint8_t>(reg(fetch()) + rd(work(b & 0x0F)));
-                     wr(a, rd(work(b >> 4)));                 return 10; }
-        case 0xE3: { const std::uint8_t b = fetch();                      // ld r,@r
-                     wr(work(b >> 4), rd(rd(work(b & 0x0F)))); return 6; }
-        case 0xF3: { const std::uint8_t b = fetch();                      // ld @r,r
-                     wr(rd(work(b >> 4)), rd(work(b & 0x0F))); return 6; }
-        case 0xE4: { const Operands o = R_R();   wr(o.dst, o.src);   return 10; }  // ld R,R
-        case 0xE5: { const Operands o = R_IR();  wr(o.dst, o.src);   return 10; }  // ld R,@R
-        case 0xE6: { const Operands o = R_IM();  wr(o.dst, o.src);   return 10; }  // ld R,#IM
-        case 0xE7: { const Operands o = IR_IM(); wr(o.dst, o.src);   return 10; }  // ld @R,#IM
-        case 0xF5: { const std::uint8_t src = fetch();                    // ld @R,R
-                     const std::uint8_t dst = fetch();
-                     wr(rd(reg(dst)), rd(reg(src)));          return 10; }
-
-        // Calls and returns.
-        case 0xD4: { const std::uint16_t target = rd_pair(reg(fetch()));  // call @RR
-                     push(static_cast<std::uint8_t>(pc_)); push(static_cast<std::uint8_t>(pc_ >> 8));
-                     pc_ = target;                            return 20; }
-        case 0xD6: { const std::uint8_t high = fetch();                   // call DA
-                     const auto target = static_cast<std::uint16_t>(high << 8 | fetch());
-                     push(static_cast<std::uint8_t>(pc_)); push(static_cast<std::uint8_t>(pc_ >> 8));
-                     pc_ = target;                            return 20; }
-        case 0xAF: { const std::uint8_t high = pop();                     // ret
-                     pc_ = static_cast<std::uint16_t>(high << 8 | pop());
-                     check_return();                          return 14; }
-        case 0xBF: { set_flags(pop());                                    // iret
-                     const std::uint8_t high = pop();
-                     pc_ = static_cast<std::uint16_t>(high << 8 | pop());
-                     wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);
-                     check_return();                          return 16; }
-
-        // Column F.
-        case 0x8F: wr(REG_IMR, chip_.regs[REG_IMR] & ~IMR_ENABLE); return 6;   // di
-        case 0x9F: chip_.unfreeze_requests();                                   // ei
-                   wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);  return 6;
-        case 0xCF: set_flags(chip_.regs[REG_FLAGS] & ~FLAG_C);     return 6;   // rcf
-        case 0xDF: set_flags(chip_.regs[REG_FLAGS] | FLAG_C);      return 6;   // scf
-        case 0xEF: set_flags(chip_.regs[REG_FLAGS] ^ FLAG_C);      return 6;   // ccf
-        case 0xFF:                                            return 6;   // nop
-        case 0x4F: case 0x5F:                                             // wdh, wdt (CMOS)
-            if (!chip_.cmos()) break;
-            return 6;
-        case 0x6F: case 0x7F:                                             // stop, halt (CMOS)
-            if (!chip_.cmos()) break;
-            (op == 0x7F ? halted_ : stopped_) = true;
-            clock_.request_stop(op == 0x7F ? StopReason::HALT : StopReason::STOP);
-            return 6;
-        // clang-format on
-        default:
-            break;
-    }
-    pc_ = instruction_address_;
+void Core::op_di() {
+    wr(REG_IMR, chip_.regs[REG_IMR] & ~IMR_ENABLE);
+}
+bool Core::op_djnz(std::uint8_t r, std::uint16_t target) {
+    const auto count = static_cast<std::uint8_t>(rd(r) - 1);
+    wr(r, count);
+    if (count == 0) return false;
+    pc_ = target;
+    return true;
+}
+// The first EI after reset lets the IRQ register latch requests.
+void Core::op_ei() {
+    chip_.unfreeze_requests();
+    wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);
+}
+void Core::op_inc(std::uint8_t dst) {
+    inc_dec(dst, +1);
+}
+void Core::op_incw(std::uint8_t dst) {
+    incw_decw(dst, +1);
+}
+void Core::op_iret() {
+    set_flags(pop());
+    const std::uint8_t high = pop();
+    pc_ = static_cast<std::uint16_t>(high << 8 | pop());
+    wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);
+    check_return();
+}
+bool Core::op_jp(bool taken, std::uint16_t target) {
+    if (taken) jump(target);
+    return taken;
+}
+bool Core::op_jr(bool taken, std::uint16_t target) {
+    if (taken) jump(target);
+    return taken;
+}
+void Core::op_ld(Operands o) {
+    wr(o.dst, o.src);
+}
+void Core::op_ldc(bool to_memory, std::uint8_t r, std::uint8_t rr) {
+    transfer(true, to_memory, false, r, rr);
+}
+// LDCI and LDEI move @r's register and step both r and rr.
+void Core::op_ldci(bool to_memory, std::uint8_t r, std::uint8_t rr) {
+    transfer(true, to_memory, true, r, rr);
+}
+void Core::op_lde(bool to_memory, std::uint8_t r, std::uint8_t rr) {
+    transfer(false, to_memory, false, r, rr);
+}
+void Core::op_ldei(bool to_memory, std::uint8_t r, std::uint8_t rr) {
+    transfer(false, to_memory, true, r, rr);
+}
+void Core::op_or(Operands o) {
+    const std::uint8_t r = rd(o.dst) | o.src;
+    logic(r);
+    wr(o.dst, r);
+}
+void Core::op_pop(std::uint8_t dst) {
+    wr(dst, pop());
+}
+void Core::op_push(std::uint8_t value) {
+    push(value);
+}
+void Core::op_rcf() {
+    set_flags(flags() & ~FLAG_C);
+}
+void Core::op_ret() {
+    const std::uint8_t high = pop();
+    pc_ = static_cast<std::uint16_t>(high << 8 | pop());
+    check_return();
+}
+void Core::op_rl(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    rotate(dst, d, d << 1 | d >> 7, d >> 7);
+}
+void Core::op_rlc(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    rotate(dst, d, d << 1 | ((flags() & FLAG_C) ? 1 : 0), d >> 7);
+}
+void Core::op_rr(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    rotate(dst, d, d >> 1 | (d & 1) << 7, d & 1);
+}
+void Core::op_rrc(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    rotate(dst, d, d >> 1 | ((flags() & FLAG_C) ? 0x80 : 0), d & 1);
+}
+void Core::op_sbc(Operands o) {
+    wr(o.dst, sub(rd(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0, false));
+}
+void Core::op_scf() {
+    set_flags(flags() | FLAG_C);
+}
+void Core::op_sra(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    rotate(dst, d, d >> 1 | (d & 0x80), d & 1);
+}
+void Core::op_srp(std::uint8_t value) {
+    wr(REG_RP, value);
+}
+void Core::op_sub(Operands o) {
+    wr(o.dst, sub(rd(o.dst), o.src, 0, false));
+}
+// SWAP leaves C and V as they were.
+void Core::op_swap(std::uint8_t dst) {
+    const std::uint8_t d = rd(dst);
+    const auto swapped = static_cast<std::uint8_t>(d << 4 | d >> 4);
+    unsigned f = flags() & ~(FLAG_Z | FLAG_S);
+    if (swapped == 0) f |= FLAG_Z;
+    if (swapped & 0x80) f |= FLAG_S;
+    set_flags(static_cast<std::uint8_t>(f));
+    wr(dst, swapped);
+}
+void Core::op_tcm(Operands o) {
+    logic(static_cast<std::uint8_t>(~rd(o.dst) & o.src));
+}
+void Core::op_tm(Operands o) {
+    logic(rd(o.dst) & o.src);
+}
+void Core::op_xor(Operands o) {
+    const std::uint8_t r = rd(o.dst) ^ o.src;
+    logic(r);
+    wr(o.dst, r);
+}
+void Core::op_halt() {
+    halted_ = true;
+    clock_.request_stop(StopReason::HALT);
+}
+void Core::op_stop() {
+    stopped_ = true;
+    clock_.request_stop(StopReason::STOP);
+}
+// PC stays on the opcode, which did not execute.
+void Core::op_unassigned() {
     clock_.request_stop(StopReason::UNASSIGNED);
-    return 0;
 }
 
 // ---- interrupts
@@ -507,7 +607,7 @@ void Core::enter_interrupt(unsigned n) {
     push(static_cast<std::uint8_t>(pc_ >> 8));
     push(chip_.regs[REG_FLAGS]);
     pc_ = static_cast<std::uint16_t>(program_[2 * n] << 8 | program_[2 * n + 1]);
-    clock_.cycles += 24;
+    clock_.cycles += chip_.cpu().interrupt_cycles;
     halted_ = false;
     log_.note(Change::INTERRUPT, static_cast<std::uint16_t>(n), pc_);
 }

@@ -1,7 +1,10 @@
 // The Z8 core: PC, program and data memory, the fetch, the operations of the instruction set
-// with their flags, and the stack. It reaches the register file through its chip.
+// with their flags, and the stack. Each opcode's length, operand fields and cycles are its row
+// of the instruction set (isa/z8.hpp); what it does is the function of its operation. It
+// reaches the register file through its chip.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -30,6 +33,7 @@ public:
     }
 
     std::uint8_t* program_memory() { return program_; }
+    const std::uint8_t* program_memory() const { return program_; }
     std::uint8_t* data_memory() { return data_; }
     // On: a second 64 KiB of data memory, all 00; off: data memory is program memory.
     void set_split_data_memory(bool on);
@@ -64,6 +68,36 @@ public:
     void enter_interrupt(unsigned n);
 
 private:
+    // The bytes of the instruction being executed: the opcode and the two after it (00 past
+    // its length).
+    struct Bytes {
+        std::uint8_t op, b2, b3;
+    };
+    // A destination register and a source value, resolved in this order.
+    struct Operands {
+        std::uint8_t dst;
+        std::uint8_t src;
+    };
+
+    // The instruction at PC by its row of the instruction set: the fetch, the operands and the
+    // cycles come from the row, the semantics from the operation's function below.
+    template <unsigned OPCODE>
+    unsigned step();
+    template <std::size_t ROW>
+    unsigned perform();
+    template <std::size_t ROW, int I>
+    std::uint8_t named(const Bytes& b) const;
+    template <std::size_t ROW, int I>
+    std::uint8_t location(const Bytes& b);
+    template <std::size_t ROW, int I>
+    std::uint8_t value(const Bytes& b);
+    template <std::size_t ROW, int I>
+    std::uint16_t target(const Bytes& b);
+    template <std::size_t ROW>
+    Operands dst_src(const Bytes& b);
+    template <std::size_t ROW, int I>
+    bool holds(const Bytes& b) const;
+
     // Register file access as instructions do it.
     std::uint8_t rd(std::uint8_t a) { return a < 0x80 ? chip_.regs[a] : chip_.read(a, true); }
     void wr(std::uint8_t a, std::uint8_t v) {
@@ -83,8 +117,6 @@ private:
     void write_program(std::uint16_t address, std::uint8_t v);
     void write_data(std::uint16_t address, std::uint8_t v);
 
-    // Instruction helpers: operand fields and the operations of the table.
-    std::uint8_t fetch() { return program_[pc_++]; }
     std::uint8_t reg(std::uint8_t field) const {
         return (field & 0xF0) == 0xE0 ? working_register_address(field) : field;
     }
@@ -98,28 +130,64 @@ private:
     void check_return();
     bool condition(unsigned code) const;
 
-    struct Operands {
-        std::uint8_t dst;  // register address
-        std::uint8_t src;  // value
-    };
-    Operands r_r();
-    Operands r_ir();
-    Operands R_R();
-    Operands R_IR();
-    Operands R_IM();
-    Operands IR_IM();
-    void alu(unsigned row, Operands o);
+    // What the operations share.
     std::uint8_t add(std::uint8_t d, std::uint8_t s, unsigned carry);
-    std::uint8_t sub(std::uint8_t d, std::uint8_t s, unsigned borrow, bool keep_dh);
+    std::uint8_t sub(std::uint8_t d, std::uint8_t s, unsigned borrow, bool compare);
     void logic(std::uint8_t result);
-    void unary(unsigned row, std::uint8_t a);
+    void rotate(std::uint8_t a, std::uint8_t d, unsigned result, unsigned carry_out);
     void inc_dec(std::uint8_t a, int delta);
     void incw_decw(std::uint8_t a, int delta);
-    void decimal_adjust(std::uint8_t a);
-    void ldc_lde(std::uint8_t* memory, bool to_memory, bool increment, bool program);
-    unsigned djnz(unsigned n);
-    unsigned jr(bool taken);
-    unsigned jp(bool taken);
+    void transfer(bool program, bool to_memory, bool increment, std::uint8_t r, std::uint8_t rr);
+    void call(std::uint16_t target);
+    void return_from(bool interrupt);
+
+    // The operations, one each, as the fact sheet lists them. A register operand is its
+    // address, a source its value; a jump's target is its address, taken or not.
+    void op_adc(Operands o);
+    void op_add(Operands o);
+    void op_and(Operands o);
+    void op_call(std::uint16_t target);
+    void op_ccf();
+    void op_clr(std::uint8_t dst);
+    void op_com(std::uint8_t dst);
+    void op_cp(Operands o);
+    void op_da(std::uint8_t dst);
+    void op_dec(std::uint8_t dst);
+    void op_decw(std::uint8_t dst);
+    void op_di();
+    bool op_djnz(std::uint8_t r, std::uint16_t target);
+    void op_ei();
+    void op_inc(std::uint8_t dst);
+    void op_incw(std::uint8_t dst);
+    void op_iret();
+    bool op_jp(bool taken, std::uint16_t target);
+    bool op_jr(bool taken, std::uint16_t target);
+    void op_ld(Operands o);
+    void op_ldc(bool to_memory, std::uint8_t r, std::uint8_t rr);
+    void op_ldci(bool to_memory, std::uint8_t r, std::uint8_t rr);
+    void op_lde(bool to_memory, std::uint8_t r, std::uint8_t rr);
+    void op_ldei(bool to_memory, std::uint8_t r, std::uint8_t rr);
+    void op_or(Operands o);
+    void op_pop(std::uint8_t dst);
+    void op_push(std::uint8_t value);
+    void op_rcf();
+    void op_ret();
+    void op_rl(std::uint8_t dst);
+    void op_rlc(std::uint8_t dst);
+    void op_rr(std::uint8_t dst);
+    void op_rrc(std::uint8_t dst);
+    void op_sbc(Operands o);
+    void op_scf();
+    void op_sra(std::uint8_t dst);
+    void op_srp(std::uint8_t value);
+    void op_sub(Operands o);
+    void op_swap(std::uint8_t dst);
+    void op_tcm(Operands o);
+    void op_tm(Operands o);
+    void op_xor(Operands o);
+    void op_halt();
+    void op_stop();
+    void op_unassigned();
 
     std::uint8_t* program_;
     std::uint8_t* data_;

@@ -29,16 +29,19 @@ void Cpu::set_sp(std::uint16_t sp) {
     chip().regs[REG_SPL] = static_cast<std::uint8_t>(sp);
 }
 
-std::uint8_t Cpu::read_register(std::uint8_t address) {
+// The Z8's register file has 8-bit addresses: a wider one wraps, as its field would.
+std::uint8_t Cpu::read_register(isa::RegisterAddress address) {
+    const auto a = static_cast<std::uint8_t>(address);
     chip().catch_up();
-    return address < 0x80 ? chip().regs[address] : chip().read(address, false);
+    return a < 0x80 ? chip().regs[a] : chip().read(a, false);
 }
 
-void Cpu::write_register(std::uint8_t address, std::uint8_t value) {
-    if (address < 0x80)
-        chip().regs[address] = value;
+void Cpu::write_register(isa::RegisterAddress address, std::uint8_t value) {
+    const auto a = static_cast<std::uint8_t>(address);
+    if (a < 0x80)
+        chip().regs[a] = value;
     else
-        chip().write(address, value, false);
+        chip().write(a, value, false);
     clock_.attend_now();
 }
 
@@ -190,14 +193,26 @@ StopReason Cpu::run(const RunOptions& options) {
     return why;
 }
 
+namespace {
+
+const isa::Row& row_at_pc(const Core& core) {
+    return isa::row_at(core.chip().cpu(), 0, core.program_memory()[core.pc()]);
+}
+
+}  // namespace
+
+bool Cpu::at_call() const {
+    return row_at_pc(core_).op == isa::Op::CALL;
+}
+
 StopReason Cpu::step_over(const RunOptions& options) {
-    const std::uint8_t op = core_.program_memory()[core_.pc()];
-    if (op != 0xD4 && op != 0xD6) {
+    if (!at_call()) {
         RunOptions one = options;
         one.max_steps = 1;
         return run(one);
     }
-    core_.watch_return(static_cast<std::uint16_t>(core_.pc() + (op == 0xD6 ? 3 : 2)), core_.sp());
+    const auto next = static_cast<std::uint16_t>(core_.pc() + row_at_pc(core_).length);
+    core_.watch_return(next, core_.sp());
     const StopReason why = run(options);
     core_.watch_return(-1, 0);
     return why;

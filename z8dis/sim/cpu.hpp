@@ -25,8 +25,9 @@ public:
     void reset();
 
     // Configuration.
-    void set_cmos(bool on) { chip().set_cmos(on); }
-    bool cmos() const { return chip().cmos(); }
+    // The CPU: the Z8, or the CMOS parts with their own instructions.
+    void set_cpu(isa::CpuId cpu) { chip().set_cpu(cpu); }
+    const isa::CpuModel& cpu() const { return chip().cpu(); }
     void set_extended_registers(bool on) { chip().set_extended_registers(on); }
     bool extended_registers() const { return chip().extended_registers(); }
     // On: a second 64 KiB of data memory, all 00; off: data memory is program memory.
@@ -49,10 +50,10 @@ public:
     void set_pc(std::uint16_t pc) { core_.set_pc(pc); }
     std::uint16_t sp() const { return core_.sp(); }  // SPH:SPL
     void set_sp(std::uint16_t sp);
-    std::uint8_t read_register(std::uint8_t address);
+    std::uint8_t read_register(isa::RegisterAddress address);
     // As the program writes, but a write to SIO sends nothing and IRQ is never frozen.
-    void write_register(std::uint8_t address, std::uint8_t value);
-    std::uint8_t working_register_address(unsigned n) const {
+    void write_register(isa::RegisterAddress address, std::uint8_t value);
+    isa::RegisterAddress working_register_address(unsigned n) const {
         return core_.working_register_address(n);
     }
     std::uint64_t cycles() const { return clock_.cycles; }
@@ -83,6 +84,8 @@ public:
 
     // Runs until a stop reason; a breakpoint at the first instruction does not stop it.
     StopReason run(const RunOptions& options);
+    // True when the instruction at PC is a call, which step_over runs to its return.
+    bool at_call() const;
     // One instruction; a CALL runs until it returns (or stops as run does).
     StopReason step_over(const RunOptions& options);
 

@@ -5,30 +5,41 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
+
+#include "isa/z8.hpp"
 
 namespace z8dis {
 
 inline constexpr std::size_t Z8_MEMORY_SIZE = 0x10000;
 
-// Control registers F0-FF and the flag bits, by their Z8 names.
+// The address of a control register of the Z8 by its name, as the instruction set names it.
+constexpr std::uint8_t z8_register(std::string_view name) {
+    for (const isa::ControlRegister& reg : isa::Z8_CONTROL_REGISTERS) {
+        if (reg.name == name) return static_cast<std::uint8_t>(reg.address);
+    }
+    throw "no such control register";  // at compile time: the name is misspelt
+}
+
+// The control registers the simulator's parts act on, and the flag bits.
 enum : std::uint8_t {
-    REG_SIO = 0xF0,
-    REG_TMR = 0xF1,
-    REG_T1 = 0xF2,
-    REG_PRE1 = 0xF3,
-    REG_T0 = 0xF4,
-    REG_PRE0 = 0xF5,
-    REG_P2M = 0xF6,
-    REG_P3M = 0xF7,
-    REG_P01M = 0xF8,
-    REG_IPR = 0xF9,
-    REG_IRQ = 0xFA,
-    REG_IMR = 0xFB,
-    REG_FLAGS = 0xFC,
-    REG_RP = 0xFD,
-    REG_SPH = 0xFE,
-    REG_SPL = 0xFF,
+    REG_SIO = z8_register("SIO"),
+    REG_TMR = z8_register("TMR"),
+    REG_T1 = z8_register("T1"),
+    REG_PRE1 = z8_register("PRE1"),
+    REG_T0 = z8_register("T0"),
+    REG_PRE0 = z8_register("PRE0"),
+    REG_P2M = z8_register("P2M"),
+    REG_P3M = z8_register("P3M"),
+    REG_P01M = z8_register("P01M"),
+    REG_IPR = z8_register("IPR"),
+    REG_IRQ = z8_register("IRQ"),
+    REG_IMR = z8_register("IMR"),
+    REG_FLAGS = z8_register("FLAGS"),
+    REG_RP = z8_register("RP"),
+    REG_SPH = z8_register("SPH"),
+    REG_SPL = z8_register("SPL"),
 };
 enum : std::uint8_t {
     FLAG_C = 0x80,

@@ -2,42 +2,12 @@
 #include "sim/z8_chip.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 namespace z8dis {
 
-namespace {
-
-struct ControlRegisterName {
-    const char* name;
-    std::uint8_t address;
-};
-
-// clang-format off
-constexpr ControlRegisterName CONTROL_REGISTERS[] = {
-    {"sio",   REG_SIO},  {"tmr",   REG_TMR},  {"t1",    REG_T1},   {"pre1",  REG_PRE1},
-    {"t0",    REG_T0},   {"pre0",  REG_PRE0}, {"p2m",   REG_P2M},  {"p3m",   REG_P3M},
-    {"p01m",  REG_P01M}, {"ipr",   REG_IPR},  {"irq",   REG_IRQ},  {"imr",   REG_IMR},
-    {"flags", REG_FLAGS}, {"rp",   REG_RP},   {"sph",   REG_SPH},  {"spl",   REG_SPL},
-    {"p0",    0x00},     {"p1",    0x01},     {"p2",    0x02},     {"p3",    0x03},
-};
-// clang-format on
-
-std::uint8_t lower(char c) {
-    return static_cast<std::uint8_t>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-}  // namespace
-
-int control_register_address(std::string_view name) {
-    for (const ControlRegisterName& entry : CONTROL_REGISTERS) {
-        const std::string_view candidate = entry.name;
-        if (candidate.size() == name.size() &&
-            std::equal(name.begin(), name.end(), candidate.begin(),
-                       [](char a, char b) { return lower(a) == lower(b); }))
-            return entry.address;
-    }
-    return -1;
+int control_register_address(std::string_view name, const isa::CpuModel& cpu) {
+    const isa::ControlRegister* reg = isa::find_control_register(cpu, name, isa::MONITOR);
+    return reg == nullptr ? -1 : reg->address;
 }
 
 void Z8Chip::reset() {

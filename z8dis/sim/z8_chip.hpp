@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "isa/codec.hpp"
+#include "isa/z8.hpp"
 #include "sim/interrupts.hpp"
 #include "sim/machine.hpp"
 #include "sim/serial_port.hpp"
@@ -14,8 +16,9 @@
 
 namespace z8dis {
 
-// The register address of a control register's name (any case: "imr", "P01M"), or -1.
-int control_register_address(std::string_view name);
+// The register address of a control register's name as the monitor takes it (any case: "imr",
+// "P01M"), or -1.
+int control_register_address(std::string_view name, const isa::CpuModel& cpu = isa::Z8_MODEL);
 
 class Z8Chip {
 public:
@@ -29,9 +32,10 @@ public:
     // general registers keep their values.
     void reset();
 
-    // The parts' options.
-    void set_cmos(bool on) { cmos_ = on; }
-    bool cmos() const { return cmos_; }
+    // The parts' options: the CPU (the Z8, or the CMOS parts with their own instructions), the
+    // registers 80-EF, the crystal.
+    void set_cpu(isa::CpuId cpu) { cpu_ = &isa::cpu_model(cpu); }
+    const isa::CpuModel& cpu() const { return *cpu_; }
     void set_extended_registers(bool on) { extended_registers_ = on; }
     bool extended_registers() const { return extended_registers_; }
     void set_crystal_hz(std::uint64_t hz) { crystal_hz_ = hz; }
@@ -81,7 +85,7 @@ private:
     Interrupts interrupts_;
     Timers timers_;
     SerialPort serial_;
-    bool cmos_ = false;
+    const isa::CpuModel* cpu_ = &isa::Z8_MODEL;
     bool extended_registers_ = false;
     std::uint64_t crystal_hz_ = 8000000;
 };
