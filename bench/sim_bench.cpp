@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 namespace {
 

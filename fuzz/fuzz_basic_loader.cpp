@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "loaders.hpp"
-#include "memory.hpp"
+#include "io/loaders.hpp"
+#include "io/memory.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const z8fuzz::ScratchDir dir;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "monitor.hpp"
+#include "monitor/monitor.hpp"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "monitor.hpp"
-#include "serial_input.hpp"
-#include "terminal.hpp"
+#include "io/serial_input.hpp"
+#include "io/terminal.hpp"
+#include "monitor/monitor.hpp"
 #ifdef Z8_HAVE_LIBEDIT
-#include "line_editor.hpp"
+#include "io/line_editor.hpp"
 #endif
 
 int main(int argc, char** argv) {

@@ -19,16 +19,18 @@ namespace fs = std::filesystem;
 
 using IncludeGraph = std::map<std::string, std::vector<std::string>>;
 
-// Each file of the folder, with the project headers it names in #include "..." (or, with
-// system true, the library headers in #include <...>).
+// Each file of the folder and its subfolders, named from the folder as an #include names it
+// ("sim/cpu.hpp"), with the project headers it names in #include "..." (or, with system true,
+// the library headers in #include <...>).
 IncludeGraph include_graph(const fs::path& folder, bool system = false) {
     const std::regex include_line(system ? R"re(^\s*#\s*include\s*<([^>]+)>)re"
                                          : R"re(^\s*#\s*include\s*"([^"]+)")re");
     IncludeGraph graph;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp") continue;
-        std::vector<std::string>& includes = graph[entry.path().filename().string()];
+        std::vector<std::string>& includes =
+            graph[entry.path().lexically_relative(folder).generic_string()];
         std::ifstream in(entry.path());
         for (std::string line; std::getline(in, line);) {
             std::smatch m;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "hex.hpp"
+#include "io/hex.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // The simulator core: instruction groups as tables of state before, bytes and state after
 // (flags, result, cycles); interrupts, timers, serial port and the run loop's stop reasons.
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 #include <gtest/gtest.h>
 
@@ -905,7 +905,7 @@ TEST(CpuInstructions, UnassignedAndCmosOpcodes) {
                               CmosCase{0x6F, StopReason::STOP}, CmosCase{0x7F, StopReason::HALT}}) {
         SCOPED_TRACE(hex2(c.op));
         Sim sim;
-        sim.cpu.set_cmos(true);
+        sim.cpu.set_cpu(isa::CpuId::Z86C);
         sim.load(0x0100, {c.op});
         EXPECT_EQ(sim.step(), c.why);
         EXPECT_EQ(sim.cpu.pc(), 0x0101);
@@ -1290,7 +1290,7 @@ TEST(CpuRun, StepOverRunsACallUntilItReturns) {
 
 TEST(CpuRun, HaltWaitsForAnInterrupt) {
     Sim sim;
-    sim.cpu.set_cmos(true);
+    sim.cpu.set_cpu(isa::CpuId::Z86C);
     sim.unfreeze_irq();
     sim.cpu.set_sp(0x0070);
     sim.image[0x0008] = 0x02;
@@ -1309,7 +1309,7 @@ TEST(CpuRun, HaltWaitsForAnInterrupt) {
 
 TEST(CpuRun, HaltWithNothingToWakeItStaysHalted) {
     Sim sim;
-    sim.cpu.set_cmos(true);
+    sim.cpu.set_cpu(isa::CpuId::Z86C);
     sim.load(0x0100, {0x7F});
     EXPECT_EQ(sim.run(), StopReason::HALT);
     EXPECT_EQ(sim.run(), StopReason::HALT);
@@ -1332,7 +1332,7 @@ TEST(CpuRun, HaltWakesOnlyOnAnEnabledSourceThatCanFire) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
         Sim sim;
-        sim.cpu.set_cmos(true);
+        sim.cpu.set_cpu(isa::CpuId::Z86C);
         sim.unfreeze_irq();
         sim.cpu.set_sp(0x0070);
         sim.image[0x000A] = 0x02;  // IRQ5's vector: the handler, jr $

@@ -4,12 +4,12 @@
 
 #include <sstream>
 
-#include "blocks.hpp"
-#include "hex.hpp"
-#include "loaders.hpp"
-#include "opcode_map.hpp"
-#include "records.hpp"
-#include "symbols.hpp"
+#include "io/hex.hpp"
+#include "io/loaders.hpp"
+#include "io/records.hpp"
+#include "io/symbols.hpp"
+#include "monitor/blocks.hpp"
+#include "render/opcode_map.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -72,7 +72,7 @@ TEST(Notation, BytesToNativeAndZilogText) {
 // With the CMOS parts four unassigned opcodes gain their instructions; no other row changes.
 TEST(Notation, CmosPartsListTheirOwnInstructions) {
     z8dis::RenderStyle cmos;
-    cmos.cmos = true;
+    cmos.cpu = isa::CpuId::Z86C;
     const struct {
         std::uint8_t op;
         const char* text;
@@ -80,7 +80,7 @@ TEST(Notation, CmosPartsListTheirOwnInstructions) {
     for (const auto& test : cases) {
         EXPECT_EQ(rendered({test.op}, 0, {}), "invalid???");
         EXPECT_EQ(rendered({test.op}, 0, cmos), test.text);
-        EXPECT_EQ(z8dis::opcode_row(test.op, true).length, 1);
+        EXPECT_EQ(z8dis::instruction_length(test.op, isa::CpuId::Z86C), 1);
     }
     for (int op = 0; op < 256; ++op) {
         const auto byte = static_cast<std::uint8_t>(op);

@@ -1,5 +1,5 @@
 // The file side of the monitor: wb writes a range of the image, safely.
-#include "files.hpp"
+#include "io/files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "hex.hpp"
+#include "io/hex.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <map>
 #include <sstream>
 
-#include "monitor.hpp"
+#include "monitor/monitor.hpp"
 #include "test_support.hpp"
 
 namespace {

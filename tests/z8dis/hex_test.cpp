@@ -1,5 +1,5 @@
 // Hexadecimal in and out: typed numbers to values.
-#include "hex.hpp"
+#include "io/hex.hpp"
 
 #include <gtest/gtest.h>
 

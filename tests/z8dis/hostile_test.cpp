@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "batch_run.hpp"
+#include "monitor/batch_run.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // Lines of text: the line-end and Ctrl-Z rules, and the plain console reader.
-#include "line_source.hpp"
+#include "io/line_source.hpp"
 
 #include <gtest/gtest.h>
 

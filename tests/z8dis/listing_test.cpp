@@ -1,6 +1,6 @@
 // The u and uf listings: page layout, the current address, and the listing file's questions,
 // appends and write errors.
-#include "listing.hpp"
+#include "render/listing.hpp"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "hex.hpp"
-#include "monitor.hpp"
+#include "io/hex.hpp"
+#include "monitor/monitor.hpp"
 
 namespace z8dis {
 namespace {

@@ -1,5 +1,5 @@
 // The four loaders: file text in, image bytes and messages out.
-#include "loaders.hpp"
+#include "io/loaders.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
 // The command loop, its tokens and arguments, the end of input, and the memory commands d and a.
-#include "monitor.hpp"
+#include "monitor/monitor.hpp"
 
 #include <gtest/gtest.h>
 
 #include <new>
 
-#include "hex.hpp"
+#include "io/hex.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -1,5 +1,5 @@
 // The opcode map and the operand renderer: bytes to instruction text, and the table's invariants.
-#include "opcode_map.hpp"
+#include "render/opcode_map.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,8 @@ std::string instruction_text(std::uint16_t address, const std::vector<std::uint8
     const auto byte = [&bytes](std::size_t i) -> std::uint8_t {
         return i < bytes.size() ? bytes[i] : 0;
     };
-    std::string sink = opcode_map[byte(0)].mnemonic_text;
+    std::string sink;
+    append_mnemonic(byte(0), sink);
     render_operands(byte(0), byte(1), byte(2), address, sink);
     std::string whole;
     render_instruction(byte(0), byte(1), byte(2), address, whole);
@@ -107,7 +108,9 @@ TEST(ConditionName, FirstMatchingRowOfEveryNibble) {
                                    "always", "ge", "gt", "ugt", "nov", "pl", "nz", "nc"};
     for (int nibble = 0; nibble < 16; ++nibble) {
         SCOPED_TRACE(nibble);
-        EXPECT_STREQ(condition_name(static_cast<std::uint8_t>(nibble << 4)), names[nibble]);
+        std::string name;
+        append_condition_name(static_cast<unsigned>(nibble), name);
+        EXPECT_EQ(name, names[nibble]);
         // Conditional jumps print the same name through the renderer.
         const auto jp = static_cast<std::uint8_t>(nibble << 4 | 0x0D);
         EXPECT_EQ(instruction_text(0, {jp, 0x12, 0x34}),
@@ -115,38 +118,19 @@ TEST(ConditionName, FirstMatchingRowOfEveryNibble) {
     }
 }
 
-// Which bytes a format reads decides the instruction length.
-int length_of_format(OperandFormat format) {
-    switch (format) {
-        case FMT_INVALID:
-        case FMT_OPWORK:
-        case FMT_NONE:
-            return 1;
-        case FMT_REG_REG:
-        case FMT_REG_IND_REG:
-        case FMT_REG_IMM:
-        case FMT_COND_DIRECT:
-        case FMT_IND_REG_IMM:
-        case FMT_WORK_INDEXED:
-        case FMT_INDEXED_WORK:
-        case FMT_DIRECT:
-        case FMT_IND_REG_REG:
-            return 3;
-        default:
-            return 2;
-    }
+std::string mnemonic_text(unsigned op) {
+    std::string text;
+    append_mnemonic(static_cast<std::uint8_t>(op), text);
+    return text;
 }
 
 TEST(OpcodeMap, EveryRowIsWellFormed) {
-    for (unsigned op = 0; op < OPCODE_MAP_SIZE; ++op) {
+    for (unsigned op = 0; op < 256; ++op) {
         SCOPED_TRACE(op);
-        const OpcodeMapEntry& entry = opcode_map[op];
-        ASSERT_NE(entry.mnemonic_text, nullptr);
-        const std::string text = entry.mnemonic_text;
-        EXPECT_GE(entry.length, 1);
-        EXPECT_LE(entry.length, 3);
-        EXPECT_LE(entry.operand_format, FMT_IND_REG_REG);
-        EXPECT_EQ(entry.length, length_of_format(entry.operand_format));
+        const std::string text = mnemonic_text(op);
+        const int length = instruction_length(static_cast<std::uint8_t>(op), isa::CpuId::Z8);
+        EXPECT_GE(length, 1);
+        EXPECT_LE(length, 3);
 
         const std::string mnemonic = text.substr(0, text.find_first_of(" \t"));
         ASSERT_FALSE(mnemonic.empty());
@@ -158,7 +142,9 @@ TEST(OpcodeMap, EveryRowIsWellFormed) {
         } else {
             EXPECT_EQ(text, mnemonic + std::string(7 - mnemonic.size(), ' '));
         }
-        EXPECT_EQ(mnemonic == "invalid", entry.operand_format == FMT_INVALID);
+        std::string operands;
+        render_operands(static_cast<std::uint8_t>(op), 0, 0, 0, operands);
+        EXPECT_EQ(mnemonic == "invalid", operands == "???");
     }
 }
 
@@ -167,9 +153,9 @@ TEST(OpcodeMap, TheTwentyFiveUnassignedOpcodes) {
                                            0x85, 0x86, 0x87, 0x94, 0x95, 0x96, 0x97, 0xC4, 0xC5,
                                            0xC6, 0xD5, 0xE2, 0xF2, 0xF4, 0xF6, 0xF7};
     ASSERT_EQ(unassigned.size(), 25u);
-    for (unsigned op = 0; op < OPCODE_MAP_SIZE; ++op) {
+    for (unsigned op = 0; op < 256; ++op) {
         SCOPED_TRACE(op);
-        const bool invalid = std::string(opcode_map[op].mnemonic_text) == "invalid";
+        const bool invalid = mnemonic_text(op) == "invalid";
         EXPECT_EQ(invalid, unassigned.count(op) == 1);
         if (invalid) {
             EXPECT_EQ(instruction_text(0, {static_cast<std::uint8_t>(op)}), "invalid???");
@@ -178,20 +164,13 @@ TEST(OpcodeMap, TheTwentyFiveUnassignedOpcodes) {
 }
 
 TEST(OpcodeMap, ColumnsEightToEAreTheSameInEveryRow) {
-    struct Column {
-        const char* text;
-        OperandFormat format;
-    };
-    const Column columns[7] = {{"ld     ", FMT_OPWORK_REG},      {"ld     ", FMT_REG_OPWORK},
-                               {"djnz   ", FMT_OPWORK_RELATIVE}, {"jr     ", FMT_COND_RELATIVE},
-                               {"ld     ", FMT_OPWORK_IMM},      {"jp     ", FMT_COND_DIRECT},
-                               {"inc    ", FMT_OPWORK}};
+    const char* const columns[7] = {"ld     ", "ld     ", "djnz   ", "jr     ",
+                                    "ld     ", "jp     ", "inc    "};
     for (unsigned row = 0; row < 16; ++row) {
         for (unsigned column = 8; column <= 0xE; ++column) {
             const unsigned op = row << 4 | column;
             SCOPED_TRACE(op);
-            EXPECT_STREQ(opcode_map[op].mnemonic_text, columns[column - 8].text);
-            EXPECT_EQ(opcode_map[op].operand_format, columns[column - 8].format);
+            EXPECT_EQ(mnemonic_text(op), columns[column - 8]);
         }
     }
 }

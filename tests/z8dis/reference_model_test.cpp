@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "cpu.hpp"
+#include "sim/cpu.hpp"
 
 namespace {
 
@@ -790,7 +790,7 @@ bool compare_program(const Variant& variant, const std::array<Row, 256>& rows, u
     fill_with_program(model.program, rows, random);
     std::vector<std::uint8_t> image = model.program;
     Cpu cpu(image.data());
-    cpu.set_cmos(variant.cmos);
+    cpu.set_cpu(variant.cmos ? isa::CpuId::Z86C : isa::CpuId::Z8);
     cpu.set_extended_registers(variant.extended);
     cpu.set_split_data_memory(variant.split);
     if (variant.split) {

@@ -1,6 +1,6 @@
 // The simulator's commands where golden sessions cannot look: the state's shape that scripts
 // parse, quoted serial text, and runs with live input arriving between slices.
-#include "sim_commands.hpp"
+#include "monitor/sim_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "loaders.hpp"
-#include "serial_input.hpp"
+#include "io/loaders.hpp"
+#include "io/serial_input.hpp"
 #include "test_support.hpp"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "memory.hpp"
-#include "monitor.hpp"
+#include "io/memory.hpp"
+#include "monitor/monitor.hpp"
 
 namespace z8dis_test {
 

@@ -1,0 +1,71 @@
+// The state of one monitor run and what every command takes and gives back: the layer below
+// the command table, which the simulator's commands and --run build on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "io/line_source.hpp"
+#include "io/memory.hpp"
+#include "io/symbols.hpp"
+#include "isa/model.hpp"
+#include "render/listing.hpp"
+#include "render/opcode_map.hpp"
+
+namespace z8dis {
+
+class SerialInput;
+struct Simulator;
+
+// All state of one monitor run; made by run_monitor and passed by reference. Each part
+// belongs to the module that changes it: memory to the commands, hex_load_start to the hex
+// loaders, listing to uf, symbols to ls and lc, notation to sx, cpu to cpu, simulator to the
+// simulator's commands (made once the image exists). Made and ended in monitor.cpp, where the
+// simulator is known whole.
+struct MonitorState {
+    MonitorState(LineSource& source, std::ostream& console);
+    ~MonitorState();
+    MonitorState(const MonitorState&) = delete;
+    MonitorState& operator=(const MonitorState&) = delete;
+
+    Memory memory;
+    std::uint16_t hex_load_start = 0;
+    ListingFile listing;
+    SymbolTable symbols;
+    Notation notation = Notation::NATIVE;
+    isa::CpuId cpu = isa::CpuId::Z8;  // the instruction set (cpu z8, cpu z86c)
+    bool session_failed = false;      // a command failed: the exit status is 1
+    std::unique_ptr<Simulator> simulator;
+    // Keys typed at a terminal while a program runs; none in a piped session.
+    SerialInput* keys = nullptr;
+
+    LineSource& input;
+    std::ostream& out;
+};
+
+// What a command hands back to the loop. COMMAND_FAILED marks the session as failed, after the
+// command has told its own message; the loop goes on.
+enum CommandResult : int { COMMAND_DONE = 1, COMMAND_FAILED = 2, COMMAND_EXIT = 99 };
+
+// The words of a command line, the command word first.
+using CommandArgs = std::vector<std::string>;
+
+// An address typed as an argument: the value of a loaded symbol of that name, else hex.
+std::uint16_t address_argument(const MonitorState& state, const std::string& text);
+
+// How u and uf list under the state's settings.
+RenderStyle render_style(const MonitorState& state);
+
+// What the program meets besides its command lines: standard error, and the serial input that
+// arrives while a program runs (the keys at a terminal, or standard input for --run).
+struct ProgramStreams {
+    std::ostream& out;
+    std::ostream& err;
+    SerialInput* serial_in = nullptr;
+    bool serial_in_is_terminal = false;
+};
+
+}  // namespace z8dis

@@ -1,0 +1,78 @@
+// The stop message and the CPU state.
+#include "monitor/stop_report.hpp"
+
+#include "io/hex.hpp"
+
+namespace z8dis {
+namespace {
+
+std::string decimal(std::uint64_t value) {
+    return std::to_string(value);
+}
+
+}  // namespace
+
+std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
+    const std::string pc = hex_text(cpu.pc(), 4);
+    switch (why) {
+        case StopReason::STEPS:
+            return "Stopped after " + decimal(request.max_steps) + " instructions";
+        case StopReason::BREAKPOINT:
+            return "Breakpoint at " + pc;
+        case StopReason::UNASSIGNED:
+            return "Unassigned opcode " + hex_text(cpu.program_memory()[cpu.pc()], 2) + " at " + pc;
+        case StopReason::HALT:
+            return "Halted by HALT";
+        case StopReason::STOP:
+            return "Stopped by STOP";
+        case StopReason::SELF_JUMP:
+            return "Jump to itself at " + pc + " with interrupts off";
+        case StopReason::RETURNED:
+            return "Returned to " + pc;
+        case StopReason::EXTERNAL:
+            return "Stopped by Ctrl-C";
+        case StopReason::CYCLE_LIMIT:
+            return "Cycle limit reached";
+        case StopReason::IDLE:
+            return "Idle: no input left and no output for " + decimal(request.idle_ms) + " ms";
+    }
+    return "Stopped";
+}
+
+void append_cpu_state(Cpu& cpu, std::string& text) {
+    const std::uint8_t flags = cpu.read_register(REG_FLAGS);
+    text += "PC=";
+    append_hex(text, cpu.pc(), 4);
+    text += " SP=";
+    append_hex(text, cpu.sp(), 4);
+    const struct {
+        const char* name;
+        isa::RegisterAddress address;
+    } shown[] = {{" RP=", REG_RP},
+                 {" FLAGS=", REG_FLAGS},
+                 {" IMR=", REG_IMR},
+                 {" IRQ=", REG_IRQ},
+                 {" IPR=", REG_IPR}};
+    for (const auto& entry : shown) {
+        text += entry.name;
+        append_hex(text, cpu.read_register(entry.address), 2);
+    }
+    const struct {
+        char letter;
+        std::uint8_t bit;
+    } letters[] = {{'C', FLAG_C}, {'Z', FLAG_Z}, {'S', FLAG_S},
+                   {'V', FLAG_V}, {'D', FLAG_D}, {'H', FLAG_H}};
+    for (const auto& flag : letters) {
+        text += ' ';
+        text += (flags & flag.bit) ? flag.letter : static_cast<char>(flag.letter - 'A' + 'a');
+    }
+    text += " CYCLES=" + decimal(cpu.cycles()) + " STEPS=" + decimal(cpu.steps()) + "\n";
+    for (unsigned n = 0; n < 16; ++n) {
+        if (n % 8 != 0) text += ' ';
+        text += "r" + decimal(n) + "=";
+        append_hex(text, cpu.read_register(cpu.working_register_address(n)), 2);
+        if (n % 8 == 7) text += '\n';
+    }
+}
+
+}  // namespace z8dis

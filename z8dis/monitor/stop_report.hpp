@@ -1,0 +1,19 @@
+// What the monitor says when a run stops: why, and the CPU's state; g, p, t and --run say it
+// alike.
+#pragma once
+
+#include <string>
+
+#include "monitor/run_driver.hpp"
+#include "sim/cpu.hpp"
+
+namespace z8dis {
+
+// Why a run stopped, one line without its end.
+std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request);
+
+// The state as r prints it: PC, SP, RP, FLAGS, IMR, IRQ, IPR, the flags by letter, CYCLES and
+// STEPS; then the working registers. Each line ends with a line end.
+void append_cpu_state(Cpu& cpu, std::string& text);
+
+}  // namespace z8dis

@@ -1,0 +1,49 @@
+// The renderer that turns an instruction's bytes into its text: what the instruction is comes
+// from the instruction set (isa/), how a listing writes it is the disassembler's own: the
+// mnemonic column, the two notations, names for jump and call targets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "isa/model.hpp"
+
+namespace z8dis {
+
+class SymbolTable;
+
+// The two notations a listing is written in: the native one, which z8asm reads by default, and
+// the Zilog convention of z8asm --syntax=zilog (%hex numbers, control-register names).
+enum class Notation { NATIVE, ZILOG };
+
+// How the renderer writes: the notation, the CPU, and names for jump and call targets.
+struct RenderStyle {
+    Notation notation = Notation::NATIVE;
+    isa::CpuId cpu = isa::CpuId::Z8;
+    const SymbolTable* symbols = nullptr;  // none: every target as its address
+};
+
+inline bool is_working_register(std::uint8_t v) {
+    return (v & 0xF0) == 0xE0;
+}
+
+// The bytes of the instruction whose opcode is op.
+int instruction_length(std::uint8_t op, isa::CpuId cpu);
+
+// A condition code's name (0-15) as the notation writes it, in lower case; nothing for the
+// Zilog notation's unconditional jump.
+void append_condition_name(unsigned code, std::string& sink, const RenderStyle& style = {});
+
+// The renderer works on bytes alone: op is the opcode at address, b2 and b3 the two bytes after
+// it, whether or not its length takes them. Each appends to sink, without a line end.
+
+// The mnemonic column: the mnemonic text, padded to the operand field's column.
+void append_mnemonic(std::uint8_t op, std::string& sink, const RenderStyle& style = {});
+// The operand field, without a leading separator.
+void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                     std::string& sink, const RenderStyle& style = {});
+// The mnemonic text and the operand field: the instruction as a listing line shows it.
+void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                        std::string& sink, const RenderStyle& style = {});
+
+}  // namespace z8dis

@@ -1,0 +1,221 @@
+// The simulated Z8: reset, the monitor's access to its state, breakpoints, and the run loop.
+#include "sim/cpu.hpp"
+
+#include <algorithm>
+
+namespace z8dis {
+
+namespace {
+
+constexpr std::uint64_t NEVER = UINT64_MAX;
+// Instructions between two looks at the external stop flag.
+constexpr std::uint64_t STOP_FLAG_INTERVAL = 1u << 16;
+
+}  // namespace
+
+Cpu::Cpu(std::uint8_t* program_memory) : core_(program_memory, clock_) {
+    reset();
+}
+
+void Cpu::reset() {
+    clock_ = Clock{};
+    steps_ = 0;
+    core_.reset();
+    chip().reset();
+}
+
+void Cpu::set_sp(std::uint16_t sp) {
+    chip().regs[REG_SPH] = static_cast<std::uint8_t>(sp >> 8);
+    chip().regs[REG_SPL] = static_cast<std::uint8_t>(sp);
+}
+
+// The Z8's register file has 8-bit addresses: a wider one wraps, as its field would.
+std::uint8_t Cpu::read_register(isa::RegisterAddress address) {
+    const auto a = static_cast<std::uint8_t>(address);
+    chip().catch_up();
+    return a < 0x80 ? chip().regs[a] : chip().read(a, false);
+}
+
+void Cpu::write_register(isa::RegisterAddress address, std::uint8_t value) {
+    const auto a = static_cast<std::uint8_t>(address);
+    if (a < 0x80)
+        chip().regs[a] = value;
+    else
+        chip().write(a, value, false);
+    clock_.attend_now();
+}
+
+void Cpu::raise_irq(unsigned n) {
+    chip().request(n);
+    clock_.attend_now();
+}
+
+void Cpu::queue_serial_input(std::string_view bytes) {
+    chip().serial().queue(bytes);
+    clock_.attend_now();
+}
+
+void Cpu::restart_input_pacing() {
+    chip().serial().restart_pacing(clock_.cycles, chip().line_delay_cycles());
+    clock_.attend_now();
+}
+
+void Cpu::set_breakpoint(std::uint16_t address) {
+    if (!breakpoint_at_[address]) ++breakpoint_count_;
+    breakpoint_at_[address] = true;
+}
+
+void Cpu::clear_breakpoint(std::uint16_t address) {
+    if (breakpoint_at_[address]) --breakpoint_count_;
+    breakpoint_at_[address] = false;
+}
+
+void Cpu::clear_breakpoints() {
+    breakpoint_at_.reset();
+    breakpoint_count_ = 0;
+}
+
+std::vector<std::uint16_t> Cpu::breakpoints() const {
+    std::vector<std::uint16_t> list;
+    for (std::size_t a = 0; a < Z8_MEMORY_SIZE && list.size() < breakpoint_count_; ++a)
+        if (breakpoint_at_[a]) list.push_back(static_cast<std::uint16_t>(a));
+    return list;
+}
+
+// The earliest cycle at which something needs the run loop's attention.
+void Cpu::arm_attention() {
+    if (clock_.stop_pending || chip().interrupt_pending()) {
+        clock_.attention = 0;
+        return;
+    }
+    std::uint64_t next = std::min(cycle_limit_, chip().next_event());
+    const SerialPort& serial = chip().serial();
+    if (serial.queued() == 0 && idle_cycles_ != 0)
+        next = std::min(next, serial.last_activity() + idle_cycles_);
+    clock_.attention = next;
+}
+
+// Between two instructions, when attention is due: stop reasons, timers and serial port,
+// interrupts, and the wait of a halted CPU.
+bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
+    Z8Chip& chip = core_.chip();
+    for (;;) {
+        if (clock_.stop_pending) {
+            clock_.stop_pending = false;
+            why = clock_.pending_stop;
+            return true;
+        }
+        if (core_.stopped()) {
+            why = StopReason::STOP;
+            return true;
+        }
+        chip.catch_up();
+        if (clock_.cycles >= cycle_limit_) {
+            why = StopReason::CYCLE_LIMIT;
+            return true;
+        }
+        if (idle_cycles_ != 0 && chip.serial().queued() == 0 &&
+            clock_.cycles >= chip.serial().last_activity() + idle_cycles_) {
+            why = StopReason::IDLE;
+            return true;
+        }
+        if (steps_ >= chunk_end) return false;  // attention stays due for the next run
+        if (chip.interrupt_pending()) {
+            core_.enter_interrupt(chip.acknowledge_interrupt());
+            continue;  // its 24 cycles may have brought more events
+        }
+        arm_attention();
+        if (!core_.halted()) return false;
+        // Halted: time passes to the next event until an interrupt wakes the CPU; when no
+        // event left can raise an enabled request, it never will.
+        const std::uint8_t imr = chip.regs[REG_IMR];
+        if (!(imr & IMR_ENABLE) || clock_.attention == NEVER || (imr & chip.wake_sources()) == 0) {
+            why = StopReason::HALT;
+            return true;
+        }
+        if (stop_flag_ && stop_flag_->load(std::memory_order_relaxed)) {
+            why = StopReason::EXTERNAL;
+            return true;
+        }
+        clock_.cycles = std::max(clock_.cycles, clock_.attention);
+    }
+}
+
+StopReason Cpu::run(const RunOptions& options) {
+    step_end_ = options.max_steps > UINT64_MAX - steps_ ? UINT64_MAX : steps_ + options.max_steps;
+    cycle_limit_ = options.cycle_limit;
+    idle_cycles_ = options.idle_cycles;
+    stop_flag_ = options.stop_flag;
+    core_.set_stop_at_self_jump(options.stop_at_self_jump);
+    if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
+    clock_.attention = 0;
+
+    const std::uint16_t start = core_.pc();
+    bool first = true;
+    StopReason why = StopReason::STEPS;
+    for (;;) {
+        // The stop flag is looked at between chunks, so the loop below has no extra test.
+        const std::uint64_t chunk_end = std::min(step_end_, steps_ + STOP_FLAG_INTERVAL);
+        bool stopped = false;
+        for (;;) {
+            if (clock_.cycles >= clock_.attention && attend(why, chunk_end)) {
+                stopped = true;
+                break;
+            }
+            if (steps_ >= chunk_end) break;
+            const std::uint16_t pc = core_.pc();
+            if (breakpoint_count_ != 0 && breakpoint_at_[pc] && !(first && pc == start)) {
+                why = StopReason::BREAKPOINT;
+                stopped = true;
+                break;
+            }
+            first = false;
+            const unsigned cycles = core_.execute();
+            clock_.cycles += cycles;
+            steps_ += cycles != 0;
+        }
+        if (stopped) break;
+        if (steps_ >= step_end_) {
+            why = StopReason::STEPS;
+            break;
+        }
+        if (stop_flag_ && stop_flag_->load(std::memory_order_relaxed)) {
+            why = StopReason::EXTERNAL;
+            break;
+        }
+    }
+    step_end_ = UINT64_MAX;
+    cycle_limit_ = UINT64_MAX;
+    idle_cycles_ = 0;
+    stop_flag_ = nullptr;
+    core_.set_stop_at_self_jump(true);
+    clock_.attention = 0;
+    return why;
+}
+
+namespace {
+
+const isa::Row& row_at_pc(const Core& core) {
+    return isa::row_at(core.chip().cpu(), 0, core.program_memory()[core.pc()]);
+}
+
+}  // namespace
+
+bool Cpu::at_call() const {
+    return row_at_pc(core_).op == isa::Op::CALL;
+}
+
+StopReason Cpu::step_over(const RunOptions& options) {
+    if (!at_call()) {
+        RunOptions one = options;
+        one.max_steps = 1;
+        return run(one);
+    }
+    const auto next = static_cast<std::uint16_t>(core_.pc() + row_at_pc(core_).length);
+    core_.watch_return(next, core_.sp());
+    const StopReason why = run(options);
+    core_.watch_return(-1, 0);
+    return why;
+}
+
+}  // namespace z8dis

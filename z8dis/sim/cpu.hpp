@@ -1,0 +1,112 @@
+// The simulated Z8 that the monitor's commands drive: a core on its chip, the breakpoints and
+// the run loop, which attends the chip's events between instructions.
+#pragma once
+
+#include <bitset>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "sim/core.hpp"
+#include "sim/machine.hpp"
+
+namespace z8dis {
+
+class Cpu {
+public:
+    // program_memory is the monitor's 64 KiB image; it must outlive the Cpu.
+    explicit Cpu(std::uint8_t* program_memory);
+
+    // What the Z8's reset does: PC 000C, control registers to their reset values, the IRQ
+    // register frozen until the first EI; general registers keep their values. The cycle and
+    // step counts start again from zero.
+    void reset();
+
+    // Configuration.
+    // The CPU: the Z8, or the CMOS parts with their own instructions.
+    void set_cpu(isa::CpuId cpu) { chip().set_cpu(cpu); }
+    const isa::CpuModel& cpu() const { return chip().cpu(); }
+    void set_extended_registers(bool on) { chip().set_extended_registers(on); }
+    bool extended_registers() const { return chip().extended_registers(); }
+    // On: a second 64 KiB of data memory, all 00; off: data memory is program memory.
+    void set_split_data_memory(bool on) { core_.set_split_data_memory(on); }
+    bool split_data_memory() const { return core_.split_data_memory(); }
+    void set_crystal_hz(std::uint64_t hz) { chip().set_crystal_hz(hz); }
+    std::uint64_t crystal_hz() const { return chip().crystal_hz(); }
+    // Cycles of the table in a millisecond: the internal clock is half the crystal.
+    std::uint64_t cycles_per_ms() const { return chip().cycles_per_ms(); }
+    void set_line_delay_ms(std::uint32_t ms) { chip().serial().set_line_delay_ms(ms); }
+    std::uint32_t line_delay_ms() const { return chip().serial().line_delay_ms(); }
+
+    // Memory as the program sees it.
+    std::uint8_t* program_memory() { return core_.program_memory(); }
+    std::uint8_t* data_memory() { return core_.data_memory(); }
+
+    // State. Register reads give what an instruction would read, without its side effects.
+    std::uint16_t pc() const { return core_.pc(); }
+    // The monitor moving PC starts the program there: a HALT or STOP it was in is over.
+    void set_pc(std::uint16_t pc) { core_.set_pc(pc); }
+    std::uint16_t sp() const { return core_.sp(); }  // SPH:SPL
+    void set_sp(std::uint16_t sp);
+    std::uint8_t read_register(isa::RegisterAddress address);
+    // As the program writes, but a write to SIO sends nothing and IRQ is never frozen.
+    void write_register(isa::RegisterAddress address, std::uint8_t value);
+    isa::RegisterAddress working_register_address(unsigned n) const {
+        return core_.working_register_address(n);
+    }
+    std::uint64_t cycles() const { return clock_.cycles; }
+    std::uint64_t steps() const { return steps_; }
+    bool halted() const { return core_.halted(); }
+    bool stopped() const { return core_.stopped(); }
+    // What a pin or a peripheral does: latched unless the IRQ register is frozen.
+    void raise_irq(unsigned n);
+
+    // Serial port. Output bytes go to the sink as the program writes SIO.
+    void set_serial_output(std::function<void(std::uint8_t)> sink) {
+        chip().serial().set_output(std::move(sink));
+    }
+    void queue_serial_input(std::string_view bytes);
+    std::size_t serial_input_queued() const { return chip().serial().queued(); }
+    // A run starts: the next queued byte arrives a line delay from now.
+    void restart_input_pacing();
+
+    // Breakpoints.
+    void set_breakpoint(std::uint16_t address);
+    void clear_breakpoint(std::uint16_t address);
+    void clear_breakpoints();
+    std::vector<std::uint16_t> breakpoints() const;
+    bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
+
+    // Changes of every following instruction are appended to *changes (nullptr: none).
+    void set_change_recorder(std::vector<Change>* changes) { core_.log().record_into(changes); }
+
+    // Runs until a stop reason; a breakpoint at the first instruction does not stop it.
+    StopReason run(const RunOptions& options);
+    // True when the instruction at PC is a call, which step_over runs to its return.
+    bool at_call() const;
+    // One instruction; a CALL runs until it returns (or stops as run does).
+    StopReason step_over(const RunOptions& options);
+
+private:
+    Z8Chip& chip() { return core_.chip(); }
+    const Z8Chip& chip() const { return core_.chip(); }
+    bool attend(StopReason& why, std::uint64_t chunk_end);
+    void arm_attention();
+
+    Clock clock_;
+    Core core_;
+    std::uint64_t steps_ = 0;
+
+    // The run's limits, set by run.
+    std::uint64_t step_end_ = UINT64_MAX;
+    std::uint64_t cycle_limit_ = UINT64_MAX;
+    std::uint64_t idle_cycles_ = 0;
+    const std::atomic<bool>* stop_flag_ = nullptr;
+
+    std::bitset<Z8_MEMORY_SIZE> breakpoint_at_;
+    std::size_t breakpoint_count_ = 0;
+};
+
+}  // namespace z8dis
