@@ -12,10 +12,9 @@
 #include "objwriter.hpp"
 #include "replay.hpp"
 #include "symbols.hpp"
+#include "syntax.hpp"
 
 namespace z8asm {
-
-enum Syntax { SYNTAX_NATIVE, SYNTAX_ZILOG };
 
 // The last ordinary label's name, which local labels belong to. Every labelled line sets it:
 // a short name is kept in place, where copied into a std::string it cost 1.3% of an assembly.
@@ -53,7 +52,7 @@ struct Options {
     bool warnings_fatal = false;            // --werror
     std::vector<std::string> include_dirs;  // -I, searched in this order
     std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
-    Syntax syntax = SYNTAX_NATIVE;
+    const Syntax* syntax = &NATIVE_SYNTAX;  // --syntax: the reader of the run
     bool cmos = false;  // --cpu=z86c: HALT, STOP, WDT and WDH from the first line
 };
 
@@ -75,6 +74,8 @@ struct ZilogState {
 struct AssemblerContext {
     explicit AssemblerContext(std::ostream& console) : out(console) {}
 
+    const Syntax& syntax() const { return *options.syntax; }
+
     Options options;
     int pass = 0;                         // 0 before pass 1, then 1 and 2 (the driver)
     std::uint16_t location_counter = 0;   // wraps modulo 65536 (the statements)
@@ -89,5 +90,20 @@ struct AssemblerContext {
     Replay replay;        // pass 1's bytes for pass 2 (the statements)
     std::ostream& out;    // console: banner, listing, messages
 };
+
+// The readings the shared steps ask of the run's syntax.
+inline ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
+    return ctx.syntax().evaluate(ctx, text);
+}
+inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_view text) {
+    return evaluate(ctx, text).value;
+}
+inline bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels = true) {
+    return ctx.syntax().classify_operand(ctx, text, result, names_are_labels);
+}
+inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
+    return ctx.syntax().index_paren(operand);
+}
 
 }  // namespace z8asm

@@ -8,13 +8,12 @@
 #include <sstream>
 
 #include "diagnostics.hpp"
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "source.hpp"
 #include "statements.hpp"
 #include "structure.hpp"
+#include "syntax.hpp"
 #include "text.hpp"
-#include "zilog_statements.hpp"
 
 namespace z8asm {
 
@@ -54,9 +53,9 @@ constexpr char USAGE[] =
 // Long options, --name=value, stand anywhere after the program name; one row each.
 void set_syntax(Options& options, std::string_view value) {
     if (value == "native") {
-        options.syntax = SYNTAX_NATIVE;
+        options.syntax = &NATIVE_SYNTAX;
     } else if (value == "zilog") {
-        options.syntax = SYNTAX_ZILOG;
+        options.syntax = &ZILOG_SYNTAX;
     } else {
         fatal_error("Unknown syntax '" + std::string(value) + "'");
     }
@@ -223,20 +222,11 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-// The statement of a line the statements left to the structure, read by the line's syntax. A
-// Zilog-syntax label is not defined yet: the structure does that where the line is no macro
-// definition.
-Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
-    if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
-    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
-    return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
-}
-
 // The steps of run_pass that few lines take, out of line: the loop over plain statements stays
 // small enough for the statements to inline into it.
 [[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
                                            Structure& structure, const Line& line) {
-    const Statement statement = structure_statement(ctx, line);
+    const Statement statement = ctx.syntax().read_statement(ctx, line.text);
     if (!structure.take_line(ctx, source, line, statement)) {
         fail_unknown_opcode(ctx, statement.opcode);
     }
@@ -254,7 +244,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
     structure.start_pass();
     // Pass 1 reads warnings too, for the replay, and drops them: each is told once, in pass 2.
     ctx.warnings.set_active(ctx.pass == 1 || !ctx.options.quiet);
-    const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
+    const Syntax& syntax = ctx.syntax();
     for (;;) {
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
@@ -262,7 +252,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         if (structure.holds_lines()) {
             stop = {source.next_line(), LINE_OTHER};
         } else {
-            stop = zilog ? assemble_zilog_statements(ctx, source) : assemble_statements(ctx, source);
+            stop = syntax.assemble_lines(ctx, source);
         }
         // END ends the file it stands in.
         if (stop.line == nullptr || stop.result == LINE_END) {

@@ -1,11 +1,10 @@
-// Operand expressions: constants, labels with !H / !L, six operators strictly left to right.
+// The native syntax's expressions: constants, labels with !H / !L, six operators strictly left to right.
 #include "expr.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "fatal.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -168,21 +167,7 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
 
 }  // namespace
 
-std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("+-*/|&!;", pos), text.size());
-        const std::string_view term = text.substr(pos, end - pos);
-        if (!term.empty() && is_letter(term[0]) && ctx.symbols.find(term) == nullptr) return term;
-        if (end == text.size() || text[end] == ';') break;
-        pos = end + 1;
-        if (text[end] == '!' && pos < text.size()) ++pos;  // the H or L of !H / !L
-    }
-    return {};
-}
-
-ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
-    if (ctx.options.syntax == SYNTAX_ZILOG) return evaluate_zilog_word(ctx, text);
+ExprValue evaluate_native(const AssemblerContext& ctx, std::string_view text) {
     if (const std::optional<std::uint16_t> value = plain_number(text)) return {*value, false};
     ExprCursor cur{text};
     std::uint16_t result = eval_term(ctx, cur);

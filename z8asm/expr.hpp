@@ -1,4 +1,4 @@
-// Operand expressions: constants, labels with !H / !L, six operators strictly left to right.
+// The native syntax's expressions: constants, labels with !H / !L, six operators strictly left to right.
 #pragma once
 
 #include <cstdint>
@@ -28,14 +28,9 @@ inline std::optional<std::uint16_t> plain_number(std::string_view text) {
     return value;
 }
 
-// Raises "Invalid constant", "Undefined Label" (pass 2) or "Invalid address operator".
-ExprValue evaluate(const AssemblerContext& ctx, std::string_view text);
+// The native syntax's expressions. Raises "Invalid constant", "Undefined Label" (pass 2) or
+// "Invalid address operator".
+ExprValue evaluate_native(const AssemblerContext& ctx, std::string_view text);
 
-inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_view text) {
-    return evaluate(ctx, text).value;
-}
-
-// The first label the text names that is not defined (yet); empty when there is none.
-std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text);
 
 }  // namespace z8asm

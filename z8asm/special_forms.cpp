@@ -4,10 +4,8 @@
 
 #include <cstdio>
 
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
 namespace {
@@ -31,8 +29,7 @@ bool classify_index_base(const AssemblerContext& ctx, std::string_view text, Ope
 }
 
 std::optional<std::uint16_t> condition_code(const AssemblerContext& ctx, std::string_view name) {
-    return ctx.options.syntax == SYNTAX_ZILOG ? find_zilog_condition(name)
-                                              : find_condition_code(name);
+    return ctx.syntax().condition_code(name);
 }
 
 // An indexed operand x(rn): the base is the text before the "(", the index the text inside

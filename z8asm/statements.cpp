@@ -1,4 +1,5 @@
-// One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
+// The steps of a statement that every syntax shares: labels, encoding by instruction class,
+// data bytes, the location counter and the listing line.
 #include "statements.hpp"
 
 #include <cstdio>
@@ -8,24 +9,15 @@
 #include <string>
 
 #include "encoder.hpp"
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
 #include "operands.hpp"
-#include "scanner.hpp"
 #include "special_forms.hpp"
 
 namespace z8asm {
 
 namespace {
 
-// clang-format off
-constexpr Named<PseudoOp> PSEUDO_OPS[] = {
-    {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
-    {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
-    {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
-};
-// clang-format on
 
 // Out of line: every line passes through list_line, few of them print. The line is built in
 // one buffer and handed to the stream's buffer whole: a listing is as long as the source.
@@ -115,36 +107,10 @@ constexpr Named<PseudoOp> PSEUDO_OPS[] = {
 }
 
 // Text the instruction does not read: an operand too many, or what follows a blank.
-[[gnu::noinline]] void warn_unread_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
-                                            FieldReader& fields, std::string_view operand1,
-                                            std::string_view operand2) {
-    const std::string_view rest = fields.rest_before_comment();
-    const int takes = entry.instruction_class == CLASS_NO_OPERAND    ? 0
-                      : entry.instruction_class == CLASS_ONE_OPERAND ? 1
-                                                                     : 2;
-    const std::string_view too_many = takes == 0 ? operand1 : takes == 1 ? operand2 : "";
-    if (!too_many.empty()) {
-        ctx.warnings.warn("operand " + in_quotes(too_many) +
-                              " is one too many: " + std::string(entry.mnemonic) + " takes " +
-                              (takes == 0 ? "none" : "one") + "; it is ignored",
-                          too_many);
-    } else if (!rest.empty()) {
-        ctx.warnings.warn(
-            "text " + in_quotes(rest) + " after a blank is ignored: a blank ends the operands",
-            rest);
-    }
-}
-
 [[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
     ctx.warnings.warn(
         "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
         operand);
-}
-
-[[noreturn, gnu::cold, gnu::noinline]] void fail_reserved_macro_name(std::string_view name) {
-    fatal_error("Macro name is a mnemonic or directive",
-                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
-                name);
 }
 
 // A label met again in pass 2 must stand where pass 1 put it: else some instruction between
@@ -170,7 +136,7 @@ void warn_if_wrapped(AssemblerContext& ctx) {
 
 [[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
                                                                    std::string_view text) {
-    const std::string_view name = first_undefined_label(ctx, text);
+    const std::string_view name = first_undefined_name(ctx.symbols, text);
     fatal_error(
         "Forward reference in ORG, DS or EQU",
         "forward reference to " + in_quotes(name) + ": the value must be known where it stands",
@@ -222,88 +188,6 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
     return std::nullopt;
 }
 
-void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
-                          const ListingText& source) {
-    std::string_view operand1 = fields.next();
-    if (operand1.size() == 5 && compare_ignoring_case(operand1, "MACRO") == 0) {
-        fail_reserved_macro_name(entry.mnemonic);
-    }
-    std::string_view operand2 = fields.next();
-    if (ctx.warnings.active() &&
-        (!fields.done() || (!operand1.empty() && entry.instruction_class == CLASS_NO_OPERAND) ||
-         (!operand2.empty() && entry.instruction_class == CLASS_ONE_OPERAND))) {
-        warn_unread_operands(ctx, entry, fields, operand1, operand2);
-    }
-    std::string operand1_text, operand2_text;
-    substitute_define(ctx.defines, operand1, operand1_text);
-    substitute_define(ctx.defines, operand2, operand2_text);
-    assemble_operands(ctx, entry, operand1, operand2, source);
-}
-
-void assemble_db(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
-    DataListing data(ctx, source);
-    for (std::string_view item = fields.next_data_item(); !item.empty();
-         item = fields.next_data_item()) {
-        if (item[0] == '\'') {
-            for (std::size_t i = 1; i < item.size() && item[i] != '\''; ++i) {
-                data.add_byte(static_cast<std::uint8_t>(item[i]));
-            }
-        } else {
-            data.add_byte(static_cast<std::uint8_t>(eval_expression(ctx, item)));
-        }
-    }
-    data.finish();
-}
-
-void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source) {
-    DataListing data(ctx, source);
-    for (std::string_view item = fields.next(); !item.empty(); item = fields.next()) {
-        data.add_word(eval_expression(ctx, item));
-    }
-}
-
-void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
-                        ListingText& source) {
-    switch (op) {
-        case PSEUDO_ORG:
-            set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source, "ORG");
-            break;
-        case PSEUDO_DB:
-            assemble_db(ctx, fields, source);
-            break;
-        case PSEUDO_DW:
-            assemble_dw(ctx, fields, source);
-            break;
-        case PSEUDO_DS:
-            reserve(ctx, eval_known_in_pass1(ctx, fields.next()), source, "DS");
-            break;
-        case PSEUDO_EQU:
-            if (ctx.pass == 1) {
-                const std::uint16_t value = eval_known_in_pass1(ctx, fields.next());
-                if (!ctx.symbols.equate_last(value)) {
-                    ctx.out << "can't find symbol for equate \n";
-                }
-            }
-            list_line(ctx, source);
-            break;
-        case PSEUDO_DEF:
-            if (ctx.pass == 1) {
-                const std::string_view name = fields.next();
-                const std::string_view text = fields.next();
-                ctx.defines.add(name, text);
-            }
-            list_line(ctx, source);
-            break;
-        case PSEUDO_CPU:
-            select_processor(ctx, fields.next());
-            list_line(ctx, source);
-            break;
-        case PSEUDO_END:
-        case PSEUDO_NONE:
-            break;
-    }
-}
-
 // The Z8 parts by the start of their names; the rest of a name must be digits (and letters).
 // clang-format off
 constexpr struct {
@@ -327,8 +211,7 @@ void begin_pass(AssemblerContext& ctx) {
     ctx.statement_address = 0;
     ctx.scope.clear();
     ctx.cmos = ctx.options.cmos;
-    ctx.zilog.register_pointer = -1;
-    ctx.zilog.radix = 10;
+    ctx.syntax().begin_pass(ctx);
     ctx.replay.start_pass(ctx.pass);
 }
 
@@ -465,7 +348,7 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
     if (ctx.pass == 1) {
         ctx.replay.note_label(name, starts_scope && value == ctx.statement_address);
     }
-    if (is_local_name(name, ctx.options.syntax == SYNTAX_ZILOG)) {
+    if (ctx.syntax().is_local_name(name)) {
         std::string key;
         const std::string_view scoped = scoped_name(ctx.scope, name, key);
         if (ctx.pass == 1) {
@@ -484,62 +367,8 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
     }
 }
 
-PseudoOp find_pseudo_op(std::string_view name) {
-    // Every DB, DW and EQU asks, and every macro call: by key, where comparing spellings cost
-    // about 160 instructions a line.
-    const Named<PseudoOp>* pseudo = find_named(PSEUDO_OPS, name);
-    return pseudo != nullptr ? pseudo->value : PSEUDO_NONE;
-}
-
-namespace {
-
-// Inlined into both callers below: in the loop of assemble_statements, as a call per line, it
-// cost an eighth of the time of a program without macros.
-[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
-    ListingText source{line};
-    FieldReader fields(line.text);
-    ctx.statement_address = ctx.location_counter;
-    std::string_view opcode = fields.next();
-    if (strip_label_colon(opcode)) {
-        define_label(ctx, opcode, ctx.location_counter);
-        opcode = fields.next();
-    }
-    if (opcode.empty()) {
-        list_line(ctx, source);
-        return LINE_DONE;
-    }
-    if (const OpcodeEntry* entry = find_instruction(opcode, ctx.cmos)) {
-        assemble_instruction(ctx, *entry, fields, source);
-        return LINE_DONE;
-    }
-    if (const PseudoOp op = find_pseudo_op(opcode)) {
-        FieldReader peek = fields;
-        if (compare_ignoring_case(peek.next(), "MACRO") == 0) fail_reserved_macro_name(opcode);
-        if (op == PSEUDO_END) {
-            list_line(ctx, source);
-            return LINE_END;
-        }
-        assemble_pseudo_op(ctx, op, fields, source);
-        return LINE_DONE;
-    }
-    return LINE_OTHER;
-}
-
-}  // namespace
-
-LineResult assemble_statement(AssemblerContext& ctx, const Line& line) {
-    return statement(ctx, line);
-}
-
-StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source) {
-    return assemble_lines<statement>(ctx, source);
-}
-
 void fail_unknown_line(AssemblerContext& ctx, const Line& line) {
-    FieldReader fields(line.text);
-    std::string_view opcode = fields.next();
-    if (strip_label_colon(opcode)) opcode = fields.next();
-    fail_unknown_opcode(ctx, opcode);
+    fail_unknown_opcode(ctx, ctx.syntax().read_statement(ctx, line.text).opcode);
 }
 
 [[gnu::cold]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {

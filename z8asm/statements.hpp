@@ -1,4 +1,6 @@
-// One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
+// The steps of a statement that every syntax shares once it has read the line its own way:
+// labels, encoding by instruction class, data bytes, the listing line; and the loop over the
+// lines that each syntax instantiates with its statement.
 #pragma once
 
 #include <cstddef>
@@ -11,47 +13,22 @@
 
 namespace z8asm {
 
-enum PseudoOp : int {
-    PSEUDO_NONE = 0,
-    PSEUDO_ORG,
-    PSEUDO_DB,
-    PSEUDO_DW,
-    PSEUDO_DS,
-    PSEUDO_EQU,
-    PSEUDO_DEF,
-    PSEUDO_END,
-    PSEUDO_CPU
-};
-
-// LINE_END: END, the rest of the file is not read. LINE_OTHER: the opcode is no mnemonic nor
-// pseudo-op (the label is defined all the same): a structure directive or macro call, or an
-// error.
-enum LineResult { LINE_DONE, LINE_END, LINE_OTHER };
-
-// Resets what a pass begins without: the working group, the scope of local labels, the CPU.
+// Resets what a pass begins without: the scope of local labels, the CPU, and what the syntax
+// resets.
 void begin_pass(AssemblerContext& ctx);
 
-// Assembles the line in the context's pass: its bytes go to the object writer, its listing line
-// to the console (pass 2 with -l), and the location counter moves past it.
-LineResult assemble_statement(AssemblerContext& ctx, const Line& line);
 // The error for an opcode that nothing knows.
 [[noreturn]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode);
 [[noreturn]] void fail_unknown_line(AssemblerContext& ctx, const Line& line);
 
-// A line that must be a statement (the tests').
+// Assembles a line that must be a statement (the tests'), read by the context's syntax: its
+// bytes go to the object writer, its listing line to the console (pass 2 with -l), and the
+// location counter moves past it.
 inline LineResult process_line(AssemblerContext& ctx, const Line& line) {
-    const LineResult result = assemble_statement(ctx, line);
+    const LineResult result = ctx.syntax().assemble_statement(ctx, line);
     if (result == LINE_OTHER) fail_unknown_line(ctx, line);
     return result;
 }
-
-// Where assemble_statements stopped: at the end of the source's innermost level (no line), or
-// after a line that was no plain statement (END, or one for the structure), left warnings or
-// failed to be written.
-struct StatementsStop {
-    const Line* line = nullptr;
-    LineResult result = LINE_DONE;
-};
 
 // What the replay compares before and after a line of pass 1.
 inline TableHistory table_history(const AssemblerContext& ctx) {
@@ -90,8 +67,6 @@ inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source
     }
     return {};
 }
-// The native syntax's.
-StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source);
 
 // The listing line of a line without bytes (a directive, a skipped or recorded line).
 void list_plain_line(AssemblerContext& ctx, const Line& line);
@@ -140,13 +115,10 @@ void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& sour
              std::string_view directive);
 // CPU / PROCESSOR: a Z8 part, the CMOS ones adding their instructions; any other a fatal error.
 void select_processor(AssemblerContext& ctx, std::string_view name);
-// A label with its value (entered in pass 1). A local name (".name"; in the Zilog syntax also
-// "n$" and "__name") belongs to the last ordinary label; an ordinary one starts a new scope when
+// A label with its value (entered in pass 1). A local name (as the syntax tells) belongs to the
+// last ordinary label; an ordinary one starts a new scope when
 // starts_scope (an address label, not an EQU).
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
                   bool starts_scope = true);
-
-// The pseudo-op the name is (ignoring case), or PSEUDO_NONE.
-PseudoOp find_pseudo_op(std::string_view name);
 
 }  // namespace z8asm

@@ -113,8 +113,9 @@ private:
     bool has_empty_name_ = false;
 };
 
-// A local label: ".name", and in the Zilog syntax also "n$" (digits, then "$") and "__name".
-bool is_local_name(std::string_view name, bool zilog);
+// The first term of the text, between the operators "+-*/|&!", that starts with a letter and is
+// no label (yet): the name a forward reference names. Empty when there is none.
+std::string_view first_undefined_name(const SymbolTable& symbols, std::string_view text);
 // The table's name of a local label: the scope (its ordinary label), a "." and the name.
 std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage);
 

@@ -451,7 +451,7 @@ private:
 
     // A label, else a control register; an undefined one counts 0 in pass 1.
     std::int64_t label_value(std::string_view name) {
-        const bool local = is_local_name(name, true);
+        const bool local = is_zilog_local_name(name);
         std::string key;
         if (const std::uint16_t* label =
                 ctx_.symbols.find(local ? scoped_name(ctx_.scope, name, key) : name)) {
@@ -657,6 +657,16 @@ std::size_t find_zilog_index_paren(std::string_view operand) {
     const std::string_view index = trim_blanks(operand.substr(open + 1, operand.size() - open - 2));
     if (working_register(index).kind != 1) return std::string_view::npos;
     return open;
+}
+
+bool is_zilog_local_name(std::string_view name) {
+    if (name.size() > 1 && name[0] == '.') return true;
+    if (name.size() > 2 && name[0] == '_' && name[1] == '_') return true;
+    if (name.size() < 2 || name.back() != '$') return false;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
 }
 
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {

@@ -40,6 +40,8 @@ inline std::size_t zilog_index_paren(std::string_view operand) {
     if (last != ')' && last != ' ' && last != '\t') return std::string_view::npos;
     return find_zilog_index_paren(operand);
 }
+// A local label: ".name", "n$" (digits, then "$") and "__name".
+bool is_zilog_local_name(std::string_view name);
 // The native condition names and T (always), F (never).
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.

@@ -257,7 +257,7 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
             }
         }
         if (words) {
-            data.add_word(evaluate(ctx, item).value);
+            data.add_word(evaluate_zilog_word(ctx, item).value);
         } else {
             data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte"));
         }
@@ -460,10 +460,56 @@ namespace {
     return assemble_directive(ctx, directive, fields, source);
 }
 
+LineResult assemble_zilog_statement(AssemblerContext& ctx, const Line& line) {
+    return statement(ctx, line);
+}
+
+// A line for the structure: its label is not defined yet, which the structure does where the
+// line is no macro definition.
+Statement read_statement(const AssemblerContext& ctx, std::string_view text) {
+    const ZilogFields fields = read_zilog_fields(text, ctx.cmos);
+    return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
+}
+
+void begin_zilog_pass(AssemblerContext& ctx) {
+    ctx.zilog.register_pointer = -1;
+    ctx.zilog.radix = 10;
+}
+
+bool classify(const AssemblerContext& ctx, std::string_view text, Operand& result, bool) {
+    return classify_zilog_operand(ctx, text, result);
+}
+
+// The whole operand text, read by the Zilog syntax's rules.
+StructureValue zilog_structure_value(const AssemblerContext& ctx, std::string_view operands) {
+    const std::string_view text = trim_blanks(operands);
+    if (text.empty()) return {0, false, text};
+    const ZilogValue value = evaluate_zilog(ctx, text);
+    return {static_cast<long>(value.value), value.undefined_label, text};
+}
+
+// Directives are written with or without a leading dot.
+std::string_view zilog_directive_name(std::string_view opcode) {
+    if (opcode.size() > 1 && opcode[0] == '.') opcode.remove_prefix(1);
+    return opcode;
+}
+
+bool is_zilog_directive(std::string_view name) {
+    return find_directive(name) != DIRECTIVE_NONE;
+}
+
 }  // namespace
 
 StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source) {
     return assemble_lines<statement>(ctx, source);
 }
+
+// clang-format off
+const Syntax ZILOG_SYNTAX = {
+    assemble_zilog_statements, assemble_zilog_statement, read_statement, begin_zilog_pass,
+    evaluate_zilog_word, classify, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
+    zilog_structure_value, zilog_directive_name, is_zilog_directive,
+};
+// clang-format on
 
 }  // namespace z8asm

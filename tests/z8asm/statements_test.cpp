@@ -1,4 +1,5 @@
 // Whole statements through both passes: labels, pseudo-ops, the listing and fatal errors.
+#include "native_statements.hpp"
 #include "statements.hpp"
 
 #include <gtest/gtest.h>
