@@ -102,8 +102,12 @@ inline bool classify_operand(const AssemblerContext& ctx, std::string_view text,
                              bool names_are_labels = true) {
     return ctx.syntax().classify_operand(ctx, text, result, names_are_labels);
 }
+// Most operands hold no "(", and so no index in any syntax: told inline, where asking the
+// syntax for every operand of two cost 1% of a Zilog-syntax assembly.
 inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
-    return ctx.syntax().index_paren(operand);
+    bool paren = false;
+    for (const char c : operand) paren = paren || c == '(';
+    return paren ? ctx.syntax().index_paren(operand) : std::string_view::npos;
 }
 
 }  // namespace z8asm

@@ -45,7 +45,7 @@ bool replay_line(AssemblerContext& ctx, const Line& line);
 // instantiation calls its own directly and inlines it.
 using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
 template <StatementFunction statement>
-inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
+[[gnu::always_inline]] inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
     if (ctx.pass == 2) return replay_line(ctx, line) ? LINE_DONE : statement(ctx, line);
     ctx.replay.begin_line(table_history(ctx));
     const LineResult result = statement(ctx, line);

@@ -600,7 +600,8 @@ std::uint8_t checked_byte(const ZilogValue& value, const char* what) {
     return static_cast<std::uint8_t>(byte.value & 0xFF);
 }
 
-bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result) {
+bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                            bool) {
     text = trim_blanks(text);
     if (text.empty()) return false;
     if (text[0] == '#') {

@@ -28,7 +28,9 @@ ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text
 std::uint8_t checked_byte(const ZilogValue& value, const char* what);
 
 // The shape of the operand: rN, rrN, @rN, @rrN, (rN), (rrN), #expr, @expr or a bare expression.
-bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
+// A name is a label wherever it stands: the last parameter, the native syntax's, is not read.
+bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                            bool names_are_labels = true);
 // Position of the "(" of an index expr(rN), or npos: parentheses that do not hold a working
 // register after a base are grouping. Inline up to the test that nearly every operand fails
 // (an index holds four characters or more and ends in ")", blanks aside): as a call, every

@@ -476,10 +476,6 @@ void begin_zilog_pass(AssemblerContext& ctx) {
     ctx.zilog.radix = 10;
 }
 
-bool classify(const AssemblerContext& ctx, std::string_view text, Operand& result, bool) {
-    return classify_zilog_operand(ctx, text, result);
-}
-
 // The whole operand text, read by the Zilog syntax's rules.
 StructureValue zilog_structure_value(const AssemblerContext& ctx, std::string_view operands) {
     const std::string_view text = trim_blanks(operands);
@@ -507,7 +503,7 @@ StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& so
 // clang-format off
 const Syntax ZILOG_SYNTAX = {
     assemble_zilog_statements, assemble_zilog_statement, read_statement, begin_zilog_pass,
-    evaluate_zilog_word, classify, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
+    evaluate_zilog_word, classify_zilog_operand, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
     zilog_structure_value, zilog_directive_name, is_zilog_directive,
 };
 // clang-format on
