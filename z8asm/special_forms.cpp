@@ -64,14 +64,16 @@ JumpTarget condition_and_target(const AssemblerContext& ctx, std::string_view op
     return {*condition, target};
 }
 
-std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target) {
+// target_text is the operand the target was read from.
+std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target,
+                            std::string_view target_text) {
     const std::int16_t offset = relative_offset(target, ctx.location_counter);
     if (offset < -128 || offset > 127) {
         char detail[80];
         std::snprintf(detail, sizeof detail,
                       "relative branch to %04X out of range: %d bytes, -128 to 127 reach", target,
                       offset);
-        fatal_error("Relative branch out of range!!", detail);
+        fatal_error("Relative branch out of range!!", detail, target_text);
     }
     return offset;
 }
@@ -93,25 +95,25 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
     if (dest_paren != std::string_view::npos) {
         const IndexedOperand dest = split_indexed(operand1, dest_paren);
         if (!classify_index_base(ctx, dest.base, base)) {
-            fatal_error("dest INDEX Base not absolute");
+            fatal_error("dest INDEX Base not absolute", {}, dest.base);
         }
         if (!classify_as(ctx, dest.index, AM_WORK_REG, index)) {
-            fatal_error("dest INDEX must be working reg.");
+            fatal_error("dest INDEX must be working reg.", {}, dest.index);
         }
         if (!classify_as(ctx, operand2, AM_WORK_REG, reg)) {
-            fatal_error("source must be working reg.");
+            fatal_error("source must be working reg.", {}, operand2);
         }
         opcode = OP_LD_INDEXED_DEST;
     } else {
         if (!classify_as(ctx, operand1, AM_WORK_REG, reg)) {
-            fatal_error("dest must be working reg.");
+            fatal_error("dest must be working reg.", {}, operand1);
         }
         const IndexedOperand source = split_indexed(operand2, index_position(ctx, operand2));
         if (!classify_index_base(ctx, source.base, base)) {
-            fatal_error("source INDEX Base not absolute");
+            fatal_error("source INDEX Base not absolute", {}, source.base);
         }
         if (!classify_as(ctx, source.index, AM_WORK_REG, index)) {
-            fatal_error("source INDEX must be working reg.");
+            fatal_error("source INDEX must be working reg.", {}, source.index);
         }
     }
     return Encoding::of(opcode, reg.value * 16 + index.value, base.value);
@@ -121,7 +123,8 @@ Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
                    std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);  // the target may be a label further down
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
-    const std::int16_t offset = checked_offset(ctx, jump.target);
+    const std::int16_t offset =
+        checked_offset(ctx, jump.target, operand2.empty() ? operand1 : operand2);
     return Encoding::of(jump.condition | OP_JR, offset);
 }
 
@@ -129,9 +132,9 @@ Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
                      std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);
     Operand operand, reg;
-    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error");
-    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec");
-    const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2));
+    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error", {}, operand1);
+    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec", {}, operand1);
+    const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2), operand2);
     return Encoding::of(reg.value * 16 + OP_DJNZ, offset);
 }
 

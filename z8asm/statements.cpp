@@ -75,17 +75,20 @@ namespace {
                       ")");
 }
 
-// Why no form of the instruction fits, for the error line: a value too large for its field,
-// or the operands as written.
+// Why no form of the instruction fits, for the error line: a value too large for its field
+// (at then names its operand), or the operands as written.
 [[gnu::cold, gnu::noinline]] std::string refusal_detail(const AssemblerContext& ctx,
                                                         const OpcodeEntry& entry,
                                                         std::string_view operand1,
-                                                        std::string_view operand2) {
+                                                        std::string_view operand2,
+                                                        std::string_view& at) {
+    at = operand1;
     for (std::string_view operand : {operand1, operand2}) {
         if (operand.size() < 2 || operand[0] != '#') continue;
         try {
             const auto value = static_cast<std::int16_t>(eval_expression(ctx, operand.substr(1)));
             if (value < 0 || value > 255) {
+                at = operand;
                 return "value " + std::to_string(value) + " does not fit in a byte";
             }
         } catch (const FatalError&) {
@@ -102,8 +105,9 @@ namespace {
                                                          const OpcodeEntry& entry,
                                                          std::string_view operand1,
                                                          std::string_view operand2) {
-    throw FatalError("Syntax Error .. Unable to evaluate..",
-                     refusal_detail(ctx, entry, operand1, operand2), operand1);
+    std::string_view at;
+    std::string detail = refusal_detail(ctx, entry, operand1, operand2, at);
+    throw FatalError("Syntax Error .. Unable to evaluate..", std::move(detail), at);
 }
 
 // Text the instruction does not read: an operand too many, or what follows a blank.
@@ -340,7 +344,7 @@ void select_processor(AssemblerContext& ctx, std::string_view name) {
         ctx.cmos = part.cmos;
         return;
     }
-    fatal_error("Unknown CPU '" + std::string(name) + "'");
+    fatal_error("Unknown CPU '" + std::string(name) + "'", {}, name);
 }
 
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,

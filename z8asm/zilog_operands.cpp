@@ -113,14 +113,14 @@ std::string quoted(std::string_view text) {
 }
 
 std::int64_t parse_digits(std::string_view digits, int radix, std::string_view token) {
-    if (digits.empty()) fatal_error("Invalid number " + quoted(token));
+    if (digits.empty()) fatal_error("Invalid number " + quoted(token), {}, token);
     std::int64_t value = 0;
     for (char c : digits) {
         if (c == '_') continue;
         const int digit = digit_value(c, radix);
-        if (digit < 0) fatal_error("Invalid number " + quoted(token));
+        if (digit < 0) fatal_error("Invalid number " + quoted(token), {}, token);
         value = value * radix + digit;
-        if (value > 0xFFFFFFFFll) fatal_error("Number too large " + quoted(token));
+        if (value > 0xFFFFFFFFll) fatal_error("Number too large " + quoted(token), {}, token);
     }
     return value;
 }
@@ -173,22 +173,28 @@ struct Binding {
 };
 
 // One expression, read by precedence climbing; a function's body is read by a parser of its own
-// with the parameters bound.
+// with the parameters bound. An error names the piece of the text at fault; inside a body,
+// which is no piece of the line, the call (site) that read it.
 class ExpressionParser {
 public:
     ExpressionParser(const AssemblerContext& ctx, std::string_view text,
-                     const std::vector<Binding>* bindings, int depth)
-        : ctx_(ctx), text_(text), bindings_(bindings), depth_(depth) {}
+                     const std::vector<Binding>* bindings, int depth, std::string_view site = {})
+        : ctx_(ctx), text_(text), bindings_(bindings), depth_(depth), site_(site) {}
 
     std::int64_t parse_all() {
         const std::int64_t value = parse_binary(0);
         skip_blanks();
-        if (pos_ != text_.size()) fatal_error("Invalid expression " + quoted(text_));
+        if (pos_ != text_.size()) fail("Invalid expression " + quoted(text_), text_);
         return value;
     }
     bool undefined_label() const { return undefined_label_; }
 
 private:
+    std::string_view at(std::string_view piece) const { return depth_ == 0 ? piece : site_; }
+    [[noreturn]] void fail(const std::string& message, std::string_view piece) const {
+        fatal_error(message, {}, at(piece));
+    }
+
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
     }
@@ -248,7 +254,7 @@ private:
         }
     }
 
-    static std::int64_t apply(BinaryOp op, std::int64_t a, std::int64_t b) {
+    std::int64_t apply(BinaryOp op, std::int64_t a, std::int64_t b) const {
         const auto ua = static_cast<std::uint64_t>(a);
         const auto ub = static_cast<std::uint64_t>(b);
         switch (op) {
@@ -286,7 +292,7 @@ private:
                 return static_cast<std::int64_t>(ua * ub);
             case OP_DIV:
             case OP_MOD:
-                if (b == 0) fatal_error("Division by zero");
+                if (b == 0) fail("Division by zero", text_);
                 return op == OP_DIV ? a / b : a % b;
         }
         return 0;
@@ -295,7 +301,7 @@ private:
     // Parentheses and unary operators recurse; a line of a million "(" must not overflow the
     // stack.
     std::int64_t parse_unary() {
-        if (++nesting_ > MAX_NESTING) fatal_error("Expression nested too deep");
+        if (++nesting_ > MAX_NESTING) fail("Expression nested too deep", text_);
         const std::int64_t value = parse_unary_term();
         --nesting_;
         return value;
@@ -327,7 +333,7 @@ private:
                 pos_ += word.size();
                 const std::int64_t value = parse_unary();
                 if (const ExpressionFunction* function = find_function(word)) {
-                    return call(*function, {value});
+                    return call(*function, {value}, word);
                 }
                 return byte_of(value, high);
             }
@@ -342,12 +348,12 @@ private:
     std::int64_t parse_primary() {
         skip_blanks();
         const char c = peek();
-        if (c == '\0') fatal_error("Missing operand in " + quoted(text_));
+        if (c == '\0') fail("Missing operand in " + quoted(text_), text_);
         if (c == '(') {
             ++pos_;
             const std::int64_t value = parse_binary(0);
             skip_blanks();
-            if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+            if (peek() != ')') fail("Missing ')' in " + quoted(text_), text_);
             ++pos_;
             return value;
         }
@@ -365,7 +371,7 @@ private:
             std::string characters;
             pos_ = read_quoted(text_, pos_, &characters);
             if (characters.size() != 1)
-                fatal_error("Invalid character constant in " + quoted(text_));
+                fail("Invalid character constant in " + quoted(text_), text_);
             return static_cast<unsigned char>(characters[0]);
         }
         if (is_digit(c)) {
@@ -386,7 +392,7 @@ private:
             if (peek() == '(') return call_named(name);
             return name_value(name);
         }
-        fatal_error("Invalid expression " + quoted(text_));
+        fail("Invalid expression " + quoted(text_), text_);
     }
 
     const ExpressionFunction* find_function(std::string_view name) const {
@@ -409,32 +415,32 @@ private:
                 ++pos_;
             }
         }
-        if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+        if (peek() != ')') fail("Missing ')' in " + quoted(text_), text_);
         ++pos_;
         if (const ExpressionFunction* function = find_function(name)) {
-            return call(*function, arguments);
+            return call(*function, arguments, name);
         }
         const bool high =
             compare_ignoring_case(name, "HIGH") == 0 || compare_ignoring_case(name, "HI") == 0;
         const bool low =
             compare_ignoring_case(name, "LOW") == 0 || compare_ignoring_case(name, "LO") == 0;
-        if (!high && !low) fatal_error("Unknown function " + quoted(name));
-        if (arguments.size() != 1) fatal_error("Wrong number of arguments to " + quoted(name));
+        if (!high && !low) fail("Unknown function " + quoted(name), name);
+        if (arguments.size() != 1) fail("Wrong number of arguments to " + quoted(name), name);
         return byte_of(arguments[0], high);
     }
 
+    // name is the call's spelling in the text.
     std::int64_t call(const ExpressionFunction& function,
-                      const std::vector<std::int64_t>& arguments) {
+                      const std::vector<std::int64_t>& arguments, std::string_view name) {
         if (arguments.size() != function.parameters.size()) {
-            fatal_error("Wrong number of arguments to " + quoted(function.name));
+            fail("Wrong number of arguments to " + quoted(function.name), name);
         }
-        if (depth_ >= MAX_FUNCTION_DEPTH)
-            fatal_error("Functions nested too deep in " + quoted(text_));
+        if (depth_ >= MAX_FUNCTION_DEPTH) fail("Functions nested too deep in " + quoted(text_), name);
         std::vector<Binding> bindings;
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             bindings.push_back({function.parameters[i], arguments[i]});
         }
-        ExpressionParser body(ctx_, function.body, &bindings, depth_ + 1);
+        ExpressionParser body(ctx_, function.body, &bindings, depth_ + 1, at(name));
         const std::int64_t value = body.parse_all();
         undefined_label_ = undefined_label_ || body.undefined_label();
         return value;
@@ -460,7 +466,7 @@ private:
         if (!local) {
             if (const auto address = find_control_register(name)) return *address;
         }
-        if (ctx_.pass == 2) fatal_error("Undefined label " + quoted(name));
+        if (ctx_.pass == 2) fail("Undefined label " + quoted(name), name);
         undefined_label_ = true;
         return 0;
     }
@@ -469,27 +475,30 @@ private:
     std::string_view text_;
     const std::vector<Binding>* bindings_;
     int depth_;
+    std::string_view site_;
     std::size_t pos_ = 0;
     int nesting_ = 0;
     bool undefined_label_ = false;
 };
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_range(std::int64_t value, const char* what) {
-    fatal_error("value " + std::to_string(value) + " does not fit in " + what);
+[[noreturn, gnu::cold, gnu::noinline]] void fail_range(std::int64_t value, const char* what,
+                                                       std::string_view at) {
+    fatal_error("value " + std::to_string(value) + " does not fit in " + what, {}, at);
 }
 
-// Fatal unless an undefined label (pass 1) or low <= value <= high. Inline, with the error out
-// of line: every operand's value passes here.
+// Fatal unless an undefined label (pass 1) or low <= value <= high; at is the text the value
+// was read from. Inline, with the error out of line: every operand's value passes here.
 inline void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high,
-                        const char* what) {
+                        const char* what, std::string_view at) {
     if (!value.undefined_label && (value.value < low || value.value > high)) {
-        fail_range(value.value, what);
+        fail_range(value.value, what, at);
     }
 }
 
 }  // namespace
 
 std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out) {
+    const std::size_t start = pos;
     const char quote = text[pos++];
     while (pos < text.size()) {
         const char c = text[pos++];
@@ -513,7 +522,7 @@ std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out
         }
         if (out != nullptr) out->push_back(c);  // a doubled quote is one
     }
-    fatal_error("Missing closing quote");
+    fatal_error("Missing closing quote", {}, text.substr(start));
 }
 
 namespace {
@@ -589,14 +598,14 @@ ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
 
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text) {
     const ZilogValue value = evaluate_zilog(ctx, text);
-    check_range(value, -32768, 65535, "a word");
+    check_range(value, -32768, 65535, "a word", text);
     return {static_cast<std::uint16_t>(value.value & 0xFFFF), value.undefined_label};
 }
 
-std::uint8_t checked_byte(const ZilogValue& value, const char* what) {
+std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string_view at) {
     ZilogValue byte = value;
     if (byte.value >= 0xFF80 && byte.value <= 0xFFFF) byte.value -= 0x10000;
-    check_range(byte, -128, 255, what);
+    check_range(byte, -128, 255, what, at);
     return static_cast<std::uint8_t>(byte.value & 0xFF);
 }
 
@@ -605,7 +614,8 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     text = trim_blanks(text);
     if (text.empty()) return false;
     if (text[0] == '#') {
-        const std::uint8_t immediate = checked_byte(evaluate_zilog(ctx, text.substr(1)), "a byte");
+        const std::uint8_t immediate =
+            checked_byte(evaluate_zilog(ctx, text.substr(1)), "a byte", text);
         result = Operand{AM_IMMEDIATE, immediate, false};
         return true;
     }
@@ -622,7 +632,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     const WorkingRegister reg = working_register(inner);
     if (reg.kind == 2 && reg.number % 2 != 0) {
-        fatal_error("Odd register pair " + quoted(inner));
+        fatal_error("Odd register pair " + quoted(inner), {}, inner);
     }
     if (reg.kind != 0) {
         static constexpr AddressMode MODES[2][2] = {{AM_WORK_REG, AM_WORK_PAIR},
@@ -633,9 +643,9 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     const ZilogValue value = evaluate_trimmed(ctx, inner);
     if (indirect) {
-        check_range(value, 0, 255, "a register address");
+        check_range(value, 0, 255, "a register address", text);
     } else {
-        check_range(value, -32768, 65535, "a word");
+        check_range(value, -32768, 65535, "a word", text);
     }
     Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
                     static_cast<std::int16_t>(value.value & 0xFFFF), false};

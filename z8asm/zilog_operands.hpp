@@ -24,8 +24,9 @@ ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text);
 // A word, -32768 to 65535; a value outside is a fatal error that names it.
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text);
 // A byte, -128 to 255 (a word FF80 to FFFF counts as its negative, so that a name equated to -1
-// still is one), as its low 8 bits; what names the use in the error.
-std::uint8_t checked_byte(const ZilogValue& value, const char* what);
+// still is one), as its low 8 bits; what names the use in the error, at is the text the value
+// was read from.
+std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string_view at);
 
 // The shape of the operand: rN, rrN, @rN, @rrN, (rN), (rrN), #expr, @expr or a bare expression.
 // A name is a label wherever it stands: the last parameter, the native syntax's, is not read.

@@ -197,11 +197,11 @@ std::vector<std::string_view> split_operands(std::string_view text) {
 
 [[noreturn]] void unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
-    fatal_error("** syntax **");
+    fatal_error("** syntax **", {}, opcode);
 }
 
 std::string_view required_name(std::string_view name, std::string_view directive) {
-    if (name.empty()) fatal_error(std::string(directive) + " needs a name");
+    if (name.empty()) fatal_error(std::string(directive) + " needs a name", {}, directive);
     return name;
 }
 
@@ -222,7 +222,7 @@ bool is_variable(const AssemblerContext& ctx, std::string_view name) {
 void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
     const std::uint16_t value = eval_known_in_pass1(ctx, expression);
     if (std::uint16_t* label = ctx.symbols.find(name)) {
-        if (!is_variable(ctx, name)) fatal_error("Duplicate define");
+        if (!is_variable(ctx, name)) fatal_error("Duplicate define", {}, name);
         *label = value;
         return;
     }
@@ -233,9 +233,13 @@ void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view
 void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
     if (ctx.pass != 1) return;
     const std::vector<std::string_view> items = split_operands(operands);
-    if (items.empty() || items.back().empty()) fatal_error("FUNCTION needs an expression");
+    if (items.empty() || items.back().empty()) {
+        fatal_error("FUNCTION needs an expression", {}, items.empty() ? operands : items.back());
+    }
     for (const ExpressionFunction& function : ctx.zilog.functions) {
-        if (compare_ignoring_case(function.name, name) == 0) fatal_error("Duplicate function");
+        if (compare_ignoring_case(function.name, name) == 0) {
+            fatal_error("Duplicate function", {}, name);
+        }
     }
     ExpressionFunction function{std::string(name), {}, std::string(items.back())};
     for (std::size_t i = 0; i + 1 < items.size(); ++i) function.parameters.emplace_back(items[i]);
@@ -248,7 +252,7 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
     DataListing data(ctx, source);
     for (OperandItems items(operands); !items.done();) {
         const std::string_view item = items.next();
-        if (item.empty()) fatal_error("Missing value");
+        if (item.empty()) fatal_error("Missing value", {}, item);
         if (!words && (item[0] == '"' || item[0] == '\'')) {
             std::string characters;
             if (read_quoted(item, 0, &characters) == item.size()) {
@@ -259,7 +263,7 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
         if (words) {
             data.add_word(evaluate_zilog_word(ctx, item).value);
         } else {
-            data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte"));
+            data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte", item));
         }
     }
     if (add_zero) data.add_byte(0);
@@ -271,7 +275,7 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
 int radix_of(std::string_view text) {
     text = trim_blanks(text);
     if (text == "10" || text == "16") return text == "10" ? 10 : 16;
-    fatal_error("Invalid radix '" + std::string(text) + "'");
+    fatal_error("Invalid radix '" + std::string(text) + "'", {}, text);
 }
 
 // SETRP expr / ASSUME RP:expr: -1 or NOTHING forgets the register pointer.
@@ -282,13 +286,14 @@ void assume_register_pointer(AssemblerContext& ctx, std::string_view expression)
         return;
     }
     const ZilogValue value = evaluate_zilog(ctx, expression);
-    if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME");
+    if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME", {}, expression);
     if (value.value == -1) {
         ctx.zilog.register_pointer = -1;
         return;
     }
     if (value.value < 0 || value.value > 255) {
-        fatal_error("value " + std::to_string(value.value) + " does not fit in a register address");
+        fatal_error("value " + std::to_string(value.value) + " does not fit in a register address",
+                    {}, expression);
     }
     ctx.zilog.register_pointer = static_cast<int>(value.value);
 }
@@ -297,10 +302,20 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
     const std::size_t colon = operands.find(':');
     if (colon == std::string_view::npos ||
         compare_ignoring_case(trim_blanks(operands.substr(0, colon)), "RP") != 0) {
-        fatal_error("ASSUME takes RP:value");
+        fatal_error("ASSUME takes RP:value", {}, operands);
     }
-    if (trim_blanks(operands.substr(colon + 1)).empty()) fatal_error("ASSUME takes RP:value");
+    if (trim_blanks(operands.substr(colon + 1)).empty()) {
+        fatal_error("ASSUME takes RP:value", {}, operands);
+    }
     assume_register_pointer(ctx, operands.substr(colon + 1));
+}
+
+// At the third operand.
+[[noreturn, gnu::cold, gnu::noinline]] void fail_too_many_operands(const ZilogFields& fields) {
+    OperandItems items(fields.rest);
+    items.next();
+    items.next();
+    fatal_error("Too many operands", {}, items.next());
 }
 
 LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
@@ -344,7 +359,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             break;
         case DIRECTIVE_ALIGN: {
             const std::uint16_t boundary = eval_known_in_pass1(ctx, operands);
-            if (boundary == 0) fatal_error("ALIGN needs a boundary above 0");
+            if (boundary == 0) fatal_error("ALIGN needs a boundary above 0", {}, operands);
             const auto pad =
                 static_cast<std::uint16_t>((boundary - ctx.location_counter % boundary) % boundary);
             reserve(ctx, pad, source, "ALIGN");
@@ -352,7 +367,9 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
         }
         case DIRECTIVE_CONST: {
             const std::size_t equals = operands.find('=');
-            if (equals == std::string_view::npos) fatal_error(".CONST takes NAME = value");
+            if (equals == std::string_view::npos) {
+                fatal_error(".CONST takes NAME = value", {}, operands);
+            }
             define_constant(ctx, required_name(trim_blanks(operands.substr(0, equals)), f.opcode),
                             operands.substr(equals + 1));
             list_line(ctx, source);
@@ -450,7 +467,7 @@ namespace {
     }
     if (const OpcodeEntry* entry = fields.instruction) {
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
-        if (fields.item_count > 2) fatal_error("Too many operands");
+        if (fields.item_count > 2) fail_too_many_operands(fields);
         assemble_operands(ctx, *entry, fields.items[0], fields.items[1], source);
         return LINE_DONE;
     }
