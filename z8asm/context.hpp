@@ -85,6 +85,9 @@ struct AssemblerContext {
     ZilogState zilog;
     SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;
+    // Definitions entered in pass 1 alone, which pass 2 sees from its first line on (DEF,
+    // FUNCTION): each may change what a line before it reads (the syntaxes; the replay reads it).
+    std::size_t early_definitions = 0;
     ObjectWriter object;  // open in pass 2 only (the driver)
     Warnings warnings;    // of the line being assembled (any module; the driver tells them)
     Replay replay;        // pass 1's bytes for pass 2 (the statements)

@@ -269,7 +269,6 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         }
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
-    if (ctx.pass == 1) ctx.replay.end_pass(table_history(ctx));
     source.close();
 }
 

@@ -121,6 +121,7 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
                 const std::string_view name = fields.next();
                 const std::string_view text = fields.next();
                 ctx.defines.add(name, text);
+                ++ctx.early_definitions;
             }
             list_line(ctx, source);
             break;

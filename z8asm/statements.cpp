@@ -2,6 +2,7 @@
 // data bytes, the location counter and the listing line.
 #include "statements.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -181,9 +182,12 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
         case CLASS_JP:
             // JP's indirect forms are rows of its pattern list. Its length follows from the form
             // of its first operand alone, 2 for those rows and 3 for any other text, so it is the
-            // same in both passes; in pass 2 a first operand of two is a condition name.
+            // same in both passes; in pass 2 a first operand of two is a condition name, so that
+            // pass 1 only sizes it, as it does every jump whose bytes pass 2 may make otherwise.
             if ((ctx.pass == 1 || operand2.empty()) && !is_plain_name(operand1)) {
-                if (auto indirect = encode_if_row(ctx, entry.patterns, operand1)) return indirect;
+                if (auto indirect = encode_if_row(ctx, entry.patterns, operand1)) {
+                    return operand2.empty() ? indirect : Encoding::sized(indirect->length);
+                }
             }
             return encode_jp(ctx, operand1, operand2);
         case CLASS_NONE:
@@ -216,7 +220,7 @@ void begin_pass(AssemblerContext& ctx) {
     ctx.scope.clear();
     ctx.cmos = ctx.options.cmos;
     ctx.syntax().begin_pass(ctx);
-    ctx.replay.start_pass(ctx.pass);
+    ctx.replay.start_pass(ctx.pass, table_history(ctx));
 }
 
 void list_line(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
@@ -227,10 +231,16 @@ void list_line(AssemblerContext& ctx, const ListingText& source, const std::uint
     ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + length);
 }
 
+void put_bytes(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
+               int count, std::uint16_t length) {
+    if (ctx.pass == 1) ctx.replay.offer(bytes, count, length);
+    ctx.object.emit_bytes(bytes, count);
+    warn_if_wrapped(ctx);
+    list_line(ctx, source, bytes, count, length);
+}
+
 void DataListing::add_byte(std::uint8_t value) {
-    if (ctx_.pass == 1) ctx_.replay.offer(REPLAY_BYTES, &value, 1);
     bytes_[count_++] = value;
-    ctx_.object.emit_byte(value);
     if (count_ == 3) end_line();
 }
 
@@ -238,8 +248,6 @@ void DataListing::add_word(std::uint16_t value) {
     finish();
     bytes_[0] = static_cast<std::uint8_t>(value >> 8);
     bytes_[1] = static_cast<std::uint8_t>(value & 0xFF);
-    if (ctx_.pass == 1) ctx_.replay.offer(REPLAY_WORDS, bytes_, 2);
-    ctx_.object.emit_bytes(bytes_, 2);
     count_ = 2;
     end_line();
 }
@@ -249,37 +257,19 @@ void DataListing::finish() {
 }
 
 void DataListing::end_line() {
-    warn_if_wrapped(ctx_);
-    list_line(ctx_, source_, bytes_, count_, static_cast<std::uint16_t>(count_));
+    put_bytes(ctx_, source_, bytes_, count_, static_cast<std::uint16_t>(count_));
     count_ = 0;
     source_.show = false;
 }
-
-namespace {
-
-[[gnu::always_inline]] inline void emit_encoding(AssemblerContext& ctx, const ListingText& source,
-                                                 const std::uint8_t* bytes, int count,
-                                                 std::uint16_t length, std::string_view operand1) {
-    ctx.object.emit_bytes(bytes, count);
-    warn_if_wrapped(ctx);
-    if (bytes[0] == OP_SRP && count == 2 && (bytes[1] & 0x0F) != 0) warn_srp(ctx, operand1);
-    list_line(ctx, source, bytes, count, length);
-}
-
-}  // namespace
 
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source) {
     const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
     if (!encoding) fail_refused(ctx, entry, operand1, operand2);
-    // Jumps take their pass-2 path whatever pass 1 made of them, but for JP with one operand:
-    // its bytes come from its indirect rows in both passes alike (JP @RR6), or only in pass 2.
-    const bool same_in_pass_2 = entry.instruction_class <= CLASS_NO_OPERAND ||
-                                (entry.instruction_class == CLASS_JP && operand2.empty());
-    if (ctx.pass == 1 && encoding->count != 0 && same_in_pass_2) {
-        ctx.replay.offer(REPLAY_INSTRUCTION, encoding->bytes, encoding->count);
+    put_bytes(ctx, source, encoding->bytes, encoding->count, encoding->length);
+    if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
+        warn_srp(ctx, operand1);
     }
-    emit_encoding(ctx, source, encoding->bytes, encoding->count, encoding->length, operand1);
 }
 
 bool replay_line(AssemblerContext& ctx, const Line& line) {
@@ -288,21 +278,11 @@ bool replay_line(AssemblerContext& ctx, const Line& line) {
     ctx.statement_address = ctx.location_counter;
     if (!replayed.label.empty()) define_label(ctx, replayed.label, ctx.location_counter);
     ListingText source{line};
-    if (replayed.kind == REPLAY_INSTRUCTION) {
-        const auto length = static_cast<std::uint16_t>(replayed.count);
-        emit_encoding(ctx, source, replayed.bytes, replayed.count, length, {});
-        return true;
+    for (int i = 0; i < replayed.count; i += replayed.group) {
+        const int count = std::min(replayed.group, replayed.count - i);
+        put_bytes(ctx, source, replayed.bytes + i, count, static_cast<std::uint16_t>(count));
+        source.show = false;
     }
-    DataListing data(ctx, source);
-    if (replayed.kind == REPLAY_BYTES) {
-        for (int i = 0; i < replayed.count; ++i) data.add_byte(replayed.bytes[i]);
-    } else {
-        for (int i = 0; i + 1 < replayed.count; i += 2) {
-            data.add_word(
-                static_cast<std::uint16_t>(replayed.bytes[i] << 8 | replayed.bytes[i + 1]));
-        }
-    }
-    data.finish();
     return true;
 }
 

@@ -32,16 +32,16 @@ inline LineResult process_line(AssemblerContext& ctx, const Line& line) {
 
 // What the replay compares before and after a line of pass 1.
 inline TableHistory table_history(const AssemblerContext& ctx) {
-    return {ctx.symbols.misses(),
-            ctx.symbols.revisions() + ctx.defines.size() + ctx.zilog.functions.size()};
+    return {ctx.symbols.misses(), ctx.symbols.revisions() + ctx.early_definitions};
 }
 
 // Pass 2: writes and lists the line from pass 1's record when that is sure to be what
 // assembling it gives; false when it must be assembled.
 bool replay_line(AssemblerContext& ctx, const Line& line);
 
-// Every line the statements see passes here in both passes: pass 1 logs it, pass 2 replays it
-// or assembles it. The statement is a parameter of the template, so that each syntax's
+// The replay's hook: every line the statements see passes here in both passes; pass 1 logs it,
+// pass 2 writes it from its record (replay_line) or assembles it. Besides, the replay only
+// hears of a line's bytes (put_bytes) and its label (define_label). The statement is a parameter of the template, so that each syntax's
 // instantiation calls its own directly and inlines it.
 using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
 template <StatementFunction statement>
@@ -82,6 +82,11 @@ struct ListingText {
     bool show = true;
 };
 
+// The one way a statement's bytes leave, count of them (none where pass 1 only sizes a jump)
+// in a listing line of length bytes: to the object writer, the listing and, in pass 1, the
+// replay's record.
+void put_bytes(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
+               int count, std::uint16_t length);
 // Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
 void list_line(AssemblerContext& ctx, const ListingText& source,
                const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0);

@@ -89,18 +89,24 @@ void NameIndex::grow() {
     }
 }
 
-std::uint16_t* SymbolTable::find(std::string_view name) {
+std::size_t SymbolTable::lookup(std::string_view name) const {
     const std::size_t index = names_.find(name);
     if (index == NameIndex::NOT_FOUND) {
         ++misses_;
-        return nullptr;
+    } else if (index + 1 == values_.size()) {
+        last_read_ = true;
     }
-    if (index + 1 == values_.size()) last_read_ = true;
-    return &values_[index];
+    return index;
+}
+
+std::uint16_t* SymbolTable::find(std::string_view name) {
+    const std::size_t index = lookup(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
 }
 
 const std::uint16_t* SymbolTable::find(std::string_view name) const {
-    return const_cast<SymbolTable&>(*this).find(name);
+    const std::size_t index = lookup(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
 }
 
 const std::uint16_t* SymbolTable::find_prefix(std::string_view text) const {

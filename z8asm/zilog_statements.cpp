@@ -244,6 +244,7 @@ void define_function(AssemblerContext& ctx, std::string_view name, std::string_v
     ExpressionFunction function{std::string(name), {}, std::string(items.back())};
     for (std::size_t i = 0; i + 1 < items.size(); ++i) function.parameters.emplace_back(items[i]);
     ctx.zilog.functions.push_back(std::move(function));
+    ++ctx.early_definitions;
 }
 
 // A quoted item that the quote ends is a string; 'A'+1 is an expression.
