@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -56,23 +57,9 @@ struct Options {
     bool cmos = false;  // --cpu=z86c: HALT, STOP, WDT and WDH from the first line
 };
 
-// NAME FUNCTION p1, ..., body: an expression with parameters (the Zilog syntax).
-struct ExpressionFunction {
-    std::string name;
-    std::vector<std::string> parameters;
-    std::string body;
-};
-
-// What the Zilog-syntax statements know beyond the native ones (the Zilog syntax module).
-struct ZilogState {
-    int register_pointer = -1;           // ASSUME RP / SETRP; -1 when the assembler may assume none
-    int radix = 10;                      // of plain numbers (RADIX)
-    std::vector<std::string> variables;  // names defined by SET, which SET may redefine
-    std::vector<ExpressionFunction> functions;  // defined in pass 1
-};
-
 struct AssemblerContext {
-    explicit AssemblerContext(std::ostream& console) : out(console) {}
+    explicit AssemblerContext(std::ostream& console)
+        : syntax_state(options.syntax->make_state()), out(console) {}
 
     const Syntax& syntax() const { return *options.syntax; }
 
@@ -82,7 +69,7 @@ struct AssemblerContext {
     std::uint16_t statement_address = 0;  // where the line's statement starts: "$" (the statements)
     ScopeName scope;                      // the last ordinary label, owner of local labels
     bool cmos = false;                    // the CMOS instructions are known (CPU, --cpu)
-    ZilogState zilog;
+    std::unique_ptr<SyntaxState> syntax_state;  // the reader's own (syntax.hpp)
     SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;
     // Definitions entered in pass 1 alone, which pass 2 sees from its first line on (DEF,

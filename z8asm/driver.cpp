@@ -316,6 +316,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
               std::ostream& err) {
     ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     for (const std::string& option : long_options) parse_long_option(ctx.options, option);
+    ctx.syntax_state = ctx.syntax().make_state();
     choose_paths(ctx.options, args[0]);
     const std::string default_output = ctx.options.output_path;
     if (!source.open(ctx.options.input_path)) {

@@ -207,6 +207,10 @@ Statement read_statement(const AssemblerContext&, std::string_view text) {
     return native_statement(text);
 }
 
+std::unique_ptr<SyntaxState> make_native_state() {
+    return nullptr;
+}
+
 void begin_native_pass(AssemblerContext&) {}
 
 std::optional<std::uint16_t> native_condition(std::string_view name) {
@@ -237,7 +241,7 @@ bool is_native_directive(std::string_view name) {
 
 // clang-format off
 const Syntax NATIVE_SYNTAX = {
-    assemble_statements, assemble_statement, read_statement, begin_native_pass,
+    assemble_statements, assemble_statement, read_statement, make_native_state, begin_native_pass,
     evaluate_native, classify_native_operand, index_paren, native_condition, is_native_local_name,
     native_structure_value, native_directive_name, is_native_directive,
 };

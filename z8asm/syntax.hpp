@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -48,6 +49,12 @@ struct StructureValue {
     std::string_view text;
 };
 
+// What a syntax's reader keeps through a run beyond the shared tables (the Zilog syntax's radix,
+// register pointer, variables and functions): its module makes it and alone reads it.
+struct SyntaxState {
+    virtual ~SyntaxState() = default;
+};
+
 struct Syntax {
     // The reader. assemble_lines takes the source's lines one statement after another until
     // one of them stops it; assemble_statement is one line of it (the tests'); read_statement
@@ -55,7 +62,8 @@ struct Syntax {
     StatementsStop (*assemble_lines)(AssemblerContext& ctx, SourceReader& source);
     LineResult (*assemble_statement)(AssemblerContext& ctx, const Line& line);
     Statement (*read_statement)(const AssemblerContext& ctx, std::string_view text);
-    // What a pass begins without (the Zilog syntax's radix and register pointer).
+    // The reader's state for a run (nullptr when it keeps none), and what a pass begins without.
+    std::unique_ptr<SyntaxState> (*make_state)();
     void (*begin_pass)(AssemblerContext& ctx);
 
     // Numbers, names and expressions: a word, or (pass 1) an undefined label counted as 0.

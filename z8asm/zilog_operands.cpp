@@ -385,7 +385,7 @@ private:
                 ++pos_;
                 return label_value(text_.substr(start, pos_ - start));
             }
-            return parse_number(token, ctx_.zilog.radix);
+            return parse_number(token, zilog_state(ctx_).radix);
         }
         if (is_name_start(c)) {
             const std::string_view name = read_name();
@@ -396,7 +396,7 @@ private:
     }
 
     const ExpressionFunction* find_function(std::string_view name) const {
-        for (const ExpressionFunction& function : ctx_.zilog.functions) {
+        for (const ExpressionFunction& function : zilog_state(ctx_).functions) {
             if (compare_ignoring_case(function.name, name) == 0) return &function;
         }
         return nullptr;
@@ -561,7 +561,7 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             }
         } else {
             const int radix = pos < text.size() && text[pos] == '%' ? 16
-                              : ctx.zilog.radix == 10                ? 10
+                              : zilog_state(ctx).radix == 10                ? 10
                                                                      : 0;
             if (radix == 0) return std::nullopt;
             const std::size_t first = radix == 16 ? pos + 1 : pos;
@@ -649,7 +649,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
                     static_cast<std::int16_t>(value.value & 0xFFFF), false};
-    const int rp = ctx.zilog.register_pointer;
+    const int rp = zilog_state(ctx).register_pointer;
     if (rp >= 0 && !value.undefined_label && value.value >= 0 && value.value <= 255 &&
         (value.value & 0xF0) == (rp & 0xF0)) {
         operand.group_register = static_cast<std::int8_t>(value.value & 0x0F);

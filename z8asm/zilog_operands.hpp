@@ -7,11 +7,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context.hpp"
 #include "values.hpp"
 
 namespace z8asm {
+
+// NAME FUNCTION p1, ..., body: an expression with parameters.
+struct ExpressionFunction {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string body;
+};
+
+// What the Zilog syntax's reader knows beyond the shared tables.
+struct ZilogState : SyntaxState {
+    int register_pointer = -1;           // ASSUME RP / SETRP; -1 when the assembler may assume none
+    int radix = 10;                      // of plain numbers (RADIX)
+    std::vector<std::string> variables;  // names defined by SET, which SET may redefine
+    std::vector<ExpressionFunction> functions;  // defined in pass 1
+};
+
+// The run's, which the Zilog syntax made (ZILOG_SYNTAX.make_state).
+inline ZilogState& zilog_state(const AssemblerContext& ctx) {
+    return static_cast<ZilogState&>(*ctx.syntax_state);
+}
 
 struct ZilogValue {
     std::int64_t value = 0;

@@ -212,7 +212,7 @@ void define_constant(AssemblerContext& ctx, std::string_view name, std::string_v
 }
 
 bool is_variable(const AssemblerContext& ctx, std::string_view name) {
-    for (const std::string& variable : ctx.zilog.variables) {
+    for (const std::string& variable : zilog_state(ctx).variables) {
         if (variable == name) return true;
     }
     return false;
@@ -227,7 +227,7 @@ void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view
         return;
     }
     ctx.symbols.define(name, value);
-    ctx.zilog.variables.emplace_back(name);
+    zilog_state(ctx).variables.emplace_back(name);
 }
 
 void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
@@ -236,14 +236,14 @@ void define_function(AssemblerContext& ctx, std::string_view name, std::string_v
     if (items.empty() || items.back().empty()) {
         fatal_error("FUNCTION needs an expression", {}, items.empty() ? operands : items.back());
     }
-    for (const ExpressionFunction& function : ctx.zilog.functions) {
+    for (const ExpressionFunction& function : zilog_state(ctx).functions) {
         if (compare_ignoring_case(function.name, name) == 0) {
             fatal_error("Duplicate function", {}, name);
         }
     }
     ExpressionFunction function{std::string(name), {}, std::string(items.back())};
     for (std::size_t i = 0; i + 1 < items.size(); ++i) function.parameters.emplace_back(items[i]);
-    ctx.zilog.functions.push_back(std::move(function));
+    zilog_state(ctx).functions.push_back(std::move(function));
     ++ctx.early_definitions;
 }
 
@@ -283,20 +283,20 @@ int radix_of(std::string_view text) {
 void assume_register_pointer(AssemblerContext& ctx, std::string_view expression) {
     expression = trim_blanks(expression);
     if (compare_ignoring_case(expression, "NOTHING") == 0) {
-        ctx.zilog.register_pointer = -1;
+        zilog_state(ctx).register_pointer = -1;
         return;
     }
     const ZilogValue value = evaluate_zilog(ctx, expression);
     if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME", {}, expression);
     if (value.value == -1) {
-        ctx.zilog.register_pointer = -1;
+        zilog_state(ctx).register_pointer = -1;
         return;
     }
     if (value.value < 0 || value.value > 255) {
         fatal_error("value " + std::to_string(value.value) + " does not fit in a register address",
                     {}, expression);
     }
-    ctx.zilog.register_pointer = static_cast<int>(value.value);
+    zilog_state(ctx).register_pointer = static_cast<int>(value.value);
 }
 
 void assume(AssemblerContext& ctx, std::string_view operands) {
@@ -384,7 +384,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             list_line(ctx, source);
             break;
         case DIRECTIVE_RADIX:
-            ctx.zilog.radix = radix_of(operands);
+            zilog_state(ctx).radix = radix_of(operands);
             list_line(ctx, source);
             break;
         case DIRECTIVE_SETRP:
@@ -489,9 +489,13 @@ Statement read_statement(const AssemblerContext& ctx, std::string_view text) {
     return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
 }
 
+std::unique_ptr<SyntaxState> make_zilog_state() {
+    return std::make_unique<ZilogState>();
+}
+
 void begin_zilog_pass(AssemblerContext& ctx) {
-    ctx.zilog.register_pointer = -1;
-    ctx.zilog.radix = 10;
+    zilog_state(ctx).register_pointer = -1;
+    zilog_state(ctx).radix = 10;
 }
 
 // The whole operand text, read by the Zilog syntax's rules.
@@ -520,7 +524,8 @@ StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& so
 
 // clang-format off
 const Syntax ZILOG_SYNTAX = {
-    assemble_zilog_statements, assemble_zilog_statement, read_statement, begin_zilog_pass,
+    assemble_zilog_statements, assemble_zilog_statement, read_statement, make_zilog_state,
+    begin_zilog_pass,
     evaluate_zilog_word, classify_zilog_operand, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
     zilog_structure_value, zilog_directive_name, is_zilog_directive,
 };
