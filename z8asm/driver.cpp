@@ -211,8 +211,8 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-[[gnu::noinline]] void tell_warnings(AssemblerContext& ctx, const SourceReader& source,
-                                     const Line& line, std::ostream& err) {
+void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
+                   std::ostream& err) {
     for (const Warning& warning : ctx.warnings.take()) {
         if (ctx.options.warnings_fatal) {
             throw FatalError("Warning treated as an error: " + warning.message, warning.message,
@@ -222,10 +222,9 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-// The steps of run_pass that few lines take, out of line: the loop over plain statements stays
-// small enough for the statements to inline into it.
-[[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
-                                           Structure& structure, const Line& line) {
+// A line the syntax's statements left to the structure.
+void take_structure_line(AssemblerContext& ctx, SourceReader& source, Structure& structure,
+                         const Line& line) {
     const Statement statement = ctx.syntax().read_statement(ctx, line.text);
     if (!structure.take_line(ctx, source, line, statement)) {
         fail_unknown_opcode(ctx, statement.opcode);
@@ -233,7 +232,7 @@ void define_constants(AssemblerContext& ctx) {
 }
 
 // False at the end of the source itself.
-[[gnu::noinline]] bool leave_level(SourceReader& source, const Structure& structure) {
+bool leave_level(SourceReader& source, const Structure& structure) {
     structure.level_ends(source);
     return source.leave();
 }

@@ -68,20 +68,19 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
     return value;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_undefined(std::string_view name) {
+[[noreturn]] void fail_undefined(std::string_view name) {
     fatal_error("Undefined Label", "undefined label " + in_quotes(name), name);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_invalid_constant(std::string_view rest) {
+[[noreturn]] void fail_invalid_constant(std::string_view rest) {
     if (rest.empty()) fatal_error("Invalid constant", "a number or label is missing", rest);
     fatal_error("Invalid constant", in_quotes(rest) + " is no number or label", rest);
 }
 
 // A constant followed by text that the term reader passes over: the number means something
 // other than it seems to.
-[[gnu::cold, gnu::noinline]] void warn_skipped_text(const AssemblerContext& ctx,
-                                                    std::string_view term, std::size_t len,
-                                                    std::uint16_t value) {
+void warn_skipped_text(const AssemblerContext& ctx, std::string_view term, std::size_t len,
+                       std::uint16_t value) {
     while (term.size() > len && (term.back() == ' ' || term.back() == '\t')) term.remove_suffix(1);
     if (term.size() == len) return;  // blanks only
     const std::string_view skipped = term.substr(len);

@@ -15,10 +15,8 @@ namespace z8asm {
 class FieldReader {
 public:
     explicit FieldReader(std::string_view text) : text_(text) {}
-    // The next field, ended by a blank, comma, tab or ";"; empty when there is none. Inlined
-    // into its callers: every field of every line is read through it, and as a call it costs a
-    // quarter of the time of a line of comment.
-    [[gnu::always_inline]] std::string_view next() { return next_until(FIELD_END, false); }
+    // The next field, ended by a blank, comma, tab or ";"; empty when there is none.
+    std::string_view next() { return next_until(FIELD_END, false); }
     // A DB item: blanks do not end it, nor does anything inside a quoted string.
     std::string_view next_data_item() { return next_until(DATA_ITEM_END, true); }
     // Whether only blanks and a comment are left.
@@ -38,7 +36,7 @@ private:
     static constexpr CharSet FIELD_END{" ,\t\n;'"};
     static constexpr CharSet DATA_ITEM_END{",\t\n;'"};
 
-    [[gnu::always_inline]] std::string_view next_until(const CharSet& ends, bool strings) {
+    std::string_view next_until(const CharSet& ends, bool strings) {
         std::size_t pos = pos_;
         while (pos < text_.size() && SEPARATORS.contains(text_[pos])) ++pos;
         const std::size_t start = pos;

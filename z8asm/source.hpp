@@ -176,9 +176,8 @@ private:
 
     const Line* next_line_slowly();
     const Line* next_file_line(Level& level);
-    // Out of line, so that the loop that finds line ends keeps its registers.
-    [[noreturn, gnu::cold, gnu::noinline]] void fail_line_too_long(const Level& level);
-    [[noreturn, gnu::cold, gnu::noinline]] void fail_expansion_too_large() const;
+    [[noreturn]] void fail_line_too_long(const Level& level);
+    [[noreturn]] void fail_expansion_too_large() const;
     bool fill(Level& level);
     void keep_current_text();
     void pop_level();

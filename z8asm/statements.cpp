@@ -19,12 +19,10 @@ namespace z8asm {
 
 namespace {
 
-
-// Out of line: every line passes through list_line, few of them print. The line is built in
-// one buffer and handed to the stream's buffer whole: a listing is as long as the source.
-[[gnu::noinline]] void print_listing_line(std::ostream& out, std::uint16_t address,
-                                          const ListingText& source, const std::uint8_t* bytes,
-                                          int count, std::uint16_t length) {
+// The line is built in one buffer and handed to the stream's buffer whole: a listing is as long
+// as the source.
+void print_listing_line(std::ostream& out, std::uint16_t address, const ListingText& source,
+                        const std::uint8_t* bytes, int count, std::uint16_t length) {
     if (!out.good()) return;
     // Address, blank, up to eight bytes of three characters, up to eleven blanks.
     char head[4 + 1 + 8 * 3 + 11];
@@ -63,8 +61,8 @@ namespace {
     if (out.rdbuf()->sputn(line, written) != written) out.setstate(std::ios::badbit);
 }
 
-[[gnu::cold, gnu::noinline]] void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from,
-                                                     std::uint16_t to, std::string_view directive) {
+void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t to,
+                        std::string_view directive) {
     // Pass 1 reads warnings only for the replay, which never takes these lines.
     if (ctx.pass != 2 || !ctx.warnings.active() || to >= from ||
         !ctx.object.written_between(to, from)) {
@@ -78,11 +76,9 @@ namespace {
 
 // Why no form of the instruction fits, for the error line: a value too large for its field
 // (at then names its operand), or the operands as written.
-[[gnu::cold, gnu::noinline]] std::string refusal_detail(const AssemblerContext& ctx,
-                                                        const OpcodeEntry& entry,
-                                                        std::string_view operand1,
-                                                        std::string_view operand2,
-                                                        std::string_view& at) {
+std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                           std::string_view operand1, std::string_view operand2,
+                           std::string_view& at) {
     at = operand1;
     for (std::string_view operand : {operand1, operand2}) {
         if (operand.size() < 2 || operand[0] != '#') continue;
@@ -102,17 +98,15 @@ namespace {
     return detail;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_refused(const AssemblerContext& ctx,
-                                                         const OpcodeEntry& entry,
-                                                         std::string_view operand1,
-                                                         std::string_view operand2) {
+[[noreturn]] void fail_refused(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                               std::string_view operand1, std::string_view operand2) {
     std::string_view at;
     std::string detail = refusal_detail(ctx, entry, operand1, operand2, at);
     throw FatalError("Syntax Error .. Unable to evaluate..", std::move(detail), at);
 }
 
 // Text the instruction does not read: an operand too many, or what follows a blank.
-[[gnu::cold, gnu::noinline]] void warn_srp(AssemblerContext& ctx, std::string_view operand) {
+void warn_srp(AssemblerContext& ctx, std::string_view operand) {
     ctx.warnings.warn(
         "SRP " + in_quotes(operand) + ": the low nibble of the register pointer is not zero",
         operand);
@@ -120,8 +114,7 @@ namespace {
 
 // A label met again in pass 2 must stand where pass 1 put it: else some instruction between
 // took another length in pass 2, and every address after it would be wrong.
-[[noreturn, gnu::cold, gnu::noinline]] void fail_phase(std::string_view name, std::uint16_t value,
-                                                       std::uint16_t now) {
+[[noreturn]] void fail_phase(std::string_view name, std::uint16_t value, std::uint16_t now) {
     char detail[64];
     std::snprintf(detail, sizeof detail, "' is at %04X in pass 2 but %04X in pass 1", now, value);
     fatal_error("Phase error", "phase error: label '" + std::string(name) + detail, name);
@@ -139,8 +132,7 @@ void warn_if_wrapped(AssemblerContext& ctx) {
     if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_forward_reference(const AssemblerContext& ctx,
-                                                                   std::string_view text) {
+[[noreturn]] void fail_forward_reference(const AssemblerContext& ctx, std::string_view text) {
     const std::string_view name = first_undefined_name(ctx.symbols, text);
     fatal_error(
         "Forward reference in ORG, DS or EQU",
@@ -355,7 +347,7 @@ void fail_unknown_line(AssemblerContext& ctx, const Line& line) {
     fail_unknown_opcode(ctx, ctx.syntax().read_statement(ctx, line.text).opcode);
 }
 
-[[gnu::cold]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
+void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
     fatal_error("** syntax **", in_quotes(opcode) + " is not a mnemonic, directive or macro",
                 opcode);

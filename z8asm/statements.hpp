@@ -41,11 +41,12 @@ bool replay_line(AssemblerContext& ctx, const Line& line);
 
 // The replay's hook: every line the statements see passes here in both passes; pass 1 logs it,
 // pass 2 writes it from its record (replay_line) or assembles it. Besides, the replay only
-// hears of a line's bytes (put_bytes) and its label (define_label). The statement is a parameter of the template, so that each syntax's
-// instantiation calls its own directly and inlines it.
+// hears of a line's bytes (put_bytes) and its label (define_label). The statement is a
+// parameter of the template, so that each syntax's instantiation calls its own directly and
+// inlines it.
 using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
 template <StatementFunction statement>
-[[gnu::always_inline]] inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
+inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
     if (ctx.pass == 2) return replay_line(ctx, line) ? LINE_DONE : statement(ctx, line);
     ctx.replay.begin_line(table_history(ctx));
     const LineResult result = statement(ctx, line);

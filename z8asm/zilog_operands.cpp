@@ -93,6 +93,9 @@ struct WorkingRegister {
     int number = 0;
 };
 
+// Inlined into each of its callers, where every operand passes: left to the compiler, the
+// release build's choices cost 0.3% more instructions on the Zilog-syntax program and, through
+// what it then inlines elsewhere, 1.5% on the native ones (cachegrind).
 [[gnu::always_inline]] inline WorkingRegister working_register(std::string_view text) {
     // Most operands show by their size or first letter that they are none.
     const std::size_t n = text.size();
@@ -481,13 +484,12 @@ private:
     bool undefined_label_ = false;
 };
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_range(std::int64_t value, const char* what,
-                                                       std::string_view at) {
+[[noreturn]] void fail_range(std::int64_t value, const char* what, std::string_view at) {
     fatal_error("value " + std::to_string(value) + " does not fit in " + what, {}, at);
 }
 
 // Fatal unless an undefined label (pass 1) or low <= value <= high; at is the text the value
-// was read from. Inline, with the error out of line: every operand's value passes here.
+// was read from.
 inline void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high,
                         const char* what, std::string_view at) {
     if (!value.undefined_label && (value.value < low || value.value > high)) {

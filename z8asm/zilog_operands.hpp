@@ -71,10 +71,8 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.
 std::optional<std::uint8_t> find_control_register(std::string_view name);
 
-// The text without blanks and tabs at both ends. Inlined: a Zilog-syntax operand passes
-// through it three or four times, nearly always with no blank to take, and as a call it cost
-// a twentieth of such an assembly.
-[[gnu::always_inline]] inline std::string_view trim_blanks(std::string_view text) {
+// The text without blanks and tabs at both ends.
+inline std::string_view trim_blanks(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;

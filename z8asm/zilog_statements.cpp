@@ -312,7 +312,7 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
 }
 
 // At the third operand.
-[[noreturn, gnu::cold, gnu::noinline]] void fail_too_many_operands(const ZilogFields& fields) {
+[[noreturn]] void fail_too_many_operands(const ZilogFields& fields) {
     OperandItems items(fields.rest);
     items.next();
     items.next();
@@ -455,7 +455,7 @@ std::string_view zilog_operand_text(const ZilogFields& fields) {
 
 namespace {
 
-[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
+inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     ctx.statement_address = ctx.location_counter;
     const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
