@@ -18,7 +18,8 @@
 namespace z8asm {
 
 // The last ordinary label's name, which local labels belong to. Every labelled line sets it:
-// a short name is kept in place, where copied into a std::string it cost 1.3% of an assembly.
+// a short name is kept in place, where copied into a std::string it cost 0.7% more
+// instructions of an assembly (cachegrind on the benchmark's programs).
 class ScopeName {
 public:
     void assign(std::string_view name) {
@@ -93,11 +94,13 @@ inline bool classify_operand(const AssemblerContext& ctx, std::string_view text,
     return ctx.syntax().classify_operand(ctx, text, result, names_are_labels);
 }
 // Most operands hold no "(", and so no index in any syntax: told inline, where asking the
-// syntax for every operand of two cost 1% of a Zilog-syntax assembly.
+// syntax for every operand of two cost the native syntax 2.4% more instructions of an
+// assembly (and saved the Zilog one 0.6%).
 inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
-    bool paren = false;
-    for (const char c : operand) paren = paren || c == '(';
-    return paren ? ctx.syntax().index_paren(operand) : std::string_view::npos;
+    for (const char c : operand) {
+        if (c == '(') return ctx.syntax().index_paren(operand);
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace z8asm

@@ -12,9 +12,8 @@
 namespace z8asm {
 
 // Up to four decimal digits, or "$" and up to four hex digits, and nothing else: the value the
-// evaluator gives them. Most operands are one such number (R12, #$3F, $1234); read at once,
-// here and by the classifier, they take a tenth less of a whole assembly than through the term
-// reader.
+// evaluator gives them. Most operands are one such number (R12, #$3F, $1234); through the term
+// reader they cost a native-syntax assembly 6% more instructions.
 inline std::optional<std::uint16_t> plain_number(std::string_view text) {
     const int radix = !text.empty() && text[0] == '$' ? 16 : 10;
     const std::size_t first = radix == 16 ? 1 : 0;

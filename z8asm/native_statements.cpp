@@ -140,8 +140,8 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
 }  // namespace
 
 PseudoOp find_pseudo_op(std::string_view name) {
-    // Every DB, DW and EQU asks, and every macro call: by key, where comparing spellings cost
-    // about 160 instructions a line.
+    // Every DB, DW and EQU asks, and every macro call: by key, where comparing spellings cost a
+    // program that calls macros 2% more instructions.
     const Named<PseudoOp>* pseudo = find_named(PSEUDO_OPS, name);
     return pseudo != nullptr ? pseudo->value : PSEUDO_NONE;
 }

@@ -14,8 +14,7 @@ constexpr int GROUP_SHIFT = 5;  // the group less one, 0 to 2
 constexpr std::uint8_t COUNT_MASK = 0x1F;
 
 // 64 bits, so that a line rewritten between the passes keeps its hash about once in 10^19.
-// Every line is hashed in both passes: whole words are read without the checks of a word's
-// end, which took 1% off an assembly.
+// Every line is hashed in both passes, a whole word at a time.
 std::uint64_t text_hash(std::string_view text) {
     std::uint64_t h = 0xCBF29CE484222325u ^ text.size();
     const char* p = text.data();

@@ -1,12 +1,12 @@
 // Pass 2 from what pass 1 learned: the bytes of the lines that cannot come out otherwise in
-// pass 2, so that pass 2 writes them without reading their operands again. It takes about a
-// third off the benchmark's million-line programs, in both syntaxes and with macros; without it
-// z8asm is less than four times as fast as GNU as on the same lines.
+// pass 2, so that pass 2 writes them without reading their operands again. It takes a quarter
+// of the instructions off the benchmark's programs in both syntaxes, a fifth with macros
+// (cachegrind); without it z8asm is less than four times as fast as GNU as on the same lines.
 //
 // A line's bytes depend on its text, its address and what the tables hold when it is read.
 // Both passes read the same lines in the same order, so pass 1 logs one record per line the
 // statements see, and pass 2 takes them in turn. A line is logged with its bytes only when
-// pass 2 must give the same: an instruction (no jump: pass 1 only sizes those), DB or DW, at
+// pass 2 must give the same: its bytes all known in pass 1 (no jump it only sizes), at
 // most one plain label, whose operands found every name they looked up (no forward reference),
 // that raised no warning (pass 1 reads warnings too, and drops them), and after which no table
 // changed a thing an earlier line may have read (a DEF, an EQU of a label already read, a

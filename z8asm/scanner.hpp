@@ -57,7 +57,7 @@ bool strip_label_colon(std::string_view& field);
 // Replaces an operand that names a DEF by its text (when the operand goes on past the name,
 // storage then holds the new text). The text is valid until the next DEF is added.
 // Inline up to the table's first test, which nearly every operand fails: as two calls per
-// instruction it cost a fiftieth of a program's time.
+// instruction it cost 2% more instructions of a native-syntax assembly.
 void put_define(const DefineMatch& match, std::string_view& operand, std::string& storage);
 inline void substitute_define(const DefineTable& defines, std::string_view& operand,
                               std::string& storage) {

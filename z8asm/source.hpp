@@ -99,7 +99,7 @@ public:
     // its end (a source cut short must not pass for a shorter one) or a line is too long.
     const Line* next_line() {
         // A line of the file being read that lies whole in its buffer, inline: that is nearly
-        // every line, and as a call it cost a twentieth of an assembly.
+        // every line, and as a call it cost 3.5% more instructions of an assembly.
         if (top_is_file_) {
             Level& level = *top_;
             const char* start = level.buffer.data() + level.pos;

@@ -57,7 +57,7 @@ inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
 
 // Assembles the source's lines, one statement after another, until one of those stops. Each
 // syntax instantiates it beside its statement, so that the one inlines into the other: as a
-// call per line the statement cost a tenth of an assembly.
+// call per line the statement cost a Zilog-syntax assembly 1.3% more instructions.
 template <StatementFunction statement>
 inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source) {
     while (const Line* line = source.next_line()) {

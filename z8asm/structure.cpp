@@ -221,12 +221,8 @@ StructureOp find_structure_op(std::string_view name) {
     if (first != 'I' && first != 'E' && first != 'M' && first != 'L' && first != 'R') {
         return STRUCTURE_NONE;
     }
-    // The length first: a macro call asks twice, for its name and its first operand, and
-    // comparing the spellings alone cost a fiftieth of a program that calls macros.
     for (const auto& row : STRUCTURE_OPS) {
-        if (name.size() == row.name.size() && compare_ignoring_case(name, row.name) == 0) {
-            return row.op;
-        }
+        if (compare_ignoring_case(name, row.name) == 0) return row.op;
     }
     return STRUCTURE_NONE;
 }

@@ -217,7 +217,7 @@ private:
 
     // The operator at the cursor, or nullptr; a word operator only as a whole name.
     // Most terms end the operand, so the end is tested first; a symbol is compared only with
-    // the operators it starts, where the whole table cost about 200 instructions an operator.
+    // the operators it starts.
     const auto* peek_operator() {
         using Entry = decltype(&OPERATORS[0]);
         skip_blanks();
@@ -531,8 +531,8 @@ namespace {
 
 // Plain terms joined by "+" and "-" without blanks (COUNT, %20, TABLE+1): label names, and
 // decimal or %-hex numbers of up to four digits; the value the parser would give, left to
-// right, read in one scan. Most operands are one such term; read at once, a Zilog-syntax
-// assembly of the benchmark's program takes a fifth less time. HIGH and LOW are operators
+// right, read in one scan. Most operands are one such term: through the parser a Zilog-syntax
+// assembly of the benchmark's program takes 13% more instructions. HIGH and LOW are operators
 // wherever they stand in a longer text.
 std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_view text) {
     if (text.empty() || text.size() > 32) return std::nullopt;
@@ -660,7 +660,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     return true;
 }
 
-std::size_t find_zilog_index_paren(std::string_view operand) {
+std::size_t zilog_index_paren(std::string_view operand) {
     while (!operand.empty() && is_blank(operand.back())) operand.remove_suffix(1);
     if (operand.size() < 4 || operand.back() != ')') return std::string_view::npos;
     const std::size_t open = operand.rfind('(');

@@ -54,16 +54,8 @@ std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string
 bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
                             bool names_are_labels = true);
 // Position of the "(" of an index expr(rN), or npos: parentheses that do not hold a working
-// register after a base are grouping. Inline up to the test that nearly every operand fails
-// (an index holds four characters or more and ends in ")", blanks aside): as a call, every
-// operand of two cost 1% of the instructions of a Zilog-syntax assembly (release build).
-std::size_t find_zilog_index_paren(std::string_view operand);
-inline std::size_t zilog_index_paren(std::string_view operand) {
-    if (operand.size() < 4) return std::string_view::npos;
-    const char last = operand.back();
-    if (last != ')' && last != ' ' && last != '\t') return std::string_view::npos;
-    return find_zilog_index_paren(operand);
-}
+// register after a base are grouping.
+std::size_t zilog_index_paren(std::string_view operand);
 // A local label: ".name", "n$" (digits, then "$") and "__name".
 bool is_zilog_local_name(std::string_view name);
 // The native condition names and T (always), F (never).

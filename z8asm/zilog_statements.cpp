@@ -129,9 +129,8 @@ const char* item_end(const char* p, const char* end) {
     }
 }
 
-// The items of an operand text, cut by item_end, without their blanks. Over two pointers,
-// with the blanks taken off as the scan passes: with offsets and a trim of each item, the
-// cutting of a line cost 5% more instructions of a Zilog-syntax assembly.
+// The items of an operand text, cut by item_end, without their blanks, taken off as the scan
+// passes.
 class OperandItems {
 public:
     explicit OperandItems(std::string_view text)
