@@ -18,11 +18,12 @@ namespace fs = std::filesystem;
 
 using IncludeGraph = std::map<std::string, std::vector<std::string>>;
 
-// Each file of the folder, with the project headers it names in #include "...".
+// Each file of the folder and its subfolders, with the project headers it names in
+// #include "...".
 IncludeGraph include_graph(const fs::path& folder) {
     const std::regex include_line(R"re(^\s*#\s*include\s*"([^"]+)")re");
     IncludeGraph graph;
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".hpp") continue;
         std::vector<std::string>& includes = graph[entry.path().filename().string()];

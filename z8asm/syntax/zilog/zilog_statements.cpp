@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
 #include "text.hpp"
