@@ -44,6 +44,8 @@ const WarningCase WARNING_CASES[] = {
      "1:6: warning: operand 'R1' is one too many: NOP takes none; it is ignored"},
     {"\tINCW RR2\n", "\tINCW RR3\n",
      "1:7: warning: odd register pair 'RR3': a pair starts at an even register"},
+    {"\tDEF P RR2\n\tINCW P\n", "\tDEF P RR3\n\tINCW P\n",
+     "2:7: warning: odd register pair 'RR3': a pair starts at an even register"},
     {"\tLDCI @RR4,@R2\n", "\tLDC R1,@RR5\n",
      "1:9: warning: odd register pair '@RR5': a pair starts at an even register"},
     {"\tSRP #$30\n", "\tSRP #$31\n",
@@ -254,8 +256,7 @@ const ColumnCase COLUMN_CASES[] = {
     {"zilog", "        ld r0,#1/0\n", 9, "1:16: error: Division by zero"},
     {"zilog", "        ld r1,#foo(1)\n", 9, "1:16: error: Unknown function 'foo'"},
     // An error inside a function's body names the call.
-    {"zilog", "f       function x, x/0\n        ld r1,#f(1)\n", 9,
-     "2:16: error: Division by zero"},
+    {"zilog", "f       function x, x/0\n        ld r1,#f(1)\n", 9, "2:16: error: Division by zero"},
     {"zilog", "        cpu z99\n", 9, "1:13: error: Unknown CPU 'z99'"},
     {"zilog", "        radix 12\n", 9, "1:15: error: Invalid radix '12'"},
     {"zilog", "        setrp 300h\n", 9,
@@ -271,6 +272,9 @@ const ColumnCase COLUMN_CASES[] = {
     {"native", "\tLD R1,R:$10(R16)\n", 2, "1:14: error: source INDEX must be working reg."},
     {"native", "\tLD R:$10(R2),R:5\n", 2, "1:15: error: source must be working reg."},
     {"native", "\tCPU Z99\n", 2, "1:6: error: Unknown CPU 'Z99'"},
+    // In a DEF's text: at the DEF's name in the line.
+    {"native", "\tDEF BIG #300\n\tLD R3,BIG\n", 2, "2:8: error: value 300 does not fit in a byte"},
+    {"native", "\tDEF TO NOWHERE\n\tJP TO\n", 2, "2:5: error: undefined label 'NOWHERE'"},
 };
 
 TEST(Diagnostics, EachErrorNamesTheColumnOfWhatIsAtFault) {

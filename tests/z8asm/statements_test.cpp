@@ -1,10 +1,10 @@
 // Whole statements through both passes: labels, pseudo-ops, the listing and fatal errors.
-#include "native_statements.hpp"
 #include "statements.hpp"
 
 #include <gtest/gtest.h>
 
 #include "asm_test_support.hpp"
+#include "native_statements.hpp"
 
 namespace {
 

@@ -30,6 +30,12 @@ public:
         if (active_) pending_.push_back({std::move(message), at});
     }
     bool pending() const { return !pending_.empty(); }
+    // Each pending warning's piece of text becomes where(piece): what a reader put in place of
+    // the line's text is told at the line's text.
+    template <typename Where>
+    void point_at(const Where& where) const {
+        for (Warning& warning : pending_) warning.at = where(warning.at);
+    }
     std::vector<Warning> take() const { return std::move(pending_); }
 
 private:

@@ -3,6 +3,7 @@
 // statements' shared steps.
 #include "native_statements.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "expr.hpp"
@@ -54,6 +55,33 @@ constexpr Named<PseudoOp> PSEUDO_OPS[] = {
                 name);
 }
 
+// An operand as assembled, a DEF's text in place of its name, and as written in the line.
+struct DefinedOperand {
+    std::string_view text, written;
+};
+
+// What is told about a DEF's text points at its name in the line.
+void assemble_defined(AssemblerContext& ctx, const OpcodeEntry& entry, DefinedOperand operand1,
+                      DefinedOperand operand2, const ListingText& source) {
+    const auto written = [&](std::string_view at) {
+        for (const DefinedOperand& operand : {operand1, operand2}) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(operand.text.data());
+            const auto point = reinterpret_cast<std::uintptr_t>(at.data());
+            if (operand.text.data() != operand.written.data() && at.data() != nullptr &&
+                point >= begin && point <= begin + operand.text.size()) {
+                return operand.written;
+            }
+        }
+        return at;
+    };
+    try {
+        assemble_operands(ctx, entry, operand1.text, operand2.text, source);
+    } catch (const FatalError& error) {
+        throw FatalError(error.what(), error.detail(), written(error.at()), error.site());
+    }
+    ctx.warnings.point_at(written);
+}
+
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
                           const ListingText& source) {
     std::string_view operand1 = fields.next();
@@ -66,9 +94,14 @@ void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, Field
          (!operand2.empty() && entry.instruction_class == CLASS_ONE_OPERAND))) {
         warn_unread_operands(ctx, entry, fields, operand1, operand2);
     }
+    const std::string_view written1 = operand1, written2 = operand2;
     std::string operand1_text, operand2_text;
     substitute_define(ctx.defines, operand1, operand1_text);
     substitute_define(ctx.defines, operand2, operand2_text);
+    if (operand1.data() != written1.data() || operand2.data() != written2.data()) {
+        assemble_defined(ctx, entry, {operand1, written1}, {operand2, written2}, source);
+        return;
+    }
     assemble_operands(ctx, entry, operand1, operand2, source);
 }
 
