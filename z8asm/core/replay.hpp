@@ -1,7 +1,8 @@
 // Pass 2 from what pass 1 learned: the bytes of the lines that cannot come out otherwise in
-// pass 2, so that pass 2 writes them without reading their operands again. It takes a quarter
-// of the instructions off the benchmark's programs in both syntaxes, a fifth with macros
-// (cachegrind); without it z8asm is less than four times as fast as GNU as on the same lines.
+// pass 2, so that pass 2 writes them without reading their operands again. It takes a fifth
+// off the time of the benchmark's million-line programs in both syntaxes, a sixth with macros
+// (a quarter of the instructions, a fifth); without it z8asm is less than four times as fast
+// as GNU as on the same lines.
 //
 // A line's bytes depend on its text, its address and what the tables hold when it is read.
 // Both passes read the same lines in the same order, so pass 1 logs one record per line the
