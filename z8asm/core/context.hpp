@@ -1,5 +1,6 @@
-// The state of one assembler run that outlives a line: the run's options, its tables, the
-// location counter and the object writer. Each part belongs to the module that changes it.
+// The state of one assembler run that outlives a line: the run's options and syntax, its
+// tables, the location counter and the object writer. Each part belongs to the module that
+// changes it.
 #pragma once
 
 #include <cstdint>
