@@ -30,6 +30,12 @@ public:
         if (active_) pending_.push_back({std::move(message), at});
     }
     bool pending() const { return !pending_.empty(); }
+    // Each pending warning's piece of text becomes where(piece): what a reader put in place of
+    // the line's text is told at the line's text.
+    template <typename Where>
+    void point_at(const Where& where) const {
+        for (Warning& warning : pending_) warning.at = where(warning.at);
+    }
     std::vector<Warning> take() const { return std::move(pending_); }
 
 private:
@@ -37,8 +43,19 @@ private:
     mutable std::vector<Warning> pending_;
 };
 
-// 1-based column of at within the line's text; the first non-blank column when at lies
-// elsewhere (a DEF's text, a message about the whole line).
+// Where a piece of a line stands: its file, its line and its first and last column, 1-based
+// (an empty piece ends one column before it starts). The piece itself travels as a view into
+// the line's text, a pointer and a length, and its columns are worked out only here, when a
+// message is told. A piece that lies elsewhere (a DEF's text, a FUNCTION's body, a message about
+// the whole line) stands for the line from its first non-blank column.
+struct Span {
+    std::string_view file;
+    long line = 0;
+    int first_column = 1;
+    int last_column = 0;
+};
+Span span_of(const Line& line, std::string_view at);
+// Its first column.
 int column_of(const Line& line, std::string_view at);
 
 // "FILE:LINE:COL: KIND: MESSAGE" for the line, then the notes for the levels below it.

@@ -75,9 +75,14 @@ private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
+    // The index of the name, or NOT_FOUND; counts a miss.
+    std::size_t lookup(std::string_view name) const;
+
     std::size_t revisited_ = 0;  // the index pass 2 expects next
-    std::size_t misses_ = 0, revisions_ = 0;
-    bool last_read_ = false;  // the label defined last was found since
+    // A lookup's record of what it read, which a const lookup keeps too.
+    mutable std::size_t misses_ = 0;
+    mutable bool last_read_ = false;  // the label defined last was found since
+    std::size_t revisions_ = 0;
 };
 
 // A define found at the start of an operand, with the operand's rest from its first operator.
@@ -113,8 +118,9 @@ private:
     bool has_empty_name_ = false;
 };
 
-// A local label: ".name", and in the Zilog syntax also "n$" (digits, then "$") and "__name".
-bool is_local_name(std::string_view name, bool zilog);
+// The first term of the text, between the operators "+-*/|&!", that starts with a letter and is
+// no label (yet): the name a forward reference names. Empty when there is none.
+std::string_view first_undefined_name(const SymbolTable& symbols, std::string_view text);
 // The table's name of a local label: the scope (its ordinary label), a "." and the name.
 std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage);
 

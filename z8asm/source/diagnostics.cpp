@@ -2,21 +2,31 @@
 // with notes for the include chain and the macro call.
 #include "diagnostics.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace z8asm {
 
-int column_of(const Line& line, std::string_view at) {
+Span span_of(const Line& line, std::string_view at) {
     const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
     const auto point = reinterpret_cast<std::uintptr_t>(at.data());
     if (at.data() != nullptr && point >= begin && point <= begin + line.text.size()) {
-        return static_cast<int>(point - begin) + 1;
+        const std::size_t offset = point - begin;
+        const std::size_t size = std::min(at.size(), line.text.size() - offset);
+        return {line.file, line.number, static_cast<int>(offset) + 1,
+                static_cast<int>(offset + size)};
     }
     std::size_t first = 0;
     while (first < line.text.size() && (line.text[first] == ' ' || line.text[first] == '\t')) {
         ++first;
     }
-    return first < line.text.size() ? static_cast<int>(first) + 1 : 1;
+    if (first == line.text.size()) return {line.file, line.number, 1, 0};
+    return {line.file, line.number, static_cast<int>(first) + 1,
+            static_cast<int>(line.text.size())};
+}
+
+int column_of(const Line& line, std::string_view at) {
+    return span_of(line, at).first_column;
 }
 
 void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,

@@ -16,8 +16,8 @@ namespace z8asm {
 // it. An instruction's operands are cut into items at once; the other opcodes read theirs.
 struct ZilogFields {
     // All empty, at the start of the line's text. Views that are not null are stored one by
-    // one; a value zeroed whole was one string instruction (rep stos), whose start took about
-    // 4% of the time of a Zilog-syntax assembly of the benchmark's program.
+    // one: zeroed whole first (a string instruction), they cost 0.7% more instructions of a
+    // Zilog-syntax assembly.
     explicit ZilogFields(const char* at)
         : label(at, 0), opcode(at, 0), rest(at, 0), items{{at, 0}, {at, 0}} {}
 

@@ -113,6 +113,9 @@ struct WorkingRegister {
     int number = 0;
 };
 
+// Inlined into each of its callers, where every operand passes: left to the compiler, the
+// release build's choices cost 0.3% more instructions on the Zilog-syntax program and, through
+// what it then inlines elsewhere, 1.5% on the native ones (cachegrind).
 [[gnu::always_inline]] inline WorkingRegister working_register(std::string_view text) {
     // Most operands show by their size or first letter that they are none.
     const std::size_t n = text.size();
@@ -133,14 +136,14 @@ std::string quoted(std::string_view text) {
 }
 
 std::int64_t parse_digits(std::string_view digits, int radix, std::string_view token) {
-    if (digits.empty()) fatal_error("Invalid number " + quoted(token));
+    if (digits.empty()) fatal_error("Invalid number " + quoted(token), {}, token);
     std::int64_t value = 0;
     for (char c : digits) {
         if (c == '_') continue;
         const int digit = digit_value(c, radix);
-        if (digit < 0) fatal_error("Invalid number " + quoted(token));
+        if (digit < 0) fatal_error("Invalid number " + quoted(token), {}, token);
         value = value * radix + digit;
-        if (value > 0xFFFFFFFFll) fatal_error("Number too large " + quoted(token));
+        if (value > 0xFFFFFFFFll) fatal_error("Number too large " + quoted(token), {}, token);
     }
     return value;
 }
@@ -193,22 +196,28 @@ struct Binding {
 };
 
 // One expression, read by precedence climbing; a function's body is read by a parser of its own
-// with the parameters bound.
+// with the parameters bound. An error names the piece of the text at fault; inside a body,
+// which is no piece of the line, the call (site) that read it.
 class ExpressionParser {
 public:
     ExpressionParser(const AssemblerContext& ctx, std::string_view text,
-                     const std::vector<Binding>* bindings, int depth)
-        : ctx_(ctx), text_(text), bindings_(bindings), depth_(depth) {}
+                     const std::vector<Binding>* bindings, int depth, std::string_view site = {})
+        : ctx_(ctx), text_(text), bindings_(bindings), depth_(depth), site_(site) {}
 
     std::int64_t parse_all() {
         const std::int64_t value = parse_binary(0);
         skip_blanks();
-        if (pos_ != text_.size()) fatal_error("Invalid expression " + quoted(text_));
+        if (pos_ != text_.size()) fail("Invalid expression " + quoted(text_), text_);
         return value;
     }
     bool undefined_label() const { return undefined_label_; }
 
 private:
+    std::string_view at(std::string_view piece) const { return depth_ == 0 ? piece : site_; }
+    [[noreturn]] void fail(const std::string& message, std::string_view piece) const {
+        fatal_error(message, {}, at(piece));
+    }
+
     void skip_blanks() {
         while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
     }
@@ -228,7 +237,7 @@ private:
 
     // The operator at the cursor, or nullptr; a word operator only as a whole name.
     // Most terms end the operand, so the end is tested first; a symbol is compared only with
-    // the operators it starts, where the whole table cost about 200 instructions an operator.
+    // the operators it starts.
     const auto* peek_operator() {
         using Entry = decltype(&OPERATORS[0]);
         skip_blanks();
@@ -268,7 +277,7 @@ private:
         }
     }
 
-    static std::int64_t apply(BinaryOp op, std::int64_t a, std::int64_t b) {
+    std::int64_t apply(BinaryOp op, std::int64_t a, std::int64_t b) const {
         const auto ua = static_cast<std::uint64_t>(a);
         const auto ub = static_cast<std::uint64_t>(b);
         switch (op) {
@@ -306,7 +315,7 @@ private:
                 return static_cast<std::int64_t>(ua * ub);
             case OP_DIV:
             case OP_MOD:
-                if (b == 0) fatal_error("Division by zero");
+                if (b == 0) fail("Division by zero", text_);
                 return op == OP_DIV ? a / b : a % b;
         }
         return 0;
@@ -315,7 +324,7 @@ private:
     // Parentheses and unary operators recurse; a line of a million "(" must not overflow the
     // stack.
     std::int64_t parse_unary() {
-        if (++nesting_ > MAX_NESTING) fatal_error("Expression nested too deep");
+        if (++nesting_ > MAX_NESTING) fail("Expression nested too deep", text_);
         const std::int64_t value = parse_unary_term();
         --nesting_;
         return value;
@@ -347,7 +356,7 @@ private:
                 pos_ += word.size();
                 const std::int64_t value = parse_unary();
                 if (const ExpressionFunction* function = find_function(word)) {
-                    return call(*function, {value});
+                    return call(*function, {value}, word);
                 }
                 return byte_of(value, high);
             }
@@ -362,12 +371,12 @@ private:
     std::int64_t parse_primary() {
         skip_blanks();
         const char c = peek();
-        if (c == '\0') fatal_error("Missing operand in " + quoted(text_));
+        if (c == '\0') fail("Missing operand in " + quoted(text_), text_);
         if (c == '(') {
             ++pos_;
             const std::int64_t value = parse_binary(0);
             skip_blanks();
-            if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+            if (peek() != ')') fail("Missing ')' in " + quoted(text_), text_);
             ++pos_;
             return value;
         }
@@ -385,7 +394,7 @@ private:
             std::string characters;
             pos_ = read_quoted(text_, pos_, &characters);
             if (characters.size() != 1)
-                fatal_error("Invalid character constant in " + quoted(text_));
+                fail("Invalid character constant in " + quoted(text_), text_);
             return static_cast<unsigned char>(characters[0]);
         }
         if (is_digit(c)) {
@@ -399,18 +408,18 @@ private:
                 ++pos_;
                 return label_value(text_.substr(start, pos_ - start));
             }
-            return parse_number(token, ctx_.zilog.radix);
+            return parse_number(token, zilog_state(ctx_).radix);
         }
         if (is_name_start(c)) {
             const std::string_view name = read_name();
             if (peek() == '(') return call_named(name);
             return name_value(name);
         }
-        fatal_error("Invalid expression " + quoted(text_));
+        fail("Invalid expression " + quoted(text_), text_);
     }
 
     const ExpressionFunction* find_function(std::string_view name) const {
-        for (const ExpressionFunction& function : ctx_.zilog.functions) {
+        for (const ExpressionFunction& function : zilog_state(ctx_).functions) {
             if (compare_ignoring_case(function.name, name) == 0) return &function;
         }
         return nullptr;
@@ -429,32 +438,32 @@ private:
                 ++pos_;
             }
         }
-        if (peek() != ')') fatal_error("Missing ')' in " + quoted(text_));
+        if (peek() != ')') fail("Missing ')' in " + quoted(text_), text_);
         ++pos_;
         if (const ExpressionFunction* function = find_function(name)) {
-            return call(*function, arguments);
+            return call(*function, arguments, name);
         }
         const bool high =
             compare_ignoring_case(name, "HIGH") == 0 || compare_ignoring_case(name, "HI") == 0;
         const bool low =
             compare_ignoring_case(name, "LOW") == 0 || compare_ignoring_case(name, "LO") == 0;
-        if (!high && !low) fatal_error("Unknown function " + quoted(name));
-        if (arguments.size() != 1) fatal_error("Wrong number of arguments to " + quoted(name));
+        if (!high && !low) fail("Unknown function " + quoted(name), name);
+        if (arguments.size() != 1) fail("Wrong number of arguments to " + quoted(name), name);
         return byte_of(arguments[0], high);
     }
 
+    // name is the call's spelling in the text.
     std::int64_t call(const ExpressionFunction& function,
-                      const std::vector<std::int64_t>& arguments) {
+                      const std::vector<std::int64_t>& arguments, std::string_view name) {
         if (arguments.size() != function.parameters.size()) {
-            fatal_error("Wrong number of arguments to " + quoted(function.name));
+            fail("Wrong number of arguments to " + quoted(function.name), name);
         }
-        if (depth_ >= MAX_FUNCTION_DEPTH)
-            fatal_error("Functions nested too deep in " + quoted(text_));
+        if (depth_ >= MAX_FUNCTION_DEPTH) fail("Functions nested too deep in " + quoted(text_), name);
         std::vector<Binding> bindings;
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             bindings.push_back({function.parameters[i], arguments[i]});
         }
-        ExpressionParser body(ctx_, function.body, &bindings, depth_ + 1);
+        ExpressionParser body(ctx_, function.body, &bindings, depth_ + 1, at(name));
         const std::int64_t value = body.parse_all();
         undefined_label_ = undefined_label_ || body.undefined_label();
         return value;
@@ -471,7 +480,7 @@ private:
 
     // A label, else a control register; an undefined one counts 0 in pass 1.
     std::int64_t label_value(std::string_view name) {
-        const bool local = is_local_name(name, true);
+        const bool local = is_zilog_local_name(name);
         std::string key;
         if (const std::uint16_t* label =
                 ctx_.symbols.find(local ? scoped_name(ctx_.scope, name, key) : name)) {
@@ -480,7 +489,7 @@ private:
         if (!local) {
             if (const auto address = find_control_register(name)) return *address;
         }
-        if (ctx_.pass == 2) fatal_error("Undefined label " + quoted(name));
+        if (ctx_.pass == 2) fail("Undefined label " + quoted(name), name);
         undefined_label_ = true;
         return 0;
     }
@@ -489,27 +498,29 @@ private:
     std::string_view text_;
     const std::vector<Binding>* bindings_;
     int depth_;
+    std::string_view site_;
     std::size_t pos_ = 0;
     int nesting_ = 0;
     bool undefined_label_ = false;
 };
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_range(std::int64_t value, const char* what) {
-    fatal_error("value " + std::to_string(value) + " does not fit in " + what);
+[[noreturn]] void fail_range(std::int64_t value, const char* what, std::string_view at) {
+    fatal_error("value " + std::to_string(value) + " does not fit in " + what, {}, at);
 }
 
-// Fatal unless an undefined label (pass 1) or low <= value <= high. Inline, with the error out
-// of line: every operand's value passes here.
+// Fatal unless an undefined label (pass 1) or low <= value <= high; at is the text the value
+// was read from.
 inline void check_range(const ZilogValue& value, std::int64_t low, std::int64_t high,
-                        const char* what) {
+                        const char* what, std::string_view at) {
     if (!value.undefined_label && (value.value < low || value.value > high)) {
-        fail_range(value.value, what);
+        fail_range(value.value, what, at);
     }
 }
 
 }  // namespace
 
 std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out) {
+    const std::size_t start = pos;
     const char quote = text[pos++];
     while (pos < text.size()) {
         const char c = text[pos++];
@@ -533,15 +544,15 @@ std::size_t read_quoted(std::string_view text, std::size_t pos, std::string* out
         }
         if (out != nullptr) out->push_back(c);  // a doubled quote is one
     }
-    fatal_error("Missing closing quote");
+    fatal_error("Missing closing quote", {}, text.substr(start));
 }
 
 namespace {
 
 // Plain terms joined by "+" and "-" without blanks (COUNT, %20, TABLE+1): label names, and
 // decimal or %-hex numbers of up to four digits; the value the parser would give, left to
-// right, read in one scan. Most operands are one such term; read at once, a Zilog-syntax
-// assembly of the benchmark's program takes a fifth less time. HIGH and LOW are operators
+// right, read in one scan. Most operands are one such term: through the parser a Zilog-syntax
+// assembly of the benchmark's program takes 13% more instructions. HIGH and LOW are operators
 // wherever they stand in a longer text.
 std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_view text) {
     if (text.empty() || text.size() > 32) return std::nullopt;
@@ -572,7 +583,7 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             }
         } else {
             const int radix = pos < text.size() && text[pos] == '%' ? 16
-                              : ctx.zilog.radix == 10                ? 10
+                              : zilog_state(ctx).radix == 10                ? 10
                                                                      : 0;
             if (radix == 0) return std::nullopt;
             const std::size_t first = radix == 16 ? pos + 1 : pos;
@@ -609,22 +620,24 @@ ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text) {
 
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text) {
     const ZilogValue value = evaluate_zilog(ctx, text);
-    check_range(value, -32768, 65535, "a word");
+    check_range(value, -32768, 65535, "a word", text);
     return {static_cast<std::uint16_t>(value.value & 0xFFFF), value.undefined_label};
 }
 
-std::uint8_t checked_byte(const ZilogValue& value, const char* what) {
+std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string_view at) {
     ZilogValue byte = value;
     if (byte.value >= 0xFF80 && byte.value <= 0xFFFF) byte.value -= 0x10000;
-    check_range(byte, -128, 255, what);
+    check_range(byte, -128, 255, what, at);
     return static_cast<std::uint8_t>(byte.value & 0xFF);
 }
 
-bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result) {
+bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                            bool) {
     text = trim_blanks(text);
     if (text.empty()) return false;
     if (text[0] == '#') {
-        const std::uint8_t immediate = checked_byte(evaluate_zilog(ctx, text.substr(1)), "a byte");
+        const std::uint8_t immediate =
+            checked_byte(evaluate_zilog(ctx, text.substr(1)), "a byte", text);
         result = Operand{AM_IMMEDIATE, immediate, false};
         return true;
     }
@@ -641,7 +654,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     const WorkingRegister reg = working_register(inner);
     if (reg.kind == 2 && reg.number % 2 != 0) {
-        fatal_error("Odd register pair " + quoted(inner));
+        fatal_error("Odd register pair " + quoted(inner), {}, inner);
     }
     if (reg.kind != 0) {
         static constexpr AddressMode MODES[2][2] = {{AM_WORK_REG, AM_WORK_PAIR},
@@ -652,13 +665,13 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     const ZilogValue value = evaluate_trimmed(ctx, inner);
     if (indirect) {
-        check_range(value, 0, 255, "a register address");
+        check_range(value, 0, 255, "a register address", text);
     } else {
-        check_range(value, -32768, 65535, "a word");
+        check_range(value, -32768, 65535, "a word", text);
     }
     Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
                     static_cast<std::int16_t>(value.value & 0xFFFF), false};
-    const int rp = ctx.zilog.register_pointer;
+    const int rp = zilog_state(ctx).register_pointer;
     if (rp >= 0 && !value.undefined_label && value.value >= 0 && value.value <= 255 &&
         (value.value & 0xF0) == (rp & 0xF0)) {
         operand.group_register = static_cast<std::int8_t>(value.value & 0x0F);
@@ -667,7 +680,7 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     return true;
 }
 
-std::size_t find_zilog_index_paren(std::string_view operand) {
+std::size_t zilog_index_paren(std::string_view operand) {
     while (!operand.empty() && is_blank(operand.back())) operand.remove_suffix(1);
     if (operand.size() < 4 || operand.back() != ')') return std::string_view::npos;
     const std::size_t open = operand.rfind('(');
@@ -677,6 +690,16 @@ std::size_t find_zilog_index_paren(std::string_view operand) {
     const std::string_view index = trim_blanks(operand.substr(open + 1, operand.size() - open - 2));
     if (working_register(index).kind != 1) return std::string_view::npos;
     return open;
+}
+
+bool is_zilog_local_name(std::string_view name) {
+    if (name.size() > 1 && name[0] == '.') return true;
+    if (name.size() > 2 && name[0] == '_' && name[1] == '_') return true;
+    if (name.size() < 2 || name.back() != '$') return false;
+    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+    }
+    return true;
 }
 
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {

@@ -4,10 +4,8 @@
 
 #include <cstdio>
 
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
 namespace {
@@ -31,8 +29,7 @@ bool classify_index_base(const AssemblerContext& ctx, std::string_view text, Ope
 }
 
 std::optional<std::uint16_t> condition_code(const AssemblerContext& ctx, std::string_view name) {
-    return ctx.options.syntax == SYNTAX_ZILOG ? find_zilog_condition(name)
-                                              : find_condition_code(name);
+    return ctx.syntax().condition_code(name);
 }
 
 // An indexed operand x(rn): the base is the text before the "(", the index the text inside
@@ -79,14 +76,16 @@ isa::Operand working(const Operand& reg) {
     return {isa::Mode::WORK_REG, static_cast<std::uint16_t>(reg.value)};
 }
 
-std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target) {
+// target_text is the operand the target was read from.
+std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target,
+                            std::string_view target_text) {
     const std::int16_t offset = relative_offset(target, ctx.location_counter);
     if (offset < -128 || offset > 127) {
         char detail[80];
         std::snprintf(detail, sizeof detail,
                       "relative branch to %04X out of range: %d bytes, -128 to 127 reach", target,
                       offset);
-        fatal_error("Relative branch out of range!!", detail);
+        fatal_error("Relative branch out of range!!", detail, target_text);
     }
     return offset;
 }
@@ -108,25 +107,25 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
     if (dest_paren != std::string_view::npos) {
         const IndexedOperand dest = split_indexed(operand1, dest_paren);
         if (!classify_index_base(ctx, dest.base, base)) {
-            fatal_error("dest INDEX Base not absolute");
+            fatal_error("dest INDEX Base not absolute", {}, dest.base);
         }
         if (!classify_as(ctx, dest.index, AM_WORK_REG, index)) {
-            fatal_error("dest INDEX must be working reg.");
+            fatal_error("dest INDEX must be working reg.", {}, dest.index);
         }
         if (!classify_as(ctx, operand2, AM_WORK_REG, reg)) {
-            fatal_error("source must be working reg.");
+            fatal_error("source must be working reg.", {}, operand2);
         }
         indexed_dest = true;
     } else {
         if (!classify_as(ctx, operand1, AM_WORK_REG, reg)) {
-            fatal_error("dest must be working reg.");
+            fatal_error("dest must be working reg.", {}, operand1);
         }
         const IndexedOperand source = split_indexed(operand2, index_position(ctx, operand2));
         if (!classify_index_base(ctx, source.base, base)) {
-            fatal_error("source INDEX Base not absolute");
+            fatal_error("source INDEX Base not absolute", {}, source.base);
         }
         if (!classify_as(ctx, source.index, AM_WORK_REG, index)) {
-            fatal_error("source INDEX must be working reg.");
+            fatal_error("source INDEX must be working reg.", {}, source.index);
         }
     }
     const isa::Operand indexed{isa::Mode::INDEXED, static_cast<std::uint16_t>(base.value),
@@ -139,7 +138,8 @@ Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
                    std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);  // the target may be a label further down
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
-    const std::int16_t offset = checked_offset(ctx, jump.target);
+    const std::int16_t offset =
+        checked_offset(ctx, jump.target, operand2.empty() ? operand1 : operand2);
     return encode_at(ctx, ROW_JR,
                      {isa::Mode::CONDITION, static_cast<std::uint16_t>(jump.condition >> 4)},
                      {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
@@ -149,9 +149,9 @@ Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
                      std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);
     Operand operand, reg;
-    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error");
-    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec");
-    const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2));
+    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error", {}, operand1);
+    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec", {}, operand1);
+    const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2), operand2);
     return encode_at(ctx, ROW_DJNZ, working(reg),
                      {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
 }

@@ -40,7 +40,8 @@ public:
     // The path of every object byte; counted, and written in the format when a stream is open.
     void emit_byte(std::uint8_t b);
     // An instruction's or a word's bytes, as emit_byte would take them one by one. Most go
-    // into the pending record in one step: byte by byte they cost 2% of an assembly.
+    // into the pending record in one step: byte by byte they cost 3% more instructions of an
+    // assembly.
     void emit_bytes(const std::uint8_t* bytes, int count) {
         if (stream_ != nullptr && format_ != FORMAT_BINARY && format_ != FORMAT_PERCENT &&
             address_ + static_cast<std::uint32_t>(count) <= 0x10000 &&

@@ -15,10 +15,8 @@ namespace z8asm {
 class FieldReader {
 public:
     explicit FieldReader(std::string_view text) : text_(text) {}
-    // The next field, ended by a blank, comma, tab or ";"; empty when there is none. Inlined
-    // into its callers: every field of every line is read through it, and as a call it costs a
-    // quarter of the time of a line of comment.
-    [[gnu::always_inline]] std::string_view next() { return next_until(FIELD_END, false); }
+    // The next field, ended by a blank, comma, tab or ";"; empty when there is none.
+    std::string_view next() { return next_until(FIELD_END, false); }
     // A DB item: blanks do not end it, nor does anything inside a quoted string.
     std::string_view next_data_item() { return next_until(DATA_ITEM_END, true); }
     // Whether only blanks and a comment are left.
@@ -38,7 +36,7 @@ private:
     static constexpr CharSet FIELD_END{" ,\t\n;'"};
     static constexpr CharSet DATA_ITEM_END{",\t\n;'"};
 
-    [[gnu::always_inline]] std::string_view next_until(const CharSet& ends, bool strings) {
+    std::string_view next_until(const CharSet& ends, bool strings) {
         std::size_t pos = pos_;
         while (pos < text_.size() && SEPARATORS.contains(text_[pos])) ++pos;
         const std::size_t start = pos;
@@ -59,7 +57,7 @@ bool strip_label_colon(std::string_view& field);
 // Replaces an operand that names a DEF by its text (when the operand goes on past the name,
 // storage then holds the new text). The text is valid until the next DEF is added.
 // Inline up to the table's first test, which nearly every operand fails: as two calls per
-// instruction it cost a fiftieth of a program's time.
+// instruction it cost 2% more instructions of a native-syntax assembly.
 void put_define(const DefineMatch& match, std::string_view& operand, std::string& storage);
 inline void substitute_define(const DefineTable& defines, std::string_view& operand,
                               std::string& storage) {

@@ -10,12 +10,11 @@ namespace z8asm {
 namespace {
 
 constexpr std::uint8_t HAS_LABEL = 0x80;
-constexpr int KIND_SHIFT = 5;
+constexpr int GROUP_SHIFT = 5;  // the group less one, 0 to 2
 constexpr std::uint8_t COUNT_MASK = 0x1F;
 
 // 64 bits, so that a line rewritten between the passes keeps its hash about once in 10^19.
-// Every line is hashed in both passes: whole words are read without the checks of a word's
-// end, which took 1% off an assembly.
+// Every line is hashed in both passes, a whole word at a time.
 std::uint64_t text_hash(std::string_view text) {
     std::uint64_t h = 0xCBF29CE484222325u ^ text.size();
     const char* p = text.data();
@@ -36,7 +35,8 @@ std::uint64_t text_hash(std::string_view text) {
 
 }  // namespace
 
-void Replay::start_pass(int pass) {
+void Replay::start_pass(int pass, const TableHistory& history) {
+    if (pass == 2 && history.revisions != last_revisions_) void_records_ = records_;
     if (pass == 1) {
         blocks_.clear();
         used_ = BLOCK;
@@ -50,13 +50,16 @@ void Replay::start_pass(int pass) {
     record_ = 0;
 }
 
-void Replay::offer(ReplayKind kind, const std::uint8_t* bytes, int count) {
-    if ((offered_ && pending_.kind != kind) || pending_.count + count > ReplayedLine::MAX_BYTES) {
+void Replay::offer(const std::uint8_t* bytes, int count, int length) {
+    // Only the last listing line of a record may hold fewer bytes than the first.
+    if (count != length || count == 0 || count > 3 ||
+        (offered_ && pending_.count % pending_.group != 0) || (offered_ && count > pending_.group) ||
+        pending_.count + count > ReplayedLine::MAX_BYTES) {
         refused_ = true;
     }
     if (refused_) return;
+    if (!offered_) pending_.group = count;
     offered_ = true;
-    pending_.kind = kind;
     if (count == 3 && pending_.count == 0) {
         std::memcpy(pending_.bytes, bytes, 3);
         pending_.count = 3;
@@ -88,8 +91,8 @@ void Replay::log_line(std::string_view text, std::uint16_t address) {
         return;
     }
     std::uint8_t* p = record;
-    *p++ = static_cast<std::uint8_t>((label.empty() ? 0 : HAS_LABEL) | pending_.kind << KIND_SHIFT |
-                                     pending_.count);
+    *p++ = static_cast<std::uint8_t>((label.empty() ? 0 : HAS_LABEL) |
+                                     (pending_.group - 1) << GROUP_SHIFT | pending_.count);
     const std::uint64_t hash = text_hash(text);
     std::memcpy(p, &hash, sizeof hash);
     p += sizeof hash;
@@ -135,7 +138,7 @@ bool Replay::take(std::string_view text, std::uint16_t address, ReplayedLine& ou
         out.label = text.substr(bytes[0], bytes[1]);
         bytes += 2;
     }
-    out.kind = static_cast<ReplayKind>((flags >> KIND_SHIFT) & 3);
+    out.group = ((flags >> GROUP_SHIFT) & 3) + 1;
     // The whole array, as log_line wrote it: a copy of constant size, inside the record's room.
     std::memcpy(out.bytes, bytes, sizeof out.bytes);
     out.count = count;

@@ -7,11 +7,32 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context.hpp"
 #include "values.hpp"
 
 namespace z8asm {
+
+// NAME FUNCTION p1, ..., body: an expression with parameters.
+struct ExpressionFunction {
+    std::string name;
+    std::vector<std::string> parameters;
+    std::string body;
+};
+
+// What the Zilog syntax's reader knows beyond the shared tables.
+struct ZilogState : SyntaxState {
+    int register_pointer = -1;           // ASSUME RP / SETRP; -1 when the assembler may assume none
+    int radix = 10;                      // of plain numbers (RADIX)
+    std::vector<std::string> variables;  // names defined by SET, which SET may redefine
+    std::vector<ExpressionFunction> functions;  // defined in pass 1
+};
+
+// The run's, which the Zilog syntax made (ZILOG_SYNTAX.make_state).
+inline ZilogState& zilog_state(const AssemblerContext& ctx) {
+    return static_cast<ZilogState&>(*ctx.syntax_state);
+}
 
 struct ZilogValue {
     std::int64_t value = 0;
@@ -24,31 +45,26 @@ ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text);
 // A word, -32768 to 65535; a value outside is a fatal error that names it.
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text);
 // A byte, -128 to 255 (a word FF80 to FFFF counts as its negative, so that a name equated to -1
-// still is one), as its low 8 bits; what names the use in the error.
-std::uint8_t checked_byte(const ZilogValue& value, const char* what);
+// still is one), as its low 8 bits; what names the use in the error, at is the text the value
+// was read from.
+std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string_view at);
 
 // The shape of the operand: rN, rrN, @rN, @rrN, (rN), (rrN), #expr, @expr or a bare expression.
-bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result);
+// A name is a label wherever it stands: the last parameter, the native syntax's, is not read.
+bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                            bool names_are_labels = true);
 // Position of the "(" of an index expr(rN), or npos: parentheses that do not hold a working
-// register after a base are grouping. Inline up to the test that nearly every operand fails
-// (an index holds four characters or more and ends in ")", blanks aside): as a call, every
-// operand of two cost 1% of the instructions of a Zilog-syntax assembly (release build).
-std::size_t find_zilog_index_paren(std::string_view operand);
-inline std::size_t zilog_index_paren(std::string_view operand) {
-    if (operand.size() < 4) return std::string_view::npos;
-    const char last = operand.back();
-    if (last != ')' && last != ' ' && last != '\t') return std::string_view::npos;
-    return find_zilog_index_paren(operand);
-}
+// register after a base are grouping.
+std::size_t zilog_index_paren(std::string_view operand);
+// A local label: ".name", "n$" (digits, then "$") and "__name".
+bool is_zilog_local_name(std::string_view name);
 // The native condition names and T (always), F (never).
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.
 std::optional<isa::RegisterAddress> find_control_register(std::string_view name);
 
-// The text without blanks and tabs at both ends. Inlined: a Zilog-syntax operand passes
-// through it three or four times, nearly always with no blank to take, and as a call it cost
-// a twentieth of such an assembly.
-[[gnu::always_inline]] inline std::string_view trim_blanks(std::string_view text) {
+// The text without blanks and tabs at both ends.
+inline std::string_view trim_blanks(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
     while (begin != end && (*begin == ' ' || *begin == '\t')) ++begin;

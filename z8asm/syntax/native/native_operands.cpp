@@ -1,8 +1,9 @@
-// Operands as values: the addressing mode an operand text is written in.
-#include "operands.hpp"
+// The native syntax's operands: the shapes an operand is written in (R5, RR:$20, @R3, #5, an
+// address) and where an index opens.
+#include "native_operands.hpp"
 
 #include "expr.hpp"
-#include "zilog_operands.hpp"
+#include "fatal.hpp"
 
 namespace z8asm {
 
@@ -27,7 +28,7 @@ std::int16_t signed_value(const AssemblerContext& ctx, std::string_view text) {
     if (const std::optional<std::uint16_t> plain = plain_number(text)) {
         return static_cast<std::int16_t>(*plain);
     }
-    return static_cast<std::int16_t>(eval_expression(ctx, text));
+    return static_cast<std::int16_t>(evaluate_native(ctx, text).value);
 }
 
 bool is_r(std::string_view text, std::size_t i) {
@@ -89,42 +90,6 @@ bool classify_native_operand(const AssemblerContext& ctx, std::string_view text,
     if (text.empty()) return false;
     result = Operand{AM_DIRECT, signed_value(ctx, text), false};
     return true;
-}
-
-int operand_readings(const Operand& operand, Operand* readings) {
-    const bool indirect = operand.mode == AM_IND_EXPRESSION;
-    if (operand.mode != AM_EXPRESSION && !indirect) {
-        readings[0] = operand;
-        return 1;
-    }
-    int count = 0;
-    const auto reading = [&](AddressMode mode, int value, bool working) {
-        readings[count++] = Operand{mode, static_cast<std::int16_t>(value), working};
-    };
-    const int n = operand.group_register;
-    const int value = operand.value;
-    if (n >= 0) {
-        reading(indirect ? AM_IND_WORK_REG : AM_WORK_REG, n, true);
-        if (n % 2 == 0) reading(indirect ? AM_IND_WORK_PAIR : AM_WORK_PAIR, n, true);
-    }
-    if (value >= 0 && value <= 255) {
-        reading(indirect ? AM_IND_REG : AM_REG, value, false);
-        if (value % 2 == 0) reading(indirect ? AM_IND_PAIR : AM_PAIR, value, false);
-    }
-    if (!indirect) reading(AM_DIRECT, value, false);
-    return count;
-}
-
-bool reading_as(const Operand& operand, AddressMode mode, Operand& result) {
-    Operand readings[MAX_READINGS];
-    const int count = operand_readings(operand, readings);
-    for (int i = 0; i < count; ++i) {
-        if (readings[i].mode == mode) {
-            result = readings[i];
-            return true;
-        }
-    }
-    return false;
 }
 
 std::size_t index_paren(std::string_view operand) {

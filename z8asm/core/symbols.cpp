@@ -89,18 +89,24 @@ void NameIndex::grow() {
     }
 }
 
-std::uint16_t* SymbolTable::find(std::string_view name) {
+std::size_t SymbolTable::lookup(std::string_view name) const {
     const std::size_t index = names_.find(name);
     if (index == NameIndex::NOT_FOUND) {
         ++misses_;
-        return nullptr;
+    } else if (index + 1 == values_.size()) {
+        last_read_ = true;
     }
-    if (index + 1 == values_.size()) last_read_ = true;
-    return &values_[index];
+    return index;
+}
+
+std::uint16_t* SymbolTable::find(std::string_view name) {
+    const std::size_t index = lookup(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
 }
 
 const std::uint16_t* SymbolTable::find(std::string_view name) const {
-    return const_cast<SymbolTable&>(*this).find(name);
+    const std::size_t index = lookup(name);
+    return index == NameIndex::NOT_FOUND ? nullptr : &values_[index];
 }
 
 const std::uint16_t* SymbolTable::find_prefix(std::string_view text) const {
@@ -180,15 +186,18 @@ void DefineTable::add(std::string_view name, std::string_view text) {
     }
 }
 
-bool is_local_name(std::string_view name, bool zilog) {
-    if (name.size() > 1 && name[0] == '.') return true;
-    if (!zilog) return false;
-    if (name.size() > 2 && name[0] == '_' && name[1] == '_') return true;
-    if (name.size() < 2 || name.back() != '$') return false;
-    for (std::size_t i = 0; i + 1 < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
+std::string_view first_undefined_name(const SymbolTable& symbols, std::string_view text) {
+    const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("+-*/|&!;", pos), text.size());
+        const std::string_view term = text.substr(pos, end - pos);
+        if (!term.empty() && is_letter(term[0]) && symbols.find(term) == nullptr) return term;
+        if (end == text.size() || text[end] == ';') break;
+        pos = end + 1;
+        if (text[end] == '!' && pos < text.size()) ++pos;  // the H or L of !H / !L
     }
-    return true;
+    return {};
 }
 
 std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage) {

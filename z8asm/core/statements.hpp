@@ -1,4 +1,6 @@
-// One source line: label, mnemonic or pseudo-op dispatch, and the listing line.
+// The steps of a statement that every syntax shares once it has read the line its own way:
+// labels, encoding by instruction class, data bytes, the listing line; and the loop over the
+// lines that each syntax instantiates with its statement.
 #pragma once
 
 #include <cstddef>
@@ -11,61 +13,37 @@
 
 namespace z8asm {
 
-enum PseudoOp : int {
-    PSEUDO_NONE = 0,
-    PSEUDO_ORG,
-    PSEUDO_DB,
-    PSEUDO_DW,
-    PSEUDO_DS,
-    PSEUDO_EQU,
-    PSEUDO_DEF,
-    PSEUDO_END,
-    PSEUDO_CPU
-};
-
-// LINE_END: END, the rest of the file is not read. LINE_OTHER: the opcode is no mnemonic nor
-// pseudo-op (the label is defined all the same): a structure directive or macro call, or an
-// error.
-enum LineResult { LINE_DONE, LINE_END, LINE_OTHER };
-
-// Resets what a pass begins without: the working group, the scope of local labels, the CPU.
+// Resets what a pass begins without: the scope of local labels, the CPU, and what the syntax
+// resets.
 void begin_pass(AssemblerContext& ctx);
 
-// Assembles the line in the context's pass: its bytes go to the object writer, its listing line
-// to the console (pass 2 with -l), and the location counter moves past it.
-LineResult assemble_statement(AssemblerContext& ctx, const Line& line);
 // The error for an opcode that nothing knows.
 [[noreturn]] void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode);
 [[noreturn]] void fail_unknown_line(AssemblerContext& ctx, const Line& line);
 
-// A line that must be a statement (the tests').
+// Assembles a line that must be a statement (the tests'), read by the context's syntax: its
+// bytes go to the object writer, its listing line to the console (pass 2 with -l), and the
+// location counter moves past it.
 inline LineResult process_line(AssemblerContext& ctx, const Line& line) {
-    const LineResult result = assemble_statement(ctx, line);
+    const LineResult result = ctx.syntax().assemble_statement(ctx, line);
     if (result == LINE_OTHER) fail_unknown_line(ctx, line);
     return result;
 }
 
-// Where assemble_statements stopped: at the end of the source's innermost level (no line), or
-// after a line that was no plain statement (END, or one for the structure), left warnings or
-// failed to be written.
-struct StatementsStop {
-    const Line* line = nullptr;
-    LineResult result = LINE_DONE;
-};
-
 // What the replay compares before and after a line of pass 1.
 inline TableHistory table_history(const AssemblerContext& ctx) {
-    return {ctx.symbols.misses(),
-            ctx.symbols.revisions() + ctx.defines.size() + ctx.zilog.functions.size()};
+    return {ctx.symbols.misses(), ctx.symbols.revisions() + ctx.early_definitions};
 }
 
 // Pass 2: writes and lists the line from pass 1's record when that is sure to be what
 // assembling it gives; false when it must be assembled.
 bool replay_line(AssemblerContext& ctx, const Line& line);
 
-// Every line the statements see passes here in both passes: pass 1 logs it, pass 2 replays it
-// or assembles it. The statement is a parameter of the template, so that each syntax's
-// instantiation calls its own directly and inlines it.
+// The replay's hook: every line the statements see passes here in both passes; pass 1 logs it,
+// pass 2 writes it from its record (replay_line) or assembles it. Besides, the replay only
+// hears of a line's bytes (put_bytes) and its label (define_label). The statement is a
+// parameter of the template, so that each syntax's instantiation calls its own directly and
+// inlines it.
 using StatementFunction = LineResult (*)(AssemblerContext&, const Line&);
 template <StatementFunction statement>
 inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
@@ -79,7 +57,7 @@ inline LineResult assemble_logged(AssemblerContext& ctx, const Line& line) {
 
 // Assembles the source's lines, one statement after another, until one of those stops. Each
 // syntax instantiates it beside its statement, so that the one inlines into the other: as a
-// call per line the statement cost a tenth of an assembly.
+// call per line the statement cost a Zilog-syntax assembly 1.3% more instructions.
 template <StatementFunction statement>
 inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source) {
     while (const Line* line = source.next_line()) {
@@ -90,8 +68,6 @@ inline StatementsStop assemble_lines(AssemblerContext& ctx, SourceReader& source
     }
     return {};
 }
-// The native syntax's.
-StatementsStop assemble_statements(AssemblerContext& ctx, SourceReader& source);
 
 // The listing line of a line without bytes (a directive, a skipped or recorded line).
 void list_plain_line(AssemblerContext& ctx, const Line& line);
@@ -107,6 +83,11 @@ struct ListingText {
     bool show = true;
 };
 
+// The one way a statement's bytes leave, count of them (none where pass 1 only sizes a jump)
+// in a listing line of length bytes: to the object writer, the listing and, in pass 1, the
+// replay's record.
+void put_bytes(AssemblerContext& ctx, const ListingText& source, const std::uint8_t* bytes,
+               int count, std::uint16_t length);
 // Prints the listing line in pass 2 with -l and moves the location counter past length bytes.
 void list_line(AssemblerContext& ctx, const ListingText& source,
                const std::uint8_t* bytes = nullptr, int count = 0, std::uint16_t length = 0);
@@ -140,13 +121,10 @@ void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& sour
              std::string_view directive);
 // CPU / PROCESSOR: a Z8 part, the CMOS ones adding their instructions; any other a fatal error.
 void select_processor(AssemblerContext& ctx, std::string_view name);
-// A label with its value (entered in pass 1). A local name (".name"; in the Zilog syntax also
-// "n$" and "__name") belongs to the last ordinary label; an ordinary one starts a new scope when
+// A label with its value (entered in pass 1). A local name (as the syntax tells) belongs to the
+// last ordinary label; an ordinary one starts a new scope when
 // starts_scope (an address label, not an EQU).
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
                   bool starts_scope = true);
-
-// The pseudo-op the name is (ignoring case), or PSEUDO_NONE.
-PseudoOp find_pseudo_op(std::string_view name);
 
 }  // namespace z8asm

@@ -99,7 +99,7 @@ public:
     // its end (a source cut short must not pass for a shorter one) or a line is too long.
     const Line* next_line() {
         // A line of the file being read that lies whole in its buffer, inline: that is nearly
-        // every line, and as a call it cost a twentieth of an assembly.
+        // every line, and as a call it cost 3.5% more instructions of an assembly.
         if (top_is_file_) {
             Level& level = *top_;
             const char* start = level.buffer.data() + level.pos;
@@ -176,9 +176,8 @@ private:
 
     const Line* next_line_slowly();
     const Line* next_file_line(Level& level);
-    // Out of line, so that the loop that finds line ends keeps its registers.
-    [[noreturn, gnu::cold, gnu::noinline]] void fail_line_too_long(const Level& level);
-    [[noreturn, gnu::cold, gnu::noinline]] void fail_expansion_too_large() const;
+    [[noreturn]] void fail_line_too_long(const Level& level);
+    [[noreturn]] void fail_expansion_too_large() const;
     bool fill(Level& level);
     void keep_current_text();
     void pop_level();

@@ -1,5 +1,5 @@
-// Operands as values: the addressing mode an operand text is written in, and the bytes an
-// encoder makes of an instruction.
+// Operands as values, whichever syntax read them: the modes a bare expression can stand for,
+// and the bytes an encoder makes of an instruction.
 #pragma once
 
 #include <cstddef>
@@ -9,23 +9,8 @@
 #include "context.hpp"
 #include "isa_tables.hpp"
 #include "values.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
-
-// The native syntax's reading, which classify_operand chooses.
-bool classify_native_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
-                             bool names_are_labels);
-// False when the text fits no addressing mode; the result is then left untouched. The Zilog
-// syntax reads the text by its own rules. A name that starts with R (READ) is a label; with
-// names_are_labels false (an index, which only a register can be) it reads as R and a register
-// number that the rest names. Inline: every operand passes here, and as a call the choice cost
-// 1.6% of the instructions of a Zilog-syntax assembly (release build).
-inline bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
-                             bool names_are_labels = true) {
-    if (ctx.options.syntax == SYNTAX_ZILOG) return classify_zilog_operand(ctx, text, result);
-    return classify_native_operand(ctx, text, result, names_are_labels);
-}
 
 // The modes an operand can stand for, in order of preference, into readings (room for
 // MAX_READINGS); returns their count. A bare expression is a working register (in the working
@@ -50,14 +35,6 @@ bool reading_as(const Operand& operand, AddressMode mode, Operand& result);
 // A working register in a full register field is register 0xE0 + n.
 inline std::uint8_t register_byte(const Operand& operand) {
     return static_cast<std::uint8_t>(operand.working ? 0xE0 + operand.value : operand.value);
-}
-
-// Position of the "(" that opens an index, or npos. The character of a character constant
-// is passed over, so #'(' is an immediate and not an index.
-std::size_t index_paren(std::string_view operand);
-// The same for the line's syntax.
-inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
-    return ctx.options.syntax == SYNTAX_ZILOG ? zilog_index_paren(operand) : index_paren(operand);
 }
 
 // An instruction's length and, where they are known, its bytes: pass 1 sizes jumps and indexed

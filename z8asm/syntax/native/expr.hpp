@@ -1,4 +1,4 @@
-// Operand expressions: constants, labels with !H / !L, six operators strictly left to right.
+// The native syntax's expressions: constants, labels with !H / !L, six operators strictly left to right.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +12,8 @@
 namespace z8asm {
 
 // Up to four decimal digits, or "$" and up to four hex digits, and nothing else: the value the
-// evaluator gives them. Most operands are one such number (R12, #$3F, $1234); read at once,
-// here and by the classifier, they take a tenth less of a whole assembly than through the term
-// reader.
+// evaluator gives them. Most operands are one such number (R12, #$3F, $1234); through the term
+// reader they cost a native-syntax assembly 6% more instructions.
 inline std::optional<std::uint16_t> plain_number(std::string_view text) {
     const int radix = !text.empty() && text[0] == '$' ? 16 : 10;
     const std::size_t first = radix == 16 ? 1 : 0;
@@ -28,14 +27,9 @@ inline std::optional<std::uint16_t> plain_number(std::string_view text) {
     return value;
 }
 
-// Raises "Invalid constant", "Undefined Label" (pass 2) or "Invalid address operator".
-ExprValue evaluate(const AssemblerContext& ctx, std::string_view text);
+// The native syntax's expressions. Raises "Invalid constant", "Undefined Label" (pass 2) or
+// "Invalid address operator".
+ExprValue evaluate_native(const AssemblerContext& ctx, std::string_view text);
 
-inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_view text) {
-    return evaluate(ctx, text).value;
-}
-
-// The first label the text names that is not defined (yet); empty when there is none.
-std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text);
 
 }  // namespace z8asm

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
 #include "text.hpp"
@@ -129,9 +128,8 @@ const char* item_end(const char* p, const char* end) {
     }
 }
 
-// The items of an operand text, cut by item_end, without their blanks. Over two pointers,
-// with the blanks taken off as the scan passes: with offsets and a trim of each item, the
-// cutting of a line cost 5% more instructions of a Zilog-syntax assembly.
+// The items of an operand text, cut by item_end, without their blanks, taken off as the scan
+// passes.
 class OperandItems {
 public:
     explicit OperandItems(std::string_view text)
@@ -197,11 +195,11 @@ std::vector<std::string_view> split_operands(std::string_view text) {
 
 [[noreturn]] void unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
-    fatal_error("** syntax **");
+    fatal_error("** syntax **", {}, opcode);
 }
 
 std::string_view required_name(std::string_view name, std::string_view directive) {
-    if (name.empty()) fatal_error(std::string(directive) + " needs a name");
+    if (name.empty()) fatal_error(std::string(directive) + " needs a name", {}, directive);
     return name;
 }
 
@@ -212,7 +210,7 @@ void define_constant(AssemblerContext& ctx, std::string_view name, std::string_v
 }
 
 bool is_variable(const AssemblerContext& ctx, std::string_view name) {
-    for (const std::string& variable : ctx.zilog.variables) {
+    for (const std::string& variable : zilog_state(ctx).variables) {
         if (variable == name) return true;
     }
     return false;
@@ -222,24 +220,29 @@ bool is_variable(const AssemblerContext& ctx, std::string_view name) {
 void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
     const std::uint16_t value = eval_known_in_pass1(ctx, expression);
     if (std::uint16_t* label = ctx.symbols.find(name)) {
-        if (!is_variable(ctx, name)) fatal_error("Duplicate define");
+        if (!is_variable(ctx, name)) fatal_error("Duplicate define", {}, name);
         *label = value;
         return;
     }
     ctx.symbols.define(name, value);
-    ctx.zilog.variables.emplace_back(name);
+    zilog_state(ctx).variables.emplace_back(name);
 }
 
 void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
     if (ctx.pass != 1) return;
     const std::vector<std::string_view> items = split_operands(operands);
-    if (items.empty() || items.back().empty()) fatal_error("FUNCTION needs an expression");
-    for (const ExpressionFunction& function : ctx.zilog.functions) {
-        if (compare_ignoring_case(function.name, name) == 0) fatal_error("Duplicate function");
+    if (items.empty() || items.back().empty()) {
+        fatal_error("FUNCTION needs an expression", {}, items.empty() ? operands : items.back());
+    }
+    for (const ExpressionFunction& function : zilog_state(ctx).functions) {
+        if (compare_ignoring_case(function.name, name) == 0) {
+            fatal_error("Duplicate function", {}, name);
+        }
     }
     ExpressionFunction function{std::string(name), {}, std::string(items.back())};
     for (std::size_t i = 0; i + 1 < items.size(); ++i) function.parameters.emplace_back(items[i]);
-    ctx.zilog.functions.push_back(std::move(function));
+    zilog_state(ctx).functions.push_back(std::move(function));
+    ++ctx.early_definitions;
 }
 
 // A quoted item that the quote ends is a string; 'A'+1 is an expression.
@@ -248,7 +251,7 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
     DataListing data(ctx, source);
     for (OperandItems items(operands); !items.done();) {
         const std::string_view item = items.next();
-        if (item.empty()) fatal_error("Missing value");
+        if (item.empty()) fatal_error("Missing value", {}, item);
         if (!words && (item[0] == '"' || item[0] == '\'')) {
             std::string characters;
             if (read_quoted(item, 0, &characters) == item.size()) {
@@ -257,9 +260,9 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
             }
         }
         if (words) {
-            data.add_word(evaluate(ctx, item).value);
+            data.add_word(evaluate_zilog_word(ctx, item).value);
         } else {
-            data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte"));
+            data.add_byte(checked_byte(evaluate_zilog(ctx, item), "a byte", item));
         }
     }
     if (add_zero) data.add_byte(0);
@@ -271,36 +274,47 @@ void assemble_data(AssemblerContext& ctx, std::string_view operands, bool words,
 int radix_of(std::string_view text) {
     text = trim_blanks(text);
     if (text == "10" || text == "16") return text == "10" ? 10 : 16;
-    fatal_error("Invalid radix '" + std::string(text) + "'");
+    fatal_error("Invalid radix '" + std::string(text) + "'", {}, text);
 }
 
 // SETRP expr / ASSUME RP:expr: -1 or NOTHING forgets the register pointer.
 void assume_register_pointer(AssemblerContext& ctx, std::string_view expression) {
     expression = trim_blanks(expression);
     if (compare_ignoring_case(expression, "NOTHING") == 0) {
-        ctx.zilog.register_pointer = -1;
+        zilog_state(ctx).register_pointer = -1;
         return;
     }
     const ZilogValue value = evaluate_zilog(ctx, expression);
-    if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME");
+    if (value.undefined_label) fatal_error("Forward reference in SETRP or ASSUME", {}, expression);
     if (value.value == -1) {
-        ctx.zilog.register_pointer = -1;
+        zilog_state(ctx).register_pointer = -1;
         return;
     }
     if (value.value < 0 || value.value > 255) {
-        fatal_error("value " + std::to_string(value.value) + " does not fit in a register address");
+        fatal_error("value " + std::to_string(value.value) + " does not fit in a register address",
+                    {}, expression);
     }
-    ctx.zilog.register_pointer = static_cast<int>(value.value);
+    zilog_state(ctx).register_pointer = static_cast<int>(value.value);
 }
 
 void assume(AssemblerContext& ctx, std::string_view operands) {
     const std::size_t colon = operands.find(':');
     if (colon == std::string_view::npos ||
         compare_ignoring_case(trim_blanks(operands.substr(0, colon)), "RP") != 0) {
-        fatal_error("ASSUME takes RP:value");
+        fatal_error("ASSUME takes RP:value", {}, operands);
     }
-    if (trim_blanks(operands.substr(colon + 1)).empty()) fatal_error("ASSUME takes RP:value");
+    if (trim_blanks(operands.substr(colon + 1)).empty()) {
+        fatal_error("ASSUME takes RP:value", {}, operands);
+    }
     assume_register_pointer(ctx, operands.substr(colon + 1));
+}
+
+// At the third operand.
+[[noreturn]] void fail_too_many_operands(const ZilogFields& fields) {
+    OperandItems items(fields.rest);
+    items.next();
+    items.next();
+    fatal_error("Too many operands", {}, items.next());
 }
 
 LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
@@ -344,7 +358,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             break;
         case DIRECTIVE_ALIGN: {
             const std::uint16_t boundary = eval_known_in_pass1(ctx, operands);
-            if (boundary == 0) fatal_error("ALIGN needs a boundary above 0");
+            if (boundary == 0) fatal_error("ALIGN needs a boundary above 0", {}, operands);
             const auto pad =
                 static_cast<std::uint16_t>((boundary - ctx.location_counter % boundary) % boundary);
             reserve(ctx, pad, source, "ALIGN");
@@ -352,7 +366,9 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
         }
         case DIRECTIVE_CONST: {
             const std::size_t equals = operands.find('=');
-            if (equals == std::string_view::npos) fatal_error(".CONST takes NAME = value");
+            if (equals == std::string_view::npos) {
+                fatal_error(".CONST takes NAME = value", {}, operands);
+            }
             define_constant(ctx, required_name(trim_blanks(operands.substr(0, equals)), f.opcode),
                             operands.substr(equals + 1));
             list_line(ctx, source);
@@ -366,7 +382,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             list_line(ctx, source);
             break;
         case DIRECTIVE_RADIX:
-            ctx.zilog.radix = radix_of(operands);
+            zilog_state(ctx).radix = radix_of(operands);
             list_line(ctx, source);
             break;
         case DIRECTIVE_SETRP:
@@ -437,7 +453,7 @@ std::string_view zilog_operand_text(const ZilogFields& fields) {
 
 namespace {
 
-[[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
+inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     ctx.statement_address = ctx.location_counter;
     const ZilogFields fields = read_zilog_fields(line.text, *ctx.cpu);
@@ -450,7 +466,7 @@ namespace {
     }
     if (const OpcodeEntry* entry = fields.instruction) {
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
-        if (fields.item_count > 2) fatal_error("Too many operands");
+        if (fields.item_count > 2) fail_too_many_operands(fields);
         assemble_operands(ctx, *entry, fields.items[0], fields.items[1], source);
         return LINE_DONE;
     }
@@ -460,10 +476,57 @@ namespace {
     return assemble_directive(ctx, directive, fields, source);
 }
 
+LineResult assemble_zilog_statement(AssemblerContext& ctx, const Line& line) {
+    return statement(ctx, line);
+}
+
+// A line for the structure: its label is not defined yet, which the structure does where the
+// line is no macro definition.
+Statement read_statement(const AssemblerContext& ctx, std::string_view text) {
+    const ZilogFields fields = read_zilog_fields(text, *ctx.cpu);
+    return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
+}
+
+std::unique_ptr<SyntaxState> make_zilog_state() {
+    return std::make_unique<ZilogState>();
+}
+
+void begin_zilog_pass(AssemblerContext& ctx) {
+    zilog_state(ctx).register_pointer = -1;
+    zilog_state(ctx).radix = 10;
+}
+
+// The whole operand text, read by the Zilog syntax's rules.
+StructureValue zilog_structure_value(const AssemblerContext& ctx, std::string_view operands) {
+    const std::string_view text = trim_blanks(operands);
+    if (text.empty()) return {0, false, text};
+    const ZilogValue value = evaluate_zilog(ctx, text);
+    return {static_cast<long>(value.value), value.undefined_label, text};
+}
+
+// Directives are written with or without a leading dot.
+std::string_view zilog_directive_name(std::string_view opcode) {
+    if (opcode.size() > 1 && opcode[0] == '.') opcode.remove_prefix(1);
+    return opcode;
+}
+
+bool is_zilog_directive(std::string_view name) {
+    return find_directive(name) != DIRECTIVE_NONE;
+}
+
 }  // namespace
 
 StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source) {
     return assemble_lines<statement>(ctx, source);
 }
+
+// clang-format off
+const Syntax ZILOG_SYNTAX = {
+    assemble_zilog_statements, assemble_zilog_statement, read_statement, make_zilog_state,
+    begin_zilog_pass,
+    evaluate_zilog_word, classify_zilog_operand, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
+    zilog_structure_value, zilog_directive_name, is_zilog_directive,
+};
+// clang-format on
 
 }  // namespace z8asm

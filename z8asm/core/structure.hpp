@@ -33,19 +33,6 @@ enum StructureOp : int {
 // The directive the name is (ignoring case), or STRUCTURE_NONE.
 StructureOp find_structure_op(std::string_view name);
 
-// A line cut into its parts by the reader of its syntax.
-struct Statement {
-    std::string_view label;     // without its colon; empty when there is none
-    std::string_view opcode;    // the mnemonic, directive or macro name
-    std::string_view operands;  // the rest of the line, comment and all
-    // The label is still to be defined (the Zilog syntax's reader leaves it to the structure,
-    // since the label of NAME MACRO is the macro's name).
-    bool label_pending = false;
-};
-
-// The native syntax: a first field ending in ":" is the label.
-Statement native_statement(std::string_view text);
-
 // The run state of the structure directives in one pass.
 class Structure {
 public:
@@ -119,7 +106,8 @@ private:
     void call_macro(SourceReader& source, std::string_view name, const Macro& macro,
                     std::string_view arguments);
     const Macro* find_macro(std::string_view name) const;
-    static Macro compile_macro(const std::vector<std::string>& parameters,
+    static Macro compile_macro(const AssemblerContext& ctx,
+                               const std::vector<std::string>& parameters,
                                const std::vector<BodyLine>& body);
     std::string find_file(const AssemblerContext& ctx, const Line& line, std::string_view operands,
                           std::string_view opcode);

@@ -5,12 +5,10 @@
 #include <charconv>
 #include <filesystem>
 
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
 #include "scanner.hpp"
 #include "statements.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -89,8 +87,8 @@ bool is_register_name(std::string_view name) {
     return value <= 15;
 }
 
-bool is_reserved_name(std::string_view name) {
-    return find_mnemonic(name) != 0 || find_pseudo_op(name) != PSEUDO_NONE ||
+bool is_reserved_name(const AssemblerContext& ctx, std::string_view name) {
+    return find_mnemonic(name) != 0 || ctx.syntax().is_directive(name) ||
            find_structure_op(name) != STRUCTURE_NONE || is_register_name(name);
 }
 
@@ -99,12 +97,9 @@ bool is_macro_keyword(std::string_view field) {
     return field.size() == 5 && compare_ignoring_case(field, "MACRO") == 0;
 }
 
-// The Zilog syntax writes its directives with or without a leading dot.
+// The structure's name of a directive as the syntax writes it.
 std::string_view directive_name(const AssemblerContext& ctx, std::string_view opcode) {
-    if (ctx.options.syntax == SYNTAX_ZILOG && opcode.size() > 1 && opcode[0] == '.') {
-        opcode.remove_prefix(1);
-    }
-    return opcode;
+    return ctx.syntax().directive_name(opcode);
 }
 
 // NAME MACRO params (the second field decides), or a syntax's label before MACRO.
@@ -143,25 +138,9 @@ std::string upper(std::string_view name) {
     return text;
 }
 
-// The expression of an IF, ELSEIF or REPT: the first field in the native syntax, the whole
-// operand text in the Zilog one, each read by its own syntax's rules.
-struct StructureValue {
-    long value;
-    bool undefined_label;
-    std::string_view text;
-};
-
+// The expression of an IF, ELSEIF or REPT, read by the syntax's rules.
 StructureValue structure_value(const AssemblerContext& ctx, std::string_view operands) {
-    if (ctx.options.syntax == SYNTAX_ZILOG) {
-        const std::string_view text = trimmed(operands);
-        if (text.empty()) return {0, false, text};
-        const ZilogValue value = evaluate_zilog(ctx, text);
-        return {static_cast<long>(value.value), value.undefined_label, text};
-    }
-    const std::string_view text = first_field(operands);
-    if (text.empty()) return {0, false, text};
-    const ExprValue value = evaluate(ctx, text);
-    return {value.value, value.undefined_label, text};
+    return ctx.syntax().structure_value(ctx, operands);
 }
 
 }  // namespace
@@ -169,12 +148,17 @@ StructureValue structure_value(const AssemblerContext& ctx, std::string_view ope
 // Each parameter is replaced wherever it stands as a whole name outside quotes and the
 // comment, and each LOCAL name made the expansion's own: worked out once, when the macro is
 // defined, so that a call only copies text.
-Structure::Macro Structure::compile_macro(const std::vector<std::string>& parameters,
+// The body is read by the run's syntax, as its lines will be when expanded.
+Structure::Macro Structure::compile_macro(const AssemblerContext& ctx,
+                                          const std::vector<std::string>& parameters,
                                           const std::vector<BodyLine>& body) {
+    const auto is_local = [&ctx](const Statement& statement) {
+        return find_structure_op(directive_name(ctx, statement.opcode)) == STRUCTURE_LOCAL;
+    };
     std::vector<std::string> locals;
     for (const BodyLine& body_line : body) {
-        const Statement statement = native_statement(body_line.text);
-        if (find_structure_op(statement.opcode) != STRUCTURE_LOCAL) continue;
+        const Statement statement = ctx.syntax().read_statement(ctx, body_line.text);
+        if (!is_local(statement)) continue;
         for (std::string_view local : split_list(statement.operands)) locals.emplace_back(local);
     }
     Macro macro;
@@ -182,7 +166,7 @@ Structure::Macro Structure::compile_macro(const std::vector<std::string>& parame
     for (const BodyLine& body_line : body) {
         const std::string_view text = body_line.text;
         // LOCAL has done its work here: the expansions leave it out.
-        if (find_structure_op(native_statement(text).opcode) == STRUCTURE_LOCAL) continue;
+        if (is_local(ctx.syntax().read_statement(ctx, text))) continue;
         MacroLine line{{}, {}, body_line.file, body_line.number};
         std::size_t i = 0;
         while (i < text.size()) {
@@ -237,27 +221,10 @@ StructureOp find_structure_op(std::string_view name) {
     if (first != 'I' && first != 'E' && first != 'M' && first != 'L' && first != 'R') {
         return STRUCTURE_NONE;
     }
-    // The length first: a macro call asks twice, for its name and its first operand, and
-    // comparing the spellings alone cost a fiftieth of a program that calls macros.
     for (const auto& row : STRUCTURE_OPS) {
-        if (name.size() == row.name.size() && compare_ignoring_case(name, row.name) == 0) {
-            return row.op;
-        }
+        if (compare_ignoring_case(name, row.name) == 0) return row.op;
     }
     return STRUCTURE_NONE;
-}
-
-Statement native_statement(std::string_view text) {
-    FieldReader fields(text);
-    Statement statement;
-    std::string_view first = fields.next();
-    if (strip_label_colon(first)) {
-        statement.label = first;
-        first = fields.next();
-    }
-    statement.opcode = first;
-    statement.operands = fields.rest();
-    return statement;
 }
 
 void Structure::start_pass() {
@@ -385,7 +352,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
             const StructureValue count = structure_value(ctx, statement.operands);
             if (count.text.empty()) fatal_error("REPT needs a count", {}, statement.opcode);
             if (ctx.pass == 1 && count.undefined_label) {
-                const std::string_view label = first_undefined_label(ctx, count.text);
+                const std::string_view label = first_undefined_name(ctx.symbols, count.text);
                 fatal_error("Forward reference in REPT",
                             "forward reference to " + in_quotes(label) +
                                 " in REPT: its count must be known where it stands",
@@ -452,7 +419,7 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
         recording_.reset();
         if (!done.rept) {
             macro_names_.insert(done.name);
-            macros_.push_back(compile_macro(done.parameters, done.body));
+            macros_.push_back(compile_macro(ctx, done.parameters, done.body));
             return;
         }
         Expansion& expansion = source.expand("REPT");
@@ -486,7 +453,7 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
     if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
         const StructureValue value = structure_value(ctx, operands);
         if (value.undefined_label) {
-            const std::string_view label = first_undefined_label(ctx, text);
+            const std::string_view label = first_undefined_name(ctx.symbols, text);
             fatal_error("Forward reference in IF",
                         "forward reference to " + in_quotes(label) + " in " + upper(opcode) +
                             ": a condition must be known where it stands",
@@ -514,11 +481,10 @@ Structure::Condition& Structure::innermost(const SourceReader& source, Structure
 
 void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, const Line& line,
                              std::string_view name, std::string_view parameters) {
-    (void)ctx;
     if (name.empty()) {
         fatal_error("MACRO without a name", "MACRO needs a name: NAME MACRO [param, ...]");
     }
-    if (find_mnemonic(name) != 0 || find_pseudo_op(name) != PSEUDO_NONE ||
+    if (find_mnemonic(name) != 0 || ctx.syntax().is_directive(name) ||
         find_structure_op(name) != STRUCTURE_NONE) {
         fatal_error(
             "Macro name is a mnemonic or directive",
@@ -535,7 +501,7 @@ void Structure::define_macro(AssemblerContext& ctx, const SourceReader& source, 
     std::vector<std::string> names;
     for (std::string_view parameter : split_list(parameters)) {
         if (parameter.empty()) fatal_error("Macro parameter without a name", {}, parameters);
-        if (is_reserved_name(parameter)) {
+        if (is_reserved_name(ctx, parameter)) {
             fatal_error("Macro parameter is a register, mnemonic or directive",
                         "a macro parameter cannot be named " + in_quotes(parameter) +
                             ": that is a register, mnemonic or directive",

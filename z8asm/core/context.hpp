@@ -1,8 +1,10 @@
-// The state of one assembler run that outlives a line: the run's options, its tables, the
-// location counter and the object writer. Each part belongs to the module that changes it.
+// The state of one assembler run that outlives a line: the run's options and syntax, its
+// tables, the location counter and the object writer. Each part belongs to the module that
+// changes it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,13 +16,13 @@
 #include "objwriter.hpp"
 #include "replay.hpp"
 #include "symbols.hpp"
+#include "syntax.hpp"
 
 namespace z8asm {
 
-enum Syntax { SYNTAX_NATIVE, SYNTAX_ZILOG };
-
 // The last ordinary label's name, which local labels belong to. Every labelled line sets it:
-// a short name is kept in place, where copied into a std::string it cost 1.3% of an assembly.
+// a short name is kept in place, where copied into a std::string it cost 0.7% more
+// instructions of an assembly (cachegrind on the benchmark's programs).
 class ScopeName {
 public:
     void assign(std::string_view name) {
@@ -55,27 +57,15 @@ struct Options {
     bool warnings_fatal = false;            // --werror
     std::vector<std::string> include_dirs;  // -I, searched in this order
     std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
-    Syntax syntax = SYNTAX_NATIVE;
+    const Syntax* syntax = &NATIVE_SYNTAX;  // --syntax: the reader of the run
     const isa::CpuModel* cpu = &isa::Z8_MODEL;  // --cpu: the CPU from the first line
 };
 
-// NAME FUNCTION p1, ..., body: an expression with parameters (the Zilog syntax).
-struct ExpressionFunction {
-    std::string name;
-    std::vector<std::string> parameters;
-    std::string body;
-};
-
-// What the Zilog-syntax statements know beyond the native ones (the Zilog syntax module).
-struct ZilogState {
-    int register_pointer = -1;           // ASSUME RP / SETRP; -1 when the assembler may assume none
-    int radix = 10;                      // of plain numbers (RADIX)
-    std::vector<std::string> variables;  // names defined by SET, which SET may redefine
-    std::vector<ExpressionFunction> functions;  // defined in pass 1
-};
-
 struct AssemblerContext {
-    explicit AssemblerContext(std::ostream& console) : out(console) {}
+    explicit AssemblerContext(std::ostream& console)
+        : syntax_state(options.syntax->make_state()), out(console) {}
+
+    const Syntax& syntax() const { return *options.syntax; }
 
     Options options;
     int pass = 0;                         // 0 before pass 1, then 1 and 2 (the driver)
@@ -83,13 +73,37 @@ struct AssemblerContext {
     std::uint16_t statement_address = 0;  // where the line's statement starts: "$" (the statements)
     ScopeName scope;                      // the last ordinary label, owner of local labels
     const isa::CpuModel* cpu = &isa::Z8_MODEL;  // whose instructions are known (CPU, --cpu)
-    ZilogState zilog;
+    std::unique_ptr<SyntaxState> syntax_state;  // the reader's own (syntax.hpp)
     SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;
+    // Definitions entered in pass 1 alone, which pass 2 sees from its first line on (DEF,
+    // FUNCTION): each may change what a line before it reads (the syntaxes; the replay reads it).
+    std::size_t early_definitions = 0;
     ObjectWriter object;  // open in pass 2 only (the driver)
     Warnings warnings;    // of the line being assembled (any module; the driver tells them)
     Replay replay;        // pass 1's bytes for pass 2 (the statements)
     std::ostream& out;    // console: banner, listing, messages
 };
+
+// The readings the shared steps ask of the run's syntax.
+inline ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
+    return ctx.syntax().evaluate(ctx, text);
+}
+inline std::uint16_t eval_expression(const AssemblerContext& ctx, std::string_view text) {
+    return evaluate(ctx, text).value;
+}
+inline bool classify_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
+                             bool names_are_labels = true) {
+    return ctx.syntax().classify_operand(ctx, text, result, names_are_labels);
+}
+// Most operands hold no "(", and so no index in any syntax: told inline, where asking the
+// syntax for every operand of two cost the native syntax 2.4% more instructions of an
+// assembly (and saved the Zilog one 0.6%).
+inline std::size_t index_position(const AssemblerContext& ctx, std::string_view operand) {
+    for (const char c : operand) {
+        if (c == '(') return ctx.syntax().index_paren(operand);
+    }
+    return std::string_view::npos;
+}
 
 }  // namespace z8asm

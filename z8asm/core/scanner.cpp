@@ -13,9 +13,9 @@ constexpr CharSet OPENS_CONSTANT("#+-*/|&!(:@");
 
 // Past what a quote at pos opens: a string runs to its closing quote; one with none, and a
 // character, is the quote, the character and a closing quote if there is one. A quote after a
-// name or number closes something and opens nothing. Out of line: few fields hold a quote.
-[[gnu::noinline]] std::size_t FieldReader::past_quote(std::size_t start, std::size_t pos,
-                                                      const CharSet& ends, bool strings) const {
+// name or number closes something and opens nothing.
+std::size_t FieldReader::past_quote(std::size_t start, std::size_t pos, const CharSet& ends,
+                                    bool strings) const {
     while (pos < text_.size() && text_[pos] == '\'') {
         const std::size_t close = strings ? text_.find('\'', pos + 1) : std::string_view::npos;
         if (!strings && pos > start && !OPENS_CONSTANT.contains(text_[pos - 1])) {

@@ -1,11 +1,10 @@
-// Operand expressions: constants, labels with !H / !L, six operators strictly left to right.
+// The native syntax's expressions: constants, labels with !H / !L, six operators strictly left to right.
 #include "expr.hpp"
 
 #include <algorithm>
 #include <optional>
 
 #include "fatal.hpp"
-#include "zilog_operands.hpp"
 
 namespace z8asm {
 
@@ -69,20 +68,19 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
     return value;
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_undefined(std::string_view name) {
+[[noreturn]] void fail_undefined(std::string_view name) {
     fatal_error("Undefined Label", "undefined label " + in_quotes(name), name);
 }
 
-[[noreturn, gnu::cold, gnu::noinline]] void fail_invalid_constant(std::string_view rest) {
+[[noreturn]] void fail_invalid_constant(std::string_view rest) {
     if (rest.empty()) fatal_error("Invalid constant", "a number or label is missing", rest);
     fatal_error("Invalid constant", in_quotes(rest) + " is no number or label", rest);
 }
 
 // A constant followed by text that the term reader passes over: the number means something
 // other than it seems to.
-[[gnu::cold, gnu::noinline]] void warn_skipped_text(const AssemblerContext& ctx,
-                                                    std::string_view term, std::size_t len,
-                                                    std::uint16_t value) {
+void warn_skipped_text(const AssemblerContext& ctx, std::string_view term, std::size_t len,
+                       std::uint16_t value) {
     while (term.size() > len && (term.back() == ' ' || term.back() == '\t')) term.remove_suffix(1);
     if (term.size() == len) return;  // blanks only
     const std::string_view skipped = term.substr(len);
@@ -168,21 +166,7 @@ std::uint16_t eval_term(const AssemblerContext& ctx, ExprCursor& cur) {
 
 }  // namespace
 
-std::string_view first_undefined_label(const AssemblerContext& ctx, std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("+-*/|&!;", pos), text.size());
-        const std::string_view term = text.substr(pos, end - pos);
-        if (!term.empty() && is_letter(term[0]) && ctx.symbols.find(term) == nullptr) return term;
-        if (end == text.size() || text[end] == ';') break;
-        pos = end + 1;
-        if (text[end] == '!' && pos < text.size()) ++pos;  // the H or L of !H / !L
-    }
-    return {};
-}
-
-ExprValue evaluate(const AssemblerContext& ctx, std::string_view text) {
-    if (ctx.options.syntax == SYNTAX_ZILOG) return evaluate_zilog_word(ctx, text);
+ExprValue evaluate_native(const AssemblerContext& ctx, std::string_view text) {
     if (const std::optional<std::uint16_t> value = plain_number(text)) return {*value, false};
     ExprCursor cur{text};
     std::uint16_t result = eval_term(ctx, cur);
