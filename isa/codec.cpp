@@ -26,37 +26,6 @@ std::uint16_t read_field(Field field, const std::uint8_t* b) {
     return 0;
 }
 
-void write_field(Field field, const Operand& operand, std::uint8_t* b) {
-    const std::uint16_t v = operand.value;
-    switch (field) {
-        case Field::NONE:
-            break;
-        case Field::OP_HIGH:
-            b[0] = static_cast<std::uint8_t>((b[0] & 0x0F) | (v & 0x0F) << 4);
-            break;
-        case Field::B2:
-            b[1] = static_cast<std::uint8_t>(v);
-            break;
-        case Field::B2_HIGH:
-            b[1] = static_cast<std::uint8_t>((b[1] & 0x0F) | (v & 0x0F) << 4);
-            break;
-        case Field::B2_LOW:
-            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (v & 0x0F));
-            break;
-        case Field::B3:
-            b[2] = static_cast<std::uint8_t>(v);
-            break;
-        case Field::B2_B3:
-            b[1] = static_cast<std::uint8_t>(v >> 8);
-            b[2] = static_cast<std::uint8_t>(v);
-            break;
-        case Field::INDEX:
-            b[2] = static_cast<std::uint8_t>(v);
-            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (operand.index & 0x0F));
-            break;
-    }
-}
-
 char upper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
@@ -94,17 +63,6 @@ Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t
         if (slot.field == Field::INDEX) operand.index = b[1] & 0x0F;
     }
     return instruction;
-}
-
-Bytes encode(const CpuModel& model, const Row& row, const Operand& dest, const Operand& source) {
-    Bytes out{};
-    std::uint8_t* b = out.byte;
-    if (row.page != 0) *b++ = model.pages[row.page].prefix;
-    b[0] = row.opcode;
-    write_field(row.operand[0].field, dest, b);
-    write_field(row.operand[1].field, source, b);
-    out.count = row.length;
-    return out;
 }
 
 Table<Form> forms(const CpuModel& model, Op op) {

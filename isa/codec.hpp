@@ -38,9 +38,53 @@ struct Bytes {
     std::uint8_t count;
 };
 
+namespace detail {
+constexpr void write_field(Field field, const Operand& operand, std::uint8_t* b) {
+    const std::uint16_t v = operand.value;
+    switch (field) {
+        case Field::NONE:
+            break;
+        case Field::OP_HIGH:
+            b[0] = static_cast<std::uint8_t>((b[0] & 0x0F) | (v & 0x0F) << 4);
+            break;
+        case Field::B2:
+            b[1] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::B2_HIGH:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0x0F) | (v & 0x0F) << 4);
+            break;
+        case Field::B2_LOW:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (v & 0x0F));
+            break;
+        case Field::B3:
+            b[2] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::B2_B3:
+            b[1] = static_cast<std::uint8_t>(v >> 8);
+            b[2] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::INDEX:
+            b[2] = static_cast<std::uint8_t>(v);
+            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (operand.index & 0x0F));
+            break;
+    }
+}
+}  // namespace detail
+
 // A row's bytes for its operands' values (only their value and index are read); a value
-// wider than its field is cut to it.
-Bytes encode(const CpuModel& model, const Row& row, const Operand& dest, const Operand& source);
+// wider than its field is cut to it. Inline, so that a row known at compile time encodes as
+// the few shifts its fields need.
+constexpr Bytes encode(const CpuModel& model, const Row& row, const Operand& dest,
+                       const Operand& source) {
+    Bytes out{};
+    std::uint8_t* b = out.byte;
+    if (row.page != 0) *b++ = model.pages[row.page].prefix;
+    b[0] = row.opcode;
+    detail::write_field(row.operand[0].field, dest, b);
+    detail::write_field(row.operand[1].field, source, b);
+    out.count = row.length;
+    return out;
+}
 
 // A relative jump's target: the address after the instruction plus the signed displacement.
 constexpr std::uint16_t relative_target(std::uint16_t next_address, std::uint16_t displacement) {

@@ -75,8 +75,22 @@ enum class Op : std::uint8_t {
 // clang-format on
 inline constexpr std::size_t OP_COUNT = static_cast<std::size_t>(Op::WDT) + 1;
 
+// clang-format off
+inline constexpr std::string_view MNEMONICS[] = {
+    "INVALID",
+    "ADC",  "ADD",  "AND",  "CALL", "CCF",  "CLR",  "COM",  "CP",   "DA",   "DEC",  "DECW",
+    "DI",   "DJNZ", "EI",   "INC",  "INCW", "IRET", "JP",   "JR",   "LD",   "LDC",  "LDCI",
+    "LDE",  "LDEI", "NOP",  "OR",   "POP",  "PUSH", "RCF",  "RET",  "RL",   "RLC",  "RR",
+    "RRC",  "SBC",  "SCF",  "SRA",  "SRP",  "SUB",  "SWAP", "TCM",  "TM",   "XOR",
+    "HALT", "STOP", "WDH",  "WDT",
+};
+// clang-format on
+static_assert(sizeof MNEMONICS / sizeof MNEMONICS[0] == OP_COUNT, "a mnemonic per operation");
+
 // The mnemonic of an operation, in upper case; "INVALID" for an unassigned opcode.
-std::string_view mnemonic(Op op);
+constexpr std::string_view mnemonic(Op op) {
+    return MNEMONICS[static_cast<std::size_t>(op)];
+}
 
 // FIXED: first is every execution's count. BRANCH: first when the jump is taken, second when
 // not. STACK: first with the stack in the register file, second with it in data memory.

@@ -444,6 +444,13 @@ inline constexpr Form Z8_FORMS[] = {
     {Op::WDT,     {Mode::NONE,          Mode::NONE},         0,   0x5F},
 };
 
+}  // namespace z8_detail
+
+// The condition of a jump that names none.
+inline constexpr std::uint8_t Z8_ALWAYS = 0x8;
+
+namespace z8_detail {
+
 inline constexpr std::uint8_t SYNTAXES = NATIVE_SYNTAX | ZILOG_SYNTAX;
 inline constexpr std::uint8_t LISTINGS = NATIVE_LISTING | ZILOG_LISTING;
 
@@ -451,29 +458,29 @@ inline constexpr std::uint8_t LISTINGS = NATIVE_LISTING | ZILOG_LISTING;
 // writes an unconditional jump without a condition. ALWAYS and NEVER let a native listing
 // assemble again; T and F are the Zilog syntax's.
 inline constexpr Condition Z8_CONDITIONS[] = {
-    // name     code  uses
-    {"C",       0x7,  SYNTAXES | LISTINGS},
-    {"NC",      0xF,  SYNTAXES | LISTINGS},
-    {"Z",       0x6,  SYNTAXES | LISTINGS},
-    {"NZ",      0xE,  SYNTAXES | LISTINGS},
-    {"PL",      0xD,  SYNTAXES | LISTINGS},
-    {"MI",      0x5,  SYNTAXES | LISTINGS},
-    {"OV",      0x4,  SYNTAXES | LISTINGS},
-    {"NOV",     0xC,  SYNTAXES | LISTINGS},
-    {"EQ",      0x6,  SYNTAXES},
-    {"NE",      0xE,  SYNTAXES},
-    {"GE",      0x9,  SYNTAXES | LISTINGS},
-    {"LT",      0x1,  SYNTAXES | LISTINGS},
-    {"GT",      0xA,  SYNTAXES | LISTINGS},
-    {"LE",      0x2,  SYNTAXES | LISTINGS},
-    {"UGE",     0xF,  SYNTAXES},
-    {"ULT",     0x7,  SYNTAXES},
-    {"UGT",     0xB,  SYNTAXES | LISTINGS},
-    {"ULE",     0x3,  SYNTAXES | LISTINGS},
-    {"ALWAYS",  0x8,  SYNTAXES | NATIVE_LISTING},
-    {"NEVER",   0x0,  SYNTAXES | NATIVE_LISTING},
-    {"T",       0x8,  ZILOG_SYNTAX},
-    {"F",       0x0,  ZILOG_SYNTAX | ZILOG_LISTING},
+    // name    code       uses
+    {"C",      0x7,       SYNTAXES | LISTINGS},
+    {"NC",     0xF,       SYNTAXES | LISTINGS},
+    {"Z",      0x6,       SYNTAXES | LISTINGS},
+    {"NZ",     0xE,       SYNTAXES | LISTINGS},
+    {"PL",     0xD,       SYNTAXES | LISTINGS},
+    {"MI",     0x5,       SYNTAXES | LISTINGS},
+    {"OV",     0x4,       SYNTAXES | LISTINGS},
+    {"NOV",    0xC,       SYNTAXES | LISTINGS},
+    {"EQ",     0x6,       SYNTAXES},
+    {"NE",     0xE,       SYNTAXES},
+    {"GE",     0x9,       SYNTAXES | LISTINGS},
+    {"LT",     0x1,       SYNTAXES | LISTINGS},
+    {"GT",     0xA,       SYNTAXES | LISTINGS},
+    {"LE",     0x2,       SYNTAXES | LISTINGS},
+    {"UGE",    0xF,       SYNTAXES},
+    {"ULT",    0x7,       SYNTAXES},
+    {"UGT",    0xB,       SYNTAXES | LISTINGS},
+    {"ULE",    0x3,       SYNTAXES | LISTINGS},
+    {"ALWAYS", Z8_ALWAYS, SYNTAXES | NATIVE_LISTING},
+    {"NEVER",  0x0,       SYNTAXES | NATIVE_LISTING},
+    {"T",      Z8_ALWAYS, ZILOG_SYNTAX},
+    {"F",      0x0,       ZILOG_SYNTAX | ZILOG_LISTING},
 };
 
 inline constexpr std::uint8_t REGISTER_NAME = ZILOG_SYNTAX | ZILOG_LISTING | MONITOR;

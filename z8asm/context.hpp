@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "diagnostics.hpp"
+#include "isa/model.hpp"
+#include "isa/z8.hpp"
 #include "objwriter.hpp"
 #include "replay.hpp"
 #include "symbols.hpp"
@@ -54,7 +56,7 @@ struct Options {
     std::vector<std::string> include_dirs;  // -I, searched in this order
     std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
     Syntax syntax = SYNTAX_NATIVE;
-    bool cmos = false;  // --cpu=z86c: HALT, STOP, WDT and WDH from the first line
+    const isa::CpuModel* cpu = &isa::Z8_MODEL;  // --cpu: the CPU from the first line
 };
 
 // NAME FUNCTION p1, ..., body: an expression with parameters (the Zilog syntax).
@@ -80,7 +82,7 @@ struct AssemblerContext {
     std::uint16_t location_counter = 0;   // wraps modulo 65536 (the statements)
     std::uint16_t statement_address = 0;  // where the line's statement starts: "$" (the statements)
     ScopeName scope;                      // the last ordinary label, owner of local labels
-    bool cmos = false;                    // the CMOS instructions are known (CPU, --cpu)
+    const isa::CpuModel* cpu = &isa::Z8_MODEL;  // whose instructions are known (CPU, --cpu)
     ZilogState zilog;
     SymbolTable symbols;  // filled in pass 1 (the statements)
     DefineTable defines;

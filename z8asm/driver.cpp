@@ -10,6 +10,7 @@
 #include "diagnostics.hpp"
 #include "expr.hpp"
 #include "fatal.hpp"
+#include "isa/model.hpp"
 #include "source.hpp"
 #include "statements.hpp"
 #include "structure.hpp"
@@ -76,13 +77,8 @@ void set_werror(Options& options, std::string_view value) {
 }
 
 void set_cpu(Options& options, std::string_view value) {
-    if (compare_ignoring_case(value, "z8") == 0) {
-        options.cmos = false;
-    } else if (compare_ignoring_case(value, "z86c") == 0) {
-        options.cmos = true;
-    } else {
-        fatal_error("Unknown CPU '" + std::string(value) + "'");
-    }
+    options.cpu = isa::find_cpu(value);
+    if (options.cpu == nullptr) fatal_error("Unknown CPU '" + std::string(value) + "'");
 }
 
 // clang-format off
@@ -228,7 +224,7 @@ void define_constants(AssemblerContext& ctx) {
 // definition.
 Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
     if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
-    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
+    const ZilogFields fields = read_zilog_fields(line.text, *ctx.cpu);
     return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
 }
 

@@ -1,4 +1,5 @@
-// The mnemonic table, the operand-pattern lists and the condition names of the Z8.
+// The assembler's tables, made at compile time from the family's forms, rows and names in
+// isa/: a pattern list per mnemonic, the mnemonic index and the condition names.
 #include "isa_tables.hpp"
 
 #include <algorithm>
@@ -9,191 +10,209 @@
 namespace z8asm {
 namespace {
 
-// Families share their rows; X is the member's high nibble (ADC is 0x10), so X | 0x2 is x2.
-// Every list ends with its all-zero row.
+using isa::Field;
+using isa::Mode;
 
-// clang-format off
-template <std::uint8_t X>
-constexpr OperandPattern ARITHMETIC_FAMILY[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_WORK_REG,      AM_WORK_REG,      2,      X | 0x2,  EF_PACK_DS,  EF_NONE},    // r1, r2
-    {AM_WORK_REG,      AM_IND_WORK_REG,  2,      X | 0x3,  EF_PACK_DS,  EF_NONE},    // r1, @r2
-    {AM_REG,           AM_REG,           3,      X | 0x4,  EF_SOURCE,   EF_DEST},    // R1, R2
-    {AM_REG,           AM_IND_REG,       3,      X | 0x5,  EF_SOURCE,   EF_DEST},    // R1, @R2
-    {AM_REG,           AM_IMMEDIATE,     3,      X | 0x6,  EF_DEST,     EF_SOURCE},  // R1, #IM
-    {AM_IND_REG,       AM_IMMEDIATE,     3,      X | 0x7,  EF_DEST,     EF_SOURCE},  // @R1, #IM
-    {},
+constexpr std::size_t Z8_MNEMONICS = 44;   // INVALID and the Z8's 43
+constexpr std::size_t ALL_MNEMONICS = 48;  // and the CMOS parts' four
+static_assert(isa::OP_COUNT == ALL_MNEMONICS, "the family's operations, each an entry");
+
+constexpr const isa::Row& row_of(const isa::Form& form) {
+    for (const isa::Row& row : isa::Z8_ROWS) {
+        if (row.page == form.page && row.opcode == form.opcode && row.op == form.op) return row;
+    }
+    return isa::Z8_ROWS[0];  // not reached: the isa tests find every form's row
+}
+
+// Indexed LD, JR, DJNZ and JP cc,DA are encoded by special forms, not by pattern rows.
+constexpr bool is_special(const isa::Form& form) {
+    for (const Mode mode : form.mode) {
+        if (mode == Mode::CONDITION || mode == Mode::RELATIVE || mode == Mode::INDEXED) return true;
+    }
+    return false;
+}
+
+constexpr AddressMode address_mode(Mode mode) {
+    switch (mode) {
+        case Mode::WORK_REG:
+            return AM_WORK_REG;
+        case Mode::REG:
+            return AM_REG;
+        case Mode::IND_WORK_REG:
+            return AM_IND_WORK_REG;
+        case Mode::IND_REG:
+            return AM_IND_REG;
+        case Mode::WORK_PAIR:
+            return AM_WORK_PAIR;
+        case Mode::PAIR:
+            return AM_PAIR;
+        case Mode::IND_WORK_PAIR:
+            return AM_IND_WORK_PAIR;
+        case Mode::IND_PAIR:
+            return AM_IND_PAIR;
+        case Mode::IMMEDIATE:
+            return AM_IMMEDIATE;
+        case Mode::DIRECT:
+            return AM_DIRECT;
+        default:
+            return AM_NONE;
+    }
+}
+
+// How encode_row places the operands, read from the fields of the row: an operand in the
+// opcode's nibble, two packed into B2, or each byte after the opcode holding one operand.
+constexpr OperandPattern pattern_of(const isa::Form& form) {
+    const isa::Row& row = row_of(form);
+    const Field dest = row.operand[0].field;
+    const Field source = row.operand[1].field;
+    const auto in_byte = [dest, source](Field byte) {
+        if (dest == byte || (byte == Field::B2 && dest == Field::B2_B3)) return EF_DEST;
+        return source == byte ? EF_SOURCE : EF_NONE;
+    };
+    EmitForm form1 = in_byte(Field::B2);
+    EmitForm form2 = in_byte(Field::B3);
+    if (dest == Field::OP_HIGH) {
+        form1 = EF_OP_DEST;
+        form2 = in_byte(Field::B2);
+    } else if (source == Field::OP_HIGH) {
+        form1 = EF_OP_SOURCE;
+        form2 = EF_DEST;
+    } else if (dest == Field::B2_HIGH && source == Field::B2_LOW) {
+        form1 = EF_PACK_DS;
+    } else if (dest == Field::B2_LOW && source == Field::B2_HIGH) {
+        form1 = EF_PACK_SD;
+    }
+    const AddressMode dest_mode =
+        form.mode[0] == Mode::NONE ? AM_IMPLIED : address_mode(form.mode[0]);
+    return {dest_mode, address_mode(form.mode[1]), row.length, row.opcode, form1, form2};
+}
+
+constexpr std::size_t plain_form_count() {
+    std::size_t count = 0;
+    for (const isa::Form& form : isa::Z8_FORMS) count += !is_special(form);
+    return count;
+}
+
+// Every mnemonic's pattern list, each ended by its all-zero row, in one array.
+struct PatternLists {
+    OperandPattern row[plain_form_count() + ALL_MNEMONICS];
+    std::uint16_t first[ALL_MNEMONICS];  // of the mnemonic's list; 0xFFFF when it has none
 };
 
-template <std::uint8_t X>
-constexpr OperandPattern REGISTER_FAMILY[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_REG,           AM_NONE,          2,      X | 0x0,  EF_DEST,     EF_NONE},    // R
-    {AM_IND_REG,       AM_NONE,          2,      X | 0x1,  EF_DEST,     EF_NONE},    // @R
-    {},
+constexpr PatternLists make_pattern_lists() {
+    PatternLists lists{};
+    std::size_t next = 0;
+    for (std::size_t op = 0; op < ALL_MNEMONICS; ++op) {
+        lists.first[op] = 0xFFFF;
+        for (const isa::Form& form : isa::Z8_FORMS) {
+            if (static_cast<std::size_t>(form.op) != op || is_special(form)) continue;
+            if (lists.first[op] == 0xFFFF) lists.first[op] = static_cast<std::uint16_t>(next);
+            lists.row[next++] = pattern_of(form);
+        }
+        if (lists.first[op] != 0xFFFF) ++next;  // the end row, left zero
+    }
+    return lists;
+}
+
+constexpr PatternLists PATTERN_LISTS = make_pattern_lists();
+
+// The instruction class from the forms: the special forms' own, or the operands' count.
+constexpr InstructionClass class_of(isa::Op op) {
+    InstructionClass result = CLASS_NO_OPERAND;
+    for (const isa::Form& form : isa::Z8_FORMS) {
+        if (form.op != op) continue;
+        if (form.mode[1] == Mode::RELATIVE) {
+            return form.mode[0] == Mode::CONDITION ? CLASS_JR : CLASS_DJNZ;
+        }
+        if (form.mode[0] == Mode::CONDITION) return CLASS_JP;
+        if (form.mode[1] != Mode::NONE) {
+            result = CLASS_TWO_OPERAND;
+        } else if (form.mode[0] != Mode::NONE && result == CLASS_NO_OPERAND) {
+            result = CLASS_ONE_OPERAND;
+        }
+    }
+    return result;
+}
+
+constexpr bool has_indexed_form(isa::Op op) {
+    for (const isa::Form& form : isa::Z8_FORMS) {
+        if (form.op == op && (form.mode[0] == Mode::INDEXED || form.mode[1] == Mode::INDEXED))
+            return true;
+    }
+    return false;
+}
+
+constexpr OpcodeEntry entry_of(std::size_t op) {
+    const auto id = static_cast<isa::Op>(op);
+    const std::uint16_t first = PATTERN_LISTS.first[op];
+    return {isa::mnemonic(id), class_of(id), first == 0xFFFF ? nullptr : &PATTERN_LISTS.row[first],
+            has_indexed_form(id)};
+}
+
+// Entries by isa::Op: the Z8's first, the CMOS parts' after them.
+struct Entries {
+    OpcodeEntry z8[Z8_MNEMONICS];
+    OpcodeEntry cmos[ALL_MNEMONICS - Z8_MNEMONICS];
 };
 
-constexpr OperandPattern INC_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_WORK_REG,      AM_NONE,          1,      0x0E,     EF_OP_DEST,  EF_NONE},    // r
-    {AM_REG,           AM_NONE,          2,      0x20,     EF_DEST,     EF_NONE},    // R
-    {AM_IND_REG,       AM_NONE,          2,      0x21,     EF_DEST,     EF_NONE},    // @R
-    {},
+constexpr Entries make_entries() {
+    Entries entries{};
+    entries.z8[0] = {"Invalid", CLASS_NONE, nullptr, false};
+    for (std::size_t op = 1; op < Z8_MNEMONICS; ++op) entries.z8[op] = entry_of(op);
+    for (std::size_t op = Z8_MNEMONICS; op < ALL_MNEMONICS; ++op)
+        entries.cmos[op - Z8_MNEMONICS] = entry_of(op);
+    return entries;
+}
+
+constexpr Entries ENTRIES = make_entries();
+
+// The Z8 has every operation up to the CMOS parts' and none of theirs.
+constexpr bool z8_and_cmos_split() {
+    for (std::size_t op = 1; op < ALL_MNEMONICS; ++op) {
+        bool on_z8 = false;
+        for (const isa::Row& row : isa::Z8_ROWS) {
+            if (static_cast<std::size_t>(row.op) == op && (row.cpus & isa::Z8_ONLY) != 0)
+                on_z8 = true;
+        }
+        if (on_z8 != (op < Z8_MNEMONICS)) return false;
+    }
+    return true;
+}
+static_assert(z8_and_cmos_split(), "OPCODES holds the Z8's mnemonics, CMOS_OPCODES the rest");
+
+constexpr std::size_t condition_count(isa::NameUse syntax) {
+    std::size_t count = 0;
+    for (const isa::Condition& condition : isa::Z8_CONDITIONS)
+        count += (condition.uses & syntax) != 0;
+    return count;
+}
+
+template <std::size_t N>
+struct Conditions {
+    ConditionCode entry[N];
 };
 
-// The third row is the Z8's own notation DECW @R / INCW @R for the opcode of the second.
-template <std::uint8_t X>
-constexpr OperandPattern WORD_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_PAIR,          AM_NONE,          2,      X | 0x0,  EF_DEST,     EF_NONE},    // RR
-    {AM_IND_PAIR,      AM_NONE,          2,      X | 0x1,  EF_DEST,     EF_NONE},    // @RR
-    {AM_IND_REG,       AM_NONE,          2,      X | 0x1,  EF_DEST,     EF_NONE},    // @R
-    {},
-};
+template <std::size_t N>
+constexpr Conditions<N> conditions_of(isa::NameUse syntax) {
+    Conditions<N> table{};
+    std::size_t next = 0;
+    for (const isa::Condition& condition : isa::Z8_CONDITIONS) {
+        if ((condition.uses & syntax) != 0)
+            table.entry[next++] = ConditionCode(condition.name, condition.code << 4);
+    }
+    return table;
+}
 
-constexpr OperandPattern CALL_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_DIRECT,        AM_NONE,          3,      0xD6,     EF_DEST,     EF_NONE},    // DA
-    {AM_IND_PAIR,      AM_NONE,          2,      0xD4,     EF_DEST,     EF_NONE},    // @RR
-    {},
-};
-
-constexpr OperandPattern SRP_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_IMMEDIATE,     AM_NONE,          2,      0x31,     EF_DEST,     EF_NONE},    // #IM
-    {},
-};
-
-// JP's indirect forms; its direct and conditional jumps are a special form.
-constexpr OperandPattern JP_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1        form2
-    {AM_IND_REG,       AM_NONE,          2,      0x30,     EF_DEST,     EF_NONE},    // @R naming the pair
-    {AM_IND_PAIR,      AM_NONE,          2,      0x30,     EF_DEST,     EF_NONE},    // @RR
-    {},
-};
-
-constexpr OperandPattern LD_LIST[] = {
-    // dest_mode       source_mode       length  opcode    form1         form2
-    {AM_WORK_REG,      AM_IMMEDIATE,     2,      0x0C,     EF_OP_DEST,   EF_SOURCE},  // r1, #IM
-    {AM_WORK_REG,      AM_REG,           2,      0x08,     EF_OP_DEST,   EF_SOURCE},  // r1, R2
-    {AM_REG,           AM_WORK_REG,      2,      0x09,     EF_OP_SOURCE, EF_DEST},    // R2, r1
-    {AM_WORK_REG,      AM_IND_WORK_REG,  2,      0xE3,     EF_PACK_DS,   EF_NONE},    // r1, @r2
-    {AM_IND_WORK_REG,  AM_WORK_REG,      2,      0xF3,     EF_PACK_DS,   EF_NONE},    // @r1, r2
-    {AM_REG,           AM_REG,           3,      0xE4,     EF_SOURCE,    EF_DEST},    // R1, R2
-    {AM_REG,           AM_IND_REG,       3,      0xE5,     EF_SOURCE,    EF_DEST},    // R1, @R2
-    {AM_REG,           AM_IMMEDIATE,     3,      0xE6,     EF_DEST,      EF_SOURCE},  // R1, #IM
-    {AM_IND_REG,       AM_IMMEDIATE,     3,      0xE7,     EF_DEST,      EF_SOURCE},  // @R1, #IM
-    {AM_IND_REG,       AM_REG,           3,      0xF5,     EF_SOURCE,    EF_DEST},    // @R1, R2
-    {},
-};
-
-template <std::uint8_t TO_REG, std::uint8_t TO_MEMORY>
-constexpr OperandPattern EXTERNAL_LOAD_LIST[] = {
-    // dest_mode       source_mode       length  opcode     form1       form2
-    {AM_WORK_REG,      AM_IND_WORK_PAIR, 2,      TO_REG,    EF_PACK_DS, EF_NONE},    // r1, @rr2
-    {AM_IND_WORK_PAIR, AM_WORK_REG,      2,      TO_MEMORY, EF_PACK_SD, EF_NONE},    // @rr1, r2
-    {},
-};
-
-template <std::uint8_t TO_REG, std::uint8_t TO_MEMORY>
-constexpr OperandPattern EXTERNAL_LOAD_INCREMENT_LIST[] = {
-    // dest_mode       source_mode       length  opcode     form1       form2
-    {AM_IND_WORK_REG,  AM_IND_WORK_PAIR, 2,      TO_REG,    EF_PACK_DS, EF_NONE},    // @r1, @rr2
-    {AM_IND_WORK_PAIR, AM_IND_WORK_REG,  2,      TO_MEMORY, EF_PACK_SD, EF_NONE},    // @rr1, @r2
-    {},
-};
-
-template <std::uint8_t OPCODE>
-constexpr OperandPattern IMPLIED_LIST[] = {
-    // dest_mode       source_mode       length  opcode     form1       form2
-    {AM_IMPLIED,       AM_NONE,          1,      OPCODE,    EF_NONE,    EF_NONE},
-    {},
-};
-// clang-format on
+constexpr auto NATIVE_CONDITIONS =
+    conditions_of<condition_count(isa::NATIVE_SYNTAX)>(isa::NATIVE_SYNTAX);
+constexpr auto ZILOG_CONDITIONS =
+    conditions_of<condition_count(isa::ZILOG_SYNTAX)>(isa::ZILOG_SYNTAX);
 
 }  // namespace
 
-// clang-format off
-constexpr OpcodeEntry OPCODES[44] = {
-    // mnemonic instruction_class   patterns                                   indexed
-    {"Invalid", CLASS_NONE,         nullptr,                                   false},  // never found
-    {"ADC",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x10>,                   false},
-    {"ADD",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x00>,                   false},
-    {"AND",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x50>,                   false},
-    {"CALL",    CLASS_ONE_OPERAND,  CALL_LIST,                                 false},
-    {"CCF",     CLASS_NO_OPERAND,   IMPLIED_LIST<0xEF>,                        false},
-    {"CLR",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0xB0>,                     false},
-    {"COM",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x60>,                     false},
-    {"CP",      CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0xA0>,                   false},
-    {"DA",      CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x40>,                     false},
-    {"DEC",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x00>,                     false},
-    {"DECW",    CLASS_ONE_OPERAND,  WORD_LIST<0x80>,                           false},
-    {"DI",      CLASS_NO_OPERAND,   IMPLIED_LIST<0x8F>,                        false},
-    {"DJNZ",    CLASS_DJNZ,         nullptr,                                   false},
-    {"EI",      CLASS_NO_OPERAND,   IMPLIED_LIST<0x9F>,                        false},
-    {"INC",     CLASS_ONE_OPERAND,  INC_LIST,                                  false},
-    {"INCW",    CLASS_ONE_OPERAND,  WORD_LIST<0xA0>,                           false},
-    {"IRET",    CLASS_NO_OPERAND,   IMPLIED_LIST<0xBF>,                        false},
-    {"JP",      CLASS_JP,           JP_LIST,                                   false},
-    {"JR",      CLASS_JR,           nullptr,                                   false},
-    {"LD",      CLASS_TWO_OPERAND,  LD_LIST,                                   true},
-    {"LDC",     CLASS_TWO_OPERAND,  EXTERNAL_LOAD_LIST<0xC2, 0xD2>,            false},
-    {"LDCI",    CLASS_TWO_OPERAND,  EXTERNAL_LOAD_INCREMENT_LIST<0xC3, 0xD3>,  false},
-    {"LDE",     CLASS_TWO_OPERAND,  EXTERNAL_LOAD_LIST<0x82, 0x92>,            false},
-    {"LDEI",    CLASS_TWO_OPERAND,  EXTERNAL_LOAD_INCREMENT_LIST<0x83, 0x93>,  false},
-    {"NOP",     CLASS_NO_OPERAND,   IMPLIED_LIST<0xFF>,                        false},
-    {"OR",      CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x40>,                   false},
-    {"POP",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x50>,                     false},
-    {"PUSH",    CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x70>,                     false},
-    {"RCF",     CLASS_NO_OPERAND,   IMPLIED_LIST<0xCF>,                        false},
-    {"RET",     CLASS_NO_OPERAND,   IMPLIED_LIST<0xAF>,                        false},
-    {"RL",      CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x90>,                     false},
-    {"RLC",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0x10>,                     false},
-    {"RR",      CLASS_ONE_OPERAND,  REGISTER_FAMILY<0xE0>,                     false},
-    {"RRC",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0xC0>,                     false},
-    {"SBC",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x30>,                   false},
-    {"SCF",     CLASS_NO_OPERAND,   IMPLIED_LIST<0xDF>,                        false},
-    {"SRA",     CLASS_ONE_OPERAND,  REGISTER_FAMILY<0xD0>,                     false},
-    {"SRP",     CLASS_ONE_OPERAND,  SRP_LIST,                                  false},
-    {"SUB",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x20>,                   false},
-    {"SWAP",    CLASS_ONE_OPERAND,  REGISTER_FAMILY<0xF0>,                     false},
-    {"TCM",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x60>,                   false},
-    {"TM",      CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0x70>,                   false},
-    {"XOR",     CLASS_TWO_OPERAND,  ARITHMETIC_FAMILY<0xB0>,                   false},
-};
-
-constexpr OpcodeEntry CMOS_OPCODES[4] = {
-    // mnemonic instruction_class   patterns                                   indexed
-    {"HALT",    CLASS_NO_OPERAND,   IMPLIED_LIST<0x7F>,                        false},
-    {"STOP",    CLASS_NO_OPERAND,   IMPLIED_LIST<0x6F>,                        false},
-    {"WDH",     CLASS_NO_OPERAND,   IMPLIED_LIST<0x4F>,                        false},
-    {"WDT",     CLASS_NO_OPERAND,   IMPLIED_LIST<0x5F>,                        false},
-};
-
-constexpr ConditionCode CONDITION_CODES[20] = {
-    // name     code
-    {"C",       0x70},
-    {"NC",      0xF0},
-    {"Z",       0x60},
-    {"NZ",      0xE0},
-    {"PL",      0xD0},
-    {"MI",      0x50},
-    {"OV",      0x40},
-    {"NOV",     0xC0},
-    {"EQ",      0x60},
-    {"NE",      0xE0},
-    {"GE",      0x90},
-    {"LT",      0x10},
-    {"GT",      0xA0},
-    {"LE",      0x20},
-    {"UGE",     0xF0},
-    {"ULT",     0x70},
-    {"UGT",     0xB0},
-    {"ULE",     0x30},
-    {"ALWAYS",  CONDITION_ALWAYS},
-    {"NEVER",   0x00},
-};
-// clang-format on
+constexpr const OpcodeEntry (&OPCODES)[44] = ENTRIES.z8;
+constexpr const OpcodeEntry (&CMOS_OPCODES)[4] = ENTRIES.cmos;
+constexpr const ConditionCode (&CONDITION_CODES)[20] = NATIVE_CONDITIONS.entry;
 
 namespace {
 
@@ -223,20 +242,25 @@ constexpr bool is_upper_case_word(std::string_view name) {
     return !name.empty() && name.size() <= 8;
 }
 
-// The key of each OPCODES entry; entry 0 is never searched.
+// An entry by its isa::Op.
+constexpr const OpcodeEntry& entry_at(std::size_t op) {
+    return op < Z8_MNEMONICS ? ENTRIES.z8[op] : ENTRIES.cmos[op - Z8_MNEMONICS];
+}
+
+// The key of each entry; entry 0 is never searched.
 constexpr auto MNEMONIC_KEYS = [] {
     struct Keys {
-        std::uint64_t key[std::size(OPCODES)];
+        std::uint64_t key[ALL_MNEMONICS];
     } keys{};
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i)
-        keys.key[i] = table_key(OPCODES[i].mnemonic);
+    for (std::size_t i = 1; i < ALL_MNEMONICS; ++i) keys.key[i] = table_key(entry_at(i).mnemonic);
     return keys;
 }();
 
 constexpr bool mnemonics_fit_and_are_sorted() {
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
-        if (!is_upper_case_word(OPCODES[i].mnemonic)) return false;
-        if (i > 1 && MNEMONIC_KEYS.key[i - 1] >= MNEMONIC_KEYS.key[i]) return false;
+    for (std::size_t i = 1; i < ALL_MNEMONICS; ++i) {
+        if (!is_upper_case_word(entry_at(i).mnemonic)) return false;
+        if (i > 1 && i != Z8_MNEMONICS && MNEMONIC_KEYS.key[i - 1] >= MNEMONIC_KEYS.key[i])
+            return false;
     }
     return true;
 }
@@ -244,7 +268,7 @@ static_assert(mnemonics_fit_and_are_sorted(),
               "mnemonics are one to eight upper-case letters, in alphabetical order");
 
 constexpr bool condition_names_fit() {
-    for (const ConditionCode& condition : CONDITION_CODES) {
+    for (const ConditionCode& condition : ZILOG_CONDITIONS.entry) {
         if (!is_upper_case_word(condition.name)) return false;
     }
     return true;
@@ -261,11 +285,11 @@ constexpr std::size_t mnemonic_slot(std::uint64_t key) {
 }
 
 constexpr auto MNEMONIC_INDEX = [] {
-    static_assert(std::size(OPCODES) < MNEMONIC_SLOTS / 2, "the index stays at most half full");
+    static_assert(ALL_MNEMONICS < MNEMONIC_SLOTS / 2, "the index stays at most half full");
     struct Slots {
-        std::uint8_t entry[MNEMONIC_SLOTS];  // an OPCODES index, 0 when free
+        std::uint8_t entry[MNEMONIC_SLOTS];  // an isa::Op, 0 when free
     } slots{};
-    for (std::size_t i = 1; i < std::size(OPCODES); ++i) {
+    for (std::size_t i = 1; i < ALL_MNEMONICS; ++i) {
         std::size_t slot = mnemonic_slot(MNEMONIC_KEYS.key[i]);
         while (slots.entry[slot] != 0) slot = (slot + 1) % MNEMONIC_SLOTS;
         slots.entry[slot] = static_cast<std::uint8_t>(i);
@@ -273,31 +297,41 @@ constexpr auto MNEMONIC_INDEX = [] {
     return slots;
 }();
 
-}  // namespace
-
-int find_mnemonic(std::string_view name) {
+// The isa::Op of a mnemonic of any CPU of the family, or 0.
+std::size_t find_op(std::string_view name) {
     if (name.empty() || name.size() > 8) return 0;
     const std::uint64_t key = name_key(name);
     for (std::size_t slot = mnemonic_slot(key);; slot = (slot + 1) % MNEMONIC_SLOTS) {
-        const int index = MNEMONIC_INDEX.entry[slot];
+        const std::size_t index = MNEMONIC_INDEX.entry[slot];
         if (index == 0) return 0;
         if (MNEMONIC_KEYS.key[index] == key) {
-            return OPCODES[index].mnemonic.size() == name.size() ? index : 0;
+            return entry_at(index).mnemonic.size() == name.size() ? index : 0;
         }
     }
 }
 
-const OpcodeEntry* find_instruction(std::string_view name, bool cmos) {
-    if (const int mnemonic = find_mnemonic(name)) return &OPCODES[mnemonic];
-    if (!cmos) return nullptr;
-    for (const OpcodeEntry& entry : CMOS_OPCODES) {
-        if (compare_ignoring_case(name, entry.mnemonic) == 0) return &entry;
-    }
-    return nullptr;
+}  // namespace
+
+int find_mnemonic(std::string_view name) {
+    const std::size_t op = find_op(name);
+    return op < Z8_MNEMONICS ? static_cast<int>(op) : 0;
 }
 
-std::optional<std::uint16_t> find_condition_code(std::string_view name) {
-    if (const ConditionCode* condition = find_named(CONDITION_CODES, name)) return condition->code;
+const OpcodeEntry* find_instruction(std::string_view name, const isa::CpuModel& cpu) {
+    const std::size_t op = find_op(name);
+    if (op == 0 || (*cpu.form_ranges)[op].count == 0) return nullptr;
+    return &entry_at(op);
+}
+
+bool is_any_mnemonic(std::string_view name) {
+    return find_op(name) != 0;
+}
+
+std::optional<std::uint16_t> find_condition_code(std::string_view name, isa::NameUse syntax) {
+    const ConditionCode* condition = syntax == isa::ZILOG_SYNTAX
+                                         ? find_named(ZILOG_CONDITIONS.entry, name)
+                                         : find_named(NATIVE_CONDITIONS.entry, name);
+    if (condition != nullptr) return condition->code;
     return std::nullopt;
 }
 

@@ -1,10 +1,14 @@
-// Everything the assembler knows about the Z8 instruction set, as constant tables.
+// The assembler's view of the instruction set: its mnemonics' pattern lists, condition names
+// and the opcodes of its special forms, all made at compile time from the tables of isa/.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "isa/codec.hpp"
+#include "isa/model.hpp"
+#include "isa/z8.hpp"
 #include "text.hpp"
 
 namespace z8asm {
@@ -66,37 +70,58 @@ struct OpcodeEntry {
 
 struct ConditionCode {
     std::string_view name;
-    std::uint16_t code;
-    std::uint64_t key;  // short_name_key(name), made at compile time
+    std::uint16_t code = 0;
+    std::uint64_t key = 0;  // short_name_key(name), made at compile time
+    constexpr ConditionCode() = default;
     constexpr ConditionCode(std::string_view n, std::uint16_t c)
         : name(n), code(c), key(short_name_key(n)) {}
 };
 
-// Entry 0 is the placeholder "Invalid"; 1 to 43 are the mnemonics in alphabetical order.
-extern const OpcodeEntry OPCODES[44];
+// Entry 0 is the placeholder "Invalid"; 1 to 43 are the Z8's mnemonics in alphabetical order,
+// each at the index of its isa::Op.
+extern const OpcodeEntry (&OPCODES)[44];
 
 // The CMOS parts' sleep and watch-dog instructions, known only once a CMOS CPU is chosen.
-extern const OpcodeEntry CMOS_OPCODES[4];
+extern const OpcodeEntry (&CMOS_OPCODES)[4];
 
-// The 18 Z8 condition names, then "ALWAYS" and "NEVER" so that listed code assembles again.
-extern const ConditionCode CONDITION_CODES[20];
+// The native syntax's condition names: the Z8's 18, then "ALWAYS" and "NEVER" so that listed
+// code assembles again.
+extern const ConditionCode (&CONDITION_CODES)[20];
 
-// Opcodes of the special forms; a condition code is or-ed into the high nibble of the jumps.
-inline constexpr std::uint8_t OP_LD_INDEXED_SOURCE = 0xC7;  // LD r1, x(r2)
-inline constexpr std::uint8_t OP_LD_INDEXED_DEST = 0xD7;    // LD x(r2), r1
-inline constexpr std::uint8_t OP_DJNZ = 0x0A;               // the register in the high nibble
-inline constexpr std::uint8_t OP_JR = 0x0B;
-inline constexpr std::uint8_t OP_JP = 0x0D;
-inline constexpr std::uint8_t OP_SRP = 0x31;  // its operand's low nibble is unused
-inline constexpr std::uint16_t CONDITION_ALWAYS = 0x80;
+namespace detail {
+constexpr const isa::Row& z8_row(isa::Op op, isa::Mode dest, isa::Mode source) {
+    return *isa::find_row({isa::Z8_ROWS, std::size(isa::Z8_ROWS)}, isa::CpuId::Z8, op, dest,
+                          source);
+}
+}  // namespace detail
 
-// Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no mnemonic.
+// The rows of the special forms, which encode them; a condition or a register fills the high
+// nibble of the first four's opcodes.
+inline constexpr const isa::Row& ROW_LD_INDEXED_SOURCE =  // LD r1, x(r2)
+    detail::z8_row(isa::Op::LD, isa::Mode::WORK_REG, isa::Mode::INDEXED);
+inline constexpr const isa::Row& ROW_LD_INDEXED_DEST =  // LD x(r2), r1
+    detail::z8_row(isa::Op::LD, isa::Mode::INDEXED, isa::Mode::WORK_REG);
+inline constexpr const isa::Row& ROW_DJNZ =
+    detail::z8_row(isa::Op::DJNZ, isa::Mode::WORK_REG, isa::Mode::RELATIVE);
+inline constexpr const isa::Row& ROW_JR =
+    detail::z8_row(isa::Op::JR, isa::Mode::CONDITION, isa::Mode::RELATIVE);
+inline constexpr const isa::Row& ROW_JP =
+    detail::z8_row(isa::Op::JP, isa::Mode::CONDITION, isa::Mode::DIRECT);
+inline constexpr std::uint8_t OP_SRP =  // its operand's low nibble is unused
+    detail::z8_row(isa::Op::SRP, isa::Mode::IMMEDIATE, isa::Mode::NONE).opcode;
+inline constexpr std::uint16_t CONDITION_ALWAYS = isa::Z8_ALWAYS << 4;
+
+// Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no Z8 mnemonic.
 int find_mnemonic(std::string_view name);
 
-// The mnemonic's entry in OPCODES or, when cmos, in CMOS_OPCODES; nullptr when none.
-const OpcodeEntry* find_instruction(std::string_view name, bool cmos);
+// The mnemonic's entry in OPCODES or CMOS_OPCODES when the CPU has it; nullptr when none.
+const OpcodeEntry* find_instruction(std::string_view name, const isa::CpuModel& cpu);
+// Whether the name is a mnemonic of any CPU of the family.
+bool is_any_mnemonic(std::string_view name);
 
-// The condition's code (already in the high nibble), or nothing when the name is unknown.
-std::optional<std::uint16_t> find_condition_code(std::string_view name);
+// The condition's code (already in the high nibble) in the syntax, or nothing when the syntax
+// knows no such name.
+std::optional<std::uint16_t> find_condition_code(std::string_view name,
+                                                 isa::NameUse syntax = isa::NATIVE_SYNTAX);
 
 }  // namespace z8asm

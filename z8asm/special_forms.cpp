@@ -67,6 +67,18 @@ JumpTarget condition_and_target(const AssemblerContext& ctx, std::string_view op
     return {*condition, target};
 }
 
+// The row's bytes for the operands' values: the layout is isa's.
+Encoding encode_at(const AssemblerContext& ctx, const isa::Row& row, const isa::Operand& dest,
+                   const isa::Operand& source) {
+    const isa::Bytes b = isa::encode(*ctx.cpu, row, dest, source);
+    return b.count == 2 ? Encoding::of(b.byte[0], b.byte[1])
+                        : Encoding::of(b.byte[0], b.byte[1], b.byte[2]);
+}
+
+isa::Operand working(const Operand& reg) {
+    return {isa::Mode::WORK_REG, static_cast<std::uint16_t>(reg.value)};
+}
+
 std::int16_t checked_offset(const AssemblerContext& ctx, std::uint16_t target) {
     const std::int16_t offset = relative_offset(target, ctx.location_counter);
     if (offset < -128 || offset > 127) {
@@ -91,7 +103,7 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
                            std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(3);
     Operand base, index, reg;
-    int opcode = OP_LD_INDEXED_SOURCE;
+    bool indexed_dest = false;
     const std::size_t dest_paren = index_position(ctx, operand1);
     if (dest_paren != std::string_view::npos) {
         const IndexedOperand dest = split_indexed(operand1, dest_paren);
@@ -104,7 +116,7 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
         if (!classify_as(ctx, operand2, AM_WORK_REG, reg)) {
             fatal_error("source must be working reg.");
         }
-        opcode = OP_LD_INDEXED_DEST;
+        indexed_dest = true;
     } else {
         if (!classify_as(ctx, operand1, AM_WORK_REG, reg)) {
             fatal_error("dest must be working reg.");
@@ -117,7 +129,10 @@ Encoding encode_indexed_ld(const AssemblerContext& ctx, std::string_view operand
             fatal_error("source INDEX must be working reg.");
         }
     }
-    return Encoding::of(opcode, reg.value * 16 + index.value, base.value);
+    const isa::Operand indexed{isa::Mode::INDEXED, static_cast<std::uint16_t>(base.value),
+                               static_cast<std::uint8_t>(index.value)};
+    if (indexed_dest) return encode_at(ctx, ROW_LD_INDEXED_DEST, indexed, working(reg));
+    return encode_at(ctx, ROW_LD_INDEXED_SOURCE, working(reg), indexed);
 }
 
 Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
@@ -125,7 +140,9 @@ Encoding encode_jr(const AssemblerContext& ctx, std::string_view operand1,
     if (ctx.pass == 1) return Encoding::sized(2);  // the target may be a label further down
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
     const std::int16_t offset = checked_offset(ctx, jump.target);
-    return Encoding::of(jump.condition | OP_JR, offset);
+    return encode_at(ctx, ROW_JR,
+                     {isa::Mode::CONDITION, static_cast<std::uint16_t>(jump.condition >> 4)},
+                     {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
 }
 
 Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
@@ -135,14 +152,17 @@ Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
     if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error");
     if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec");
     const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2));
-    return Encoding::of(reg.value * 16 + OP_DJNZ, offset);
+    return encode_at(ctx, ROW_DJNZ, working(reg),
+                     {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});
 }
 
 Encoding encode_jp(const AssemblerContext& ctx, std::string_view operand1,
                    std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(3);
     const JumpTarget jump = condition_and_target(ctx, operand1, operand2);
-    return Encoding::of(jump.condition | OP_JP, jump.target >> 8, jump.target & 0xFF);
+    return encode_at(ctx, ROW_JP,
+                     {isa::Mode::CONDITION, static_cast<std::uint16_t>(jump.condition >> 4)},
+                     {isa::Mode::DIRECT, jump.target});
 }
 
 }  // namespace z8asm

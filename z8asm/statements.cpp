@@ -308,15 +308,15 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
 // clang-format off
 constexpr struct {
     std::string_view prefix;
-    bool cmos;
+    isa::CpuId cpu;
 } PROCESSORS[] = {
-    // prefix   cmos
-    {"Z86C",    true},   // Z86C08, Z86C30, ...
-    {"Z86E",    true},   // Z86E04, Z86E21, ... (OTP)
-    {"Z86L",    true},   // low-voltage CMOS parts
-    {"Z86",     false},  // Z8601, Z8611, Z8671, Z8681, ...
-    {"UB88",    false},  // UB8810, UB8830, UB8840, ...
-    {"U88",     false},  // U881, U882, U883, U884
+    // prefix   cpu
+    {"Z86C",    isa::CpuId::Z86C},  // Z86C08, Z86C30, ...
+    {"Z86E",    isa::CpuId::Z86C},  // Z86E04, Z86E21, ... (OTP)
+    {"Z86L",    isa::CpuId::Z86C},  // low-voltage CMOS parts
+    {"Z86",     isa::CpuId::Z8},    // Z8601, Z8611, Z8671, Z8681, ...
+    {"UB88",    isa::CpuId::Z8},    // UB8810, UB8830, UB8840, ...
+    {"U88",     isa::CpuId::Z8},    // U881, U882, U883, U884
 };
 // clang-format on
 
@@ -326,7 +326,7 @@ void begin_pass(AssemblerContext& ctx) {
     ctx.location_counter = 0;
     ctx.statement_address = 0;
     ctx.scope.clear();
-    ctx.cmos = ctx.options.cmos;
+    ctx.cpu = ctx.options.cpu;
     ctx.zilog.register_pointer = -1;
     ctx.zilog.radix = 10;
     ctx.replay.start_pass(ctx.pass);
@@ -444,8 +444,8 @@ void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& sour
 }
 
 void select_processor(AssemblerContext& ctx, std::string_view name) {
-    if (compare_ignoring_case(name, "Z8") == 0) {
-        ctx.cmos = false;
+    if (compare_ignoring_case(name, isa::Z8_MODEL.name) == 0) {
+        ctx.cpu = &isa::Z8_MODEL;
         return;
     }
     for (const auto& part : PROCESSORS) {
@@ -454,7 +454,7 @@ void select_processor(AssemblerContext& ctx, std::string_view name) {
             name[n] < '0' || name[n] > '9') {
             continue;
         }
-        ctx.cmos = part.cmos;
+        ctx.cpu = &isa::cpu_model(part.cpu);
         return;
     }
     fatal_error("Unknown CPU '" + std::string(name) + "'");
@@ -508,7 +508,7 @@ namespace {
         list_line(ctx, source);
         return LINE_DONE;
     }
-    if (const OpcodeEntry* entry = find_instruction(opcode, ctx.cmos)) {
+    if (const OpcodeEntry* entry = find_instruction(opcode, *ctx.cpu)) {
         assemble_instruction(ctx, *entry, fields, source);
         return LINE_DONE;
     }

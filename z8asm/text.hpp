@@ -71,6 +71,7 @@ struct Named {
     std::string_view name;
     Value value;
     std::uint64_t key;
+    constexpr Named() : name(), value(), key(0) {}
     constexpr Named(std::string_view n, Value v) : name(n), value(v), key(short_name_key(n)) {}
 };
 

@@ -1,8 +1,10 @@
 // The Zilog syntax's operands: numbers, names, expressions and operand shapes.
 #include "zilog_operands.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "fatal.hpp"
@@ -13,17 +15,35 @@ namespace z8asm {
 
 namespace {
 
-// clang-format off
-constexpr Named<std::uint8_t> CONTROL_REGISTERS[] = {
-    // name     address
-    {"P0",      0x00}, {"P1",   0x01}, {"P2",   0x02}, {"P3",   0x03},
-    {"SIO",     0xF0}, {"TMR",  0xF1}, {"T1",   0xF2}, {"PRE1", 0xF3},
-    {"T0",      0xF4}, {"PRE0", 0xF5}, {"P2M",  0xF6}, {"P3M",  0xF7},
-    {"P01M",    0xF8}, {"IPR",  0xF9}, {"IRQ",  0xFA}, {"IMR",  0xFB},
-    {"FLAGS",   0xFC}, {"FLGS", 0xFC}, {"RP",   0xFD}, {"SPH",  0xFE},
-    {"SPL",     0xFF},
-};
-// clang-format on
+constexpr std::size_t zilog_register_count() {
+    std::size_t count = 0;
+    for (const isa::ControlRegister& reg : isa::Z8_CONTROL_REGISTERS)
+        count += (reg.uses & isa::ZILOG_SYNTAX) != 0;
+    return count;
+}
+
+// The control registers' names that the syntax takes, looked up by key.
+constexpr auto CONTROL_REGISTERS = [] {
+    struct Names {
+        Named<isa::RegisterAddress> entry[zilog_register_count()];
+    } names{};
+    std::size_t next = 0;
+    for (const isa::ControlRegister& reg : isa::Z8_CONTROL_REGISTERS) {
+        if ((reg.uses & isa::ZILOG_SYNTAX) != 0)
+            names.entry[next++] = Named<isa::RegisterAddress>(reg.name, reg.address);
+    }
+    return names;
+}();
+
+// The shortest and longest of the names, so that most names are told no without the table.
+constexpr auto REGISTER_NAME_SIZES = [] {
+    std::pair<std::size_t, std::size_t> sizes{SIZE_MAX, 0};
+    for (const auto& entry : CONTROL_REGISTERS.entry) {
+        sizes.first = std::min(sizes.first, entry.name.size());
+        sizes.second = std::max(sizes.second, entry.name.size());
+    }
+    return sizes;
+}();
 
 enum BinaryOp { OP_OR, OP_LOR, OP_XOR, OP_AND, OP_LAND, OP_EQ, OP_NE, OP_LT, OP_LE, OP_GT, OP_GE,
                 OP_SHL, OP_SHR, OP_ADD, OP_SUB, OP_MUL, OP_DIV, OP_MOD };
@@ -542,7 +562,7 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             if ((start != 0 || pos != text.size()) && high_or_low()) return std::nullopt;
             if (const std::uint16_t* label = ctx.symbols.find(name)) {
                 value = *label;
-            } else if (const std::optional<std::uint8_t> address = find_control_register(name)) {
+            } else if (const std::optional<isa::RegisterAddress> address = find_control_register(name)) {
                 value = *address;
             } else if (ctx.pass == 1 && !high_or_low()) {
                 // Not defined yet, as the parser counts it; pass 2 leaves the error to it.
@@ -660,16 +680,14 @@ std::size_t find_zilog_index_paren(std::string_view operand) {
 }
 
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {
-    name = trim_blanks(name);
-    if (compare_ignoring_case(name, "T") == 0) return CONDITION_ALWAYS;
-    if (compare_ignoring_case(name, "F") == 0) return 0x00;
-    return find_condition_code(name);
+    return find_condition_code(trim_blanks(name), isa::ZILOG_SYNTAX);
 }
 
-std::optional<std::uint8_t> find_control_register(std::string_view name) {
+std::optional<isa::RegisterAddress> find_control_register(std::string_view name) {
     // By key: every name that no label has yet is looked for here in pass 1; most are longer.
-    if (name.size() < 2 || name.size() > 5) return std::nullopt;
-    if (const Named<std::uint8_t>* reg = find_named(CONTROL_REGISTERS, name)) return reg->value;
+    if (name.size() < REGISTER_NAME_SIZES.first || name.size() > REGISTER_NAME_SIZES.second)
+        return std::nullopt;
+    if (const auto* reg = find_named(CONTROL_REGISTERS.entry, name)) return reg->value;
     return std::nullopt;
 }
 

@@ -43,7 +43,7 @@ inline std::size_t zilog_index_paren(std::string_view operand) {
 // The native condition names and T (always), F (never).
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
 // P0 to SPL, ignoring case; the value a name has when no label of that name is defined.
-std::optional<std::uint8_t> find_control_register(std::string_view name);
+std::optional<isa::RegisterAddress> find_control_register(std::string_view name);
 
 // The text without blanks and tabs at both ends. Inlined: a Zilog-syntax operand passes
 // through it three or four times, nearly always with no blank to take, and as a call it cost

@@ -386,7 +386,7 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
 
 }  // namespace
 
-ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
+ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu) {
     ZilogFields fields(text.data());
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -409,18 +409,18 @@ ZilogFields read_zilog_fields(std::string_view text, bool cmos) {
         ++p;
         if (p != end && *p == ':') ++p;
         fields.opcode = next_word(p, end);
-        fields.instruction = find_instruction(fields.opcode, cmos);
-    } else if ((fields.instruction = find_instruction(first, cmos)) != nullptr) {
+        fields.instruction = find_instruction(fields.opcode, cpu);
+    } else if ((fields.instruction = find_instruction(first, cpu)) != nullptr) {
         fields.opcode = first;
     } else {
         const char* after = p;
         const std::string_view second = next_word(after, end);
         if (defines_name(second) ||
             (column_1 && find_directive(first) == DIRECTIVE_NONE &&
-             !is_structure_directive(first) && find_instruction(first, true) == nullptr)) {
+             !is_structure_directive(first) && !is_any_mnemonic(first))) {
             fields.label = first;
             fields.opcode = second;
-            fields.instruction = find_instruction(second, cmos);
+            fields.instruction = find_instruction(second, cpu);
             p = after;
         } else {
             fields.opcode = first;
@@ -440,7 +440,7 @@ namespace {
 [[gnu::always_inline]] inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     ListingText source{line};
     ctx.statement_address = ctx.location_counter;
-    const ZilogFields fields = read_zilog_fields(line.text, ctx.cmos);
+    const ZilogFields fields = read_zilog_fields(line.text, *ctx.cpu);
     if (fields.opcode.empty()) {
         const std::string_view operands = operand_text(fields.rest);
         if (!operands.empty()) unknown_opcode(ctx, operands);

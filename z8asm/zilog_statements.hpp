@@ -31,8 +31,8 @@ struct ZilogFields {
     int item_count = 0;
 };
 
-// With cmos, HALT, STOP, WDT and WDH are mnemonics.
-ZilogFields read_zilog_fields(std::string_view text, bool cmos);
+// The mnemonics are the CPU's.
+ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu);
 // The operand text after the opcode, up to the comment, without blanks at its ends.
 std::string_view zilog_operand_text(const ZilogFields& fields);
 
