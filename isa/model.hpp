@@ -123,8 +123,8 @@ struct Row {
     CpuSet cpus;
 };
 
-// Who reads or writes a name: the two syntaxes of the assembler, and the two notations of a
-// listing (which print exactly one name per code, or none).
+// Who reads or writes a name: the assembler's two syntaxes, a listing's two notations (each
+// prints one name per code, or none) and the simulator's commands.
 enum NameUse : std::uint8_t {
     NATIVE_SYNTAX = 1,
     ZILOG_SYNTAX = 2,

@@ -32,6 +32,9 @@ inline constexpr Slot CC_OP{Mode::CONDITION, Field::OP_HIGH};
 inline constexpr Slot X_B3{Mode::INDEXED, Field::INDEX};  // base B3, index B2 low
 }  // namespace z8_slot
 
+// The condition of a jump that names none.
+inline constexpr std::uint8_t Z8_ALWAYS = 0x8;
+
 namespace z8_detail {
 using namespace z8_slot;
 
@@ -443,13 +446,6 @@ inline constexpr Form Z8_FORMS[] = {
     {Op::WDH,     {Mode::NONE,          Mode::NONE},         0,   0x4F},
     {Op::WDT,     {Mode::NONE,          Mode::NONE},         0,   0x5F},
 };
-
-}  // namespace z8_detail
-
-// The condition of a jump that names none.
-inline constexpr std::uint8_t Z8_ALWAYS = 0x8;
-
-namespace z8_detail {
 
 inline constexpr std::uint8_t SYNTAXES = NATIVE_SYNTAX | ZILOG_SYNTAX;
 inline constexpr std::uint8_t LISTINGS = NATIVE_LISTING | ZILOG_LISTING;
