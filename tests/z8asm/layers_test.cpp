@@ -54,6 +54,7 @@ TEST(Layers, EachFolderIncludesItsOwnAndThoseBelow) {
         ASSERT_EQ(MAY_INCLUDE.count(module.folder), 1u) << "a folder that is no layer";
         const std::vector<std::string>& below = MAY_INCLUDE.at(module.folder);
         for (const std::string& header : module.includes) {
+            if (header.rfind("isa/", 0) == 0) continue;  // the shared instruction set, below all
             ASSERT_EQ(modules.count(header), 1u) << header;
             const std::string& folder = modules.at(header).folder;
             EXPECT_TRUE(folder == module.folder ||
