@@ -94,7 +94,8 @@ struct OperandField {
         if (!name.empty()) return text(name);
         return percent_hex(v, 3);
     }
-    // X(rr)'s displacement is signed: -5 natively, the byte in the Zilog notation.
+    // The eZ8's X(r) and X(rr) displacement is signed: -5 natively, the byte in the Zilog
+    // notation.
     OperandField& displacement(std::uint8_t v) {
         if (zilog()) return percent_hex(v, 2);
         if (v & 0x80) return text("-").dec(0x100 - v);
@@ -164,9 +165,15 @@ struct OperandField {
             case Mode::CONDITION:
                 condition(o.value);
                 break;
-            // The indexed base is always the whole byte, without the working-register test.
+            // The classic indexed base is always the whole byte, without the working-register
+            // test; the eZ8's X is a signed displacement, as in X(rr).
             case Mode::INDEXED:
-                index_base(v).text("(r").dec(o.index).text(")");
+                if (model().register_address_bits == 8) {
+                    index_base(v);
+                } else {
+                    displacement(v);
+                }
+                text("(r").dec(o.index).text(")");
                 break;
             case Mode::EXT_REG:
                 ext_reg(o.value);
