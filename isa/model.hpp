@@ -216,8 +216,7 @@ struct Alias {
 enum Feature : std::uint32_t {
     FEATURE_HALT_STOP = 1,    // HALT and STOP
     FEATURE_WATCHDOG = 2,     // WDT and WDH
-    FEATURE_SIMULATED = 4,    // z8dis's simulator runs it
-    FEATURE_PREFIX_PAGE = 8,  // a second opcode page behind a prefix byte
+    FEATURE_PREFIX_PAGE = 4,  // a second opcode page behind a prefix byte
 };
 
 struct CpuModel {

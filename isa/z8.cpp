@@ -75,11 +75,11 @@ constexpr Table<Form> FORMS{Z8_FORMS, std::size(Z8_FORMS)};
 
 // clang-format off
 constexpr CpuModel Z8_MODEL = {
-    CpuId::Z8, "z8", FEATURE_SIMULATED, 8, 24, CONTROL_REGISTERS, CONDITIONS, ROWS,
+    CpuId::Z8, "z8", 0, 8, 24, CONTROL_REGISTERS, CONDITIONS, ROWS,
     {Z8_PAGES, std::size(Z8_PAGES)}, FORMS, &Z8_FORM_RANGES, {nullptr, 0},
 };
 constexpr CpuModel Z86C_MODEL = {
-    CpuId::Z86C, "z86c", FEATURE_SIMULATED | FEATURE_HALT_STOP | FEATURE_WATCHDOG, 8, 24,
+    CpuId::Z86C, "z86c", FEATURE_HALT_STOP | FEATURE_WATCHDOG, 8, 24,
     CONTROL_REGISTERS, CONDITIONS, ROWS, {Z86C_PAGES, std::size(Z86C_PAGES)}, FORMS,
     &Z86C_FORM_RANGES, {nullptr, 0},
 };

@@ -475,9 +475,6 @@ TEST(Ez8Names, AliasesConditionsControlRegistersAndTheModel) {
     EXPECT_EQ(isa::find_cpu("EZ8"), &EZ8);
     EXPECT_EQ(&isa::cpu_model(isa::CpuId::EZ8), &EZ8);
     EXPECT_EQ(EZ8.register_address_bits, 12u);
-    EXPECT_FALSE(EZ8.has(isa::FEATURE_SIMULATED));
-    EXPECT_TRUE(isa::Z8_MODEL.has(isa::FEATURE_SIMULATED));
-    EXPECT_TRUE(isa::Z86C_MODEL.has(isa::FEATURE_SIMULATED));
     EXPECT_TRUE(EZ8.has(isa::FEATURE_PREFIX_PAGE));
     EXPECT_EQ(isa::mnemonic(Op::BSWAP), "BSWAP");
     EXPECT_EQ(isa::mnemonic(Op::XORX), "XORX");

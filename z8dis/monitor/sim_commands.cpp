@@ -64,9 +64,9 @@ std::string decimal(std::uint64_t value) {
 // The simulator runs the classic parts only: under another CPU (cpu ez8) a run command says so
 // in one line and runs nothing, rather than run its code as if it were classic.
 bool refused_cpu(MonitorState& state) {
-    const isa::CpuModel& model = isa::cpu_model(state.cpu);
-    if (model.has(isa::FEATURE_SIMULATED)) return false;
-    print(state, "The simulator runs z8 and z86c code only, not " + std::string(model.name));
+    if (simulated(state.cpu)) return false;
+    print(state, "The simulator runs z8 and z86c code only, not " +
+                     std::string(isa::cpu_model(state.cpu).name));
     return true;
 }
 
