@@ -18,7 +18,9 @@ int append_line(const MemoryImage& image, std::uint16_t address, bool with_hex,
     std::uint8_t bytes[MAX_INSTRUCTION_LENGTH];
     for (int k = 0; k < MAX_INSTRUCTION_LENGTH; ++k)
         bytes[k] = image_byte(image, static_cast<std::uint16_t>(address + k));
-    const int length = instruction_length(bytes, style.cpu);
+    // Decoded once for the byte column and the text.
+    const isa::Instruction instruction = decode_instruction(bytes, style);
+    const int length = instruction.row->length;
     if (with_hex) {
         append_hex(sink, address, 4);
         sink += "  ";
@@ -26,7 +28,7 @@ int append_line(const MemoryImage& image, std::uint16_t address, bool with_hex,
     } else {
         sink += "        ";
     }
-    render_instruction(bytes, address, sink, style);
+    render_instruction(instruction, address, sink, style);
     return length;
 }
 

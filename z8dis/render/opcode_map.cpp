@@ -272,12 +272,19 @@ void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::
     render_operands(op, b2, b3, address, sink, style);
 }
 
-void render_instruction(const std::uint8_t* bytes, std::uint16_t address, std::string& sink,
-                        const RenderStyle& style) {
-    const isa::Instruction instruction =
-        isa::decode(isa::cpu_model(style.cpu), bytes, MAX_INSTRUCTION_LENGTH);
+isa::Instruction decode_instruction(const std::uint8_t* bytes, const RenderStyle& style) {
+    return isa::decode(isa::cpu_model(style.cpu), bytes, MAX_INSTRUCTION_LENGTH);
+}
+
+void render_instruction(const isa::Instruction& instruction, std::uint16_t address,
+                        std::string& sink, const RenderStyle& style) {
     append_row_mnemonic(*instruction.row, sink, style);
     append_operands(instruction, address, sink, style);
+}
+
+void render_instruction(const std::uint8_t* bytes, std::uint16_t address, std::string& sink,
+                        const RenderStyle& style) {
+    render_instruction(decode_instruction(bytes, style), address, sink, style);
 }
 
 }  // namespace z8dis

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "isa/codec.hpp"
 #include "isa/model.hpp"
 
 namespace z8dis {
@@ -55,5 +56,10 @@ void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::
 // CPU's listing takes, the eZ8's prefix page included.
 void render_instruction(const std::uint8_t* bytes, std::uint16_t address, std::string& sink,
                         const RenderStyle& style = {});
+// The instruction at bytes as the style's CPU decodes it: its row's length is the line's.
+isa::Instruction decode_instruction(const std::uint8_t* bytes, const RenderStyle& style);
+// And its text, from what decode_instruction gave.
+void render_instruction(const isa::Instruction& instruction, std::uint16_t address,
+                        std::string& sink, const RenderStyle& style);
 
 }  // namespace z8dis
