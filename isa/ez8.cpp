@@ -71,6 +71,7 @@ constexpr std::array<FormRange, ALL_OP_COUNT> EZ8_FORM_RANGES = form_ranges();
 
 }  // namespace
 
+// Its interrupt entry is not counted either (0), as its rows' cycles are not.
 // clang-format off
 constexpr CpuModel EZ8_MODEL = {
     CpuId::EZ8, "ez8", FEATURE_HALT_STOP | FEATURE_PREFIX_PAGE, 12, 0,
