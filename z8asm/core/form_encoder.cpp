@@ -2,6 +2,7 @@
 // every operand, and the error that names the operand no form holds.
 #include "form_encoder.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -299,8 +300,13 @@ std::string hex_address(long address) {
         if (wide && address > 0xFFF) {
             fail_refused(held + ": a register address has 12 bits, 000h to FFFh", w.text);
         }
+        const unsigned page = assumed_page(ctx);
+        if (narrow && static_cast<unsigned long>(address) >> 8 == page && address % 2 != 0) {
+            fail_refused("register pair " + hex_address(address) +
+                             " is odd: a pair starts at an even register",
+                         w.text);
+        }
         if (narrow && !wide) {
-            const unsigned page = assumed_page(ctx);
             char reach[96];
             std::snprintf(reach, sizeof reach,
                           ": an 8-bit field reaches %X00h to %XFFh, the page of the assumed RP",
@@ -338,7 +344,13 @@ std::string hex_address(long address) {
             isa::Operand scratch;
             if (read_as(ctx, w[i], mode, scratch)) held = true;
         }
-        if (mode_total == 0) break;
+        if (mode_total == 0) {
+            // A count no form takes: too many at the first past the most any form takes.
+            int most = 0;
+            for (const isa::Form& form : forms) most = std::max(most, mode_count(form) - given);
+            if (count > most) fatal_error("Too many operands", {}, w[most].text);
+            break;
+        }
         if (!held) fail_operand(ctx, entry, w[i], modes, mode_total);
     }
     std::string detail = "no form of " + name + " takes ";
