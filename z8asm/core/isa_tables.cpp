@@ -334,15 +334,16 @@ constexpr FormEntries make_form_entries(const isa::CpuModel& model) {
         const auto id = static_cast<isa::Op>(op);
         entries.entry[entries.count++] = {isa::mnemonic(id), CLASS_FORMS, nullptr, false, id, -1};
     }
-    for (const isa::Alias& alias : isa::EZ8_ALIASES) {
+    for (const isa::Alias& alias : model.aliases) {
         entries.entry[entries.count++] = {alias.name, CLASS_FORMS, nullptr, false, alias.op,
                                           static_cast<std::int8_t>(alias.first_operand)};
     }
     return entries;
 }
 
-const OpcodeEntry* find_form_entry(std::string_view name) {
-    static const FormEntries entries = make_form_entries(isa::EZ8_MODEL);
+const OpcodeEntry* find_form_entry(std::string_view name, const isa::CpuModel& cpu) {
+    if (&cpu != &isa::EZ8_MODEL) return nullptr;  // the one model of a table of its own
+    static const FormEntries entries = make_form_entries(cpu);
     for (std::size_t i = 0; i < entries.count; ++i) {
         if (isa::equal_ignoring_case(entries.entry[i].mnemonic, name)) return &entries.entry[i];
     }
@@ -352,7 +353,7 @@ const OpcodeEntry* find_form_entry(std::string_view name) {
 }  // namespace
 
 const OpcodeEntry* find_instruction(std::string_view name, const isa::CpuModel& cpu) {
-    if (!has_classic_tables(cpu)) return find_form_entry(name);
+    if (!has_classic_tables(cpu)) return find_form_entry(name, cpu);
     const std::size_t op = find_op(name);
     if (op == 0 || (*cpu.form_ranges)[op].count == 0) return nullptr;
     return &entry_at(op);
