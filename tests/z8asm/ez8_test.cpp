@@ -100,6 +100,10 @@ const Row IRREGULAR[] = {
     {"LDX 234h,@r4",         {0x95, 0x42, 0x34}},
     {"LDX @24h,31h",         {0x96, 0x31, 0x24}},
     {"LDX @.ER(24h),@31h",   {0x97, 0x31, 0x24}},
+    {"LDX @31h,@rr4",        {0x87, 0xE4, 0x31}},        // @.ER(rr4) written plainly
+    {"LDX @rr4,@31h",        {0x97, 0x31, 0xE4}},
+    {"LDX r3,@rr4",          {0x86, 0xE4, 0xE3}},        // where 86 and 96 take the pair
+    {"LDX @rr4,r3",          {0x96, 0xE3, 0xE4}},
     {"LDX 351h,456h",        {0xE8, 0x45, 0x63, 0x51}},
     {"LDX 364h,#35h",        {0xE9, 0x35, 0x03, 0x64}},
     {"LEA r2,10h(r4)",       {0x98, 0x24, 0x10}},

@@ -175,7 +175,13 @@ bool read_as(const AssemblerContext& ctx, Written& w, Mode mode, isa::Operand& o
         return base >= 0 && put(base, static_cast<std::uint8_t>(index.value));
     }
     if (mode == Mode::IND_EXT_PAIR) {
-        if (!w.is_ext_pair) return false;
+        // Also an indirect pair written plainly, @rr4: where LDX reaches this form no other
+        // form takes one.
+        if (!w.is_ext_pair) {
+            const Operand* o = w.indexed ? nullptr : classified(ctx, w);
+            const int byte = o != nullptr ? register_byte(ctx, *o, true, true) : -1;
+            return byte >= 0 && put(byte);
+        }
         Operand pair;
         if (!classify_operand(ctx, w.ext_pair, pair)) return false;
         const int byte = register_byte(ctx, pair, false, true);
