@@ -677,4 +677,84 @@ INSTANTIATE_TEST_SUITE_P(Notations, Ez8EveryOpcode, testing::ValuesIn(NOTATIONS)
                              return std::string(param_info.param.name);
                          });
 
+// And the other way: lines of the eZ8 in the native notation, as z8asm --cpu=ez8 chooses their
+// forms, list under cpu ez8 as written (or as the listing spells the same). {+N} is the
+// slot's address plus N, a relative target.
+struct Ez8FormCase {
+    const char* source;
+    const char* listed;  // when it differs from the source
+};
+
+// clang-format off
+const Ez8FormCase EZ8_FORMS[] = {
+    {"addx r:849,r:1110", nullptr},       {"adcx r:868,#53", nullptr},
+    {"cpcx r:$351,r:$456", "cpcx r:849,r:1110"},
+    {"ldx r3,r:2166", nullptr},           {"ldx r:$351,r3", "ldx r:849,r3"},
+    {"ldx @r4,r:1380", nullptr},          {"ldx r:564,@r4", nullptr},
+    {"ldx r:49,@rr:36", nullptr},         {"ldx @rr:36,r:49", nullptr},
+    {"ldx @r:49,@.er(rr4)", nullptr},     {"ldx @.er(rr:36),@r:49", nullptr},
+    {"ldx r4,33(rr2)", nullptr},          {"ldx -2(rr2),r4", nullptr},
+    {"ldx r:868,#53", nullptr},           {"ldwx r:849,r:1110", nullptr},
+    {"ldx r:224,r3", nullptr},            {"ldx r:3808,r3", "ldx r0,r3"},
+    {"ldx r:3823,r:3824", "ldx r15,r:3824"},
+    {"add r:67,r8", nullptr},             {"add r5,r:224", "add r5,r0"},
+    {"cpc r5,@r7", nullptr},              {"cpc r:32,#65", nullptr},
+    {"lea r2,16(r4)", nullptr},           {"lea rr2,-128(rr4)", nullptr},
+    {"ld r3,-16(r4)", nullptr},           {"ld 16(r4),r3", nullptr},
+    {"ld r:32,@r:48", nullptr},           {"ld @r3,r4", nullptr},
+    {"ldc @r3,@rr4", nullptr},            {"lde r3,@rr4", nullptr},
+    {"inc r5", nullptr},                  {"inc r:37", nullptr},
+    {"dec r:32", nullptr},                {"dec @r7", nullptr},
+    {"srl r:103", nullptr},               {"srl @r7", nullptr},
+    {"push #18", nullptr},                {"push r:69", nullptr},
+    {"pushx r:1110", nullptr},            {"popx r:4095", nullptr},
+    {"bswap r:129", nullptr},             {"mult rr12", nullptr},
+    {"mult rr:204", nullptr},             {"trap #53", nullptr},
+    {"decw rr:36", nullptr},              {"incw @r:36", nullptr},
+    {"bit 1,3,r5", nullptr},              {"bset 3,r5", "bit 1,3,r5"},
+    {"bclr 4,r5", "bit 0,4,r5"},
+    {"btj 0,5,r7,{+4}", nullptr},         {"btjz 5,r7,{+4}", "btj 0,5,r7,{+4}"},
+    {"btjnz 6,@r3,{-125}", "btj 1,6,@r3,{-125}"},
+    {"djnz r3,{+0}", nullptr},            {"jr nz,{+129}", nullptr},
+    {"jr {+2}", "jr always,{+2}"},        {"jp $1234", "jp always,$1234"},
+    {"jp never,$0000", nullptr},          {"jp @rr8", nullptr},
+    {"call @rr:36", nullptr},             {"call $3521", nullptr},
+    {"srp #47", nullptr},                 {"brk", nullptr},
+    {"atm", nullptr},                     {"nop", nullptr},
+    {"wdt", nullptr},                     {"halt", nullptr},
+};
+// clang-format on
+
+// The {+N} and {-N} of a case at its address.
+std::string at_address(std::string text, std::uint16_t address) {
+    const std::size_t open = text.find('{');
+    if (open == std::string::npos) return text;
+    const std::size_t close = text.find('}', open);
+    const int offset = std::stoi(text.substr(open + 1, close - open - 1));
+    return text.replace(open, close - open + 1,
+                        "$" + hex4(static_cast<unsigned>(address + offset)));
+}
+
+TEST_F(OpcodeRoundTrip, Ez8FormsListAsWritten) {
+    std::vector<Slot> slots;
+    std::vector<std::string> source;
+    std::uint16_t address = 0x0100;
+    for (const Ez8FormCase& form : EZ8_FORMS) {
+        const std::string written = at_address(form.source, address);
+        const std::string listed =
+            at_address(form.listed != nullptr ? form.listed : form.source, address);
+        slots.push_back({address, {}, written, listed});
+        source.push_back("\t" + written);
+        address = static_cast<std::uint16_t>(address + 8);
+    }
+    ASSERT_TRUE(assemble(source, slots, NOTATIONS[0], " --cpu=ez8"));
+    auto listed = list_memory("cpu ez8\nrb nops.bin\nrm prog.hex\n", 0x0100, 16);
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(hex4(slot.address) + ": " + slot.source);
+        const auto line = listed.find(slot.address);
+        ASSERT_NE(line, listed.end());
+        EXPECT_EQ(normalised(line->second.text), slot.written) << "bytes " << line->second.raw;
+    }
+}
+
 }  // namespace
