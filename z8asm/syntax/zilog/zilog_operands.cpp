@@ -634,10 +634,14 @@ std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string
 
 namespace {
 
+std::int64_t last_register(const isa::CpuModel& cpu) {
+    return (std::int64_t{1} << cpu.register_address_bits) - 1;
+}
+
 // The first register of the working group that the register pointer selects: its high nibble
 // on the Z8; on the eZ8 the high nibble is the group within the page its low nibble names.
-std::int64_t working_group(int rp, unsigned register_bits) {
-    if (register_bits <= 8) return rp & 0xF0;
+std::int64_t working_group(int rp, const isa::CpuModel& cpu) {
+    if (cpu.register_address_bits <= 8) return rp & 0xF0;
     return (rp & 0x0F) << 8 | (rp & 0xF0);
 }
 
@@ -676,18 +680,17 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
         return true;
     }
     const ZilogValue value = evaluate_trimmed(ctx, inner);
-    const unsigned bits = ctx.cpu->register_address_bits;
-    const std::int64_t last_register = (std::int64_t{1} << bits) - 1;
     if (indirect) {
-        check_range(value, 0, last_register, "a register address", text);
+        check_range(value, 0, last_register(*ctx.cpu), "a register address", text);
     } else {
         check_range(value, -32768, 65535, "a word", text);
     }
     Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
                     static_cast<std::int16_t>(value.value & 0xFFFF), false};
     const int rp = zilog_state(ctx).register_pointer;
-    if (rp >= 0 && !value.undefined_label && value.value >= 0 && value.value <= last_register &&
-        (value.value & ~std::int64_t{0x0F}) == working_group(rp, bits)) {
+    if (rp >= 0 && !value.undefined_label && value.value >= 0 &&
+        value.value <= last_register(*ctx.cpu) &&
+        (value.value & ~std::int64_t{0x0F}) == working_group(rp, *ctx.cpu)) {
         operand.group_register = static_cast<std::int8_t>(value.value & 0x0F);
     }
     result = operand;
