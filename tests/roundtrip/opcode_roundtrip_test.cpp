@@ -495,25 +495,21 @@ TEST_F(OpcodeRoundTrip, EveryAssemblerFormListsAsWritten) {
 // The eZ8 (cpu ez8, z8asm --cpu=ez8): every opcode of both pages with a spread of operand
 // bytes, listed in both notations and assembled back. Its lengths are the fact sheet's,
 // written down here apart from z8dis and isa/.
+bool is_one_of(std::uint8_t op, std::initializer_list<std::uint8_t> opcodes) {
+    return std::find(opcodes.begin(), opcodes.end(), op) != opcodes.end();
+}
+
 int ez8_length(std::uint8_t page, std::uint8_t op) {
     if (page == 1) {
-        if (op == 0x70 || op == 0xA2 || op == 0xA3 || op == 0xC0 || op == 0xC1) return 3;
+        if (is_one_of(op, {0x70, 0xA2, 0xA3, 0xC0, 0xC1})) return 3;
         if (op >= 0xA4 && op <= 0xA7) return 4;
         return 5;  // A8, A9, E8
     }
-    switch (op) {
-        case 0x00: return 1;
-        case 0x1F: case 0x3F: case 0x4F: case 0xC6: case 0xC9: case 0xD9: case 0xF8: case 0xF9:
-        case 0xFF:
-            return 1;  // unassigned, and the prefix alone
-        case 0xC4: case 0xC5: case 0xD4: case 0xD5: case 0xF4:
-            return 2;
-        case 0xC7: case 0xD6: case 0xD7: case 0xF5: case 0xF6: case 0xF7: case 0x88: case 0x89:
-        case 0x98: case 0x99: case 0xC8: case 0xD8:
-            return 3;
-        default:
-            break;
-    }
+    // BRK, the unassigned bytes and the prefix alone; then the irregular rows.
+    if (is_one_of(op, {0x00, 0x1F, 0x3F, 0x4F, 0xC6, 0xC9, 0xD9, 0xF8, 0xF9, 0xFF})) return 1;
+    if (is_one_of(op, {0xC4, 0xC5, 0xD4, 0xD5, 0xF4})) return 2;
+    if (is_one_of(op, {0xC7, 0xD6, 0xD7, 0xF5, 0xF6, 0xF7, 0x88, 0x89, 0x98, 0x99, 0xC8, 0xD8}))
+        return 3;
     const int low = op & 0x0F, high = op >> 4;
     if (low <= 0x03 || low == 0x0A || low == 0x0B || low == 0x0C) return 2;
     if (low == 0x0D) return 3;
@@ -532,8 +528,8 @@ const std::uint8_t EZ8_THIRD_BYTES[] = {0x00, 0x12, 0x7F, 0x80, 0xE3, 0xFF};
 // The bytes after the opcode of an eZ8 slot, the fixed 0000b nibbles of the X forms with an
 // immediate (x9: B3's high nibble) and of PUSHX and POPX (B3's low nibble) left clear, since
 // no text can set them.
-Bytes ez8_operand_bytes(std::uint8_t page, std::uint8_t op, std::uint8_t second,
-                        std::uint8_t third, int length) {
+Bytes ez8_operand_bytes(std::uint8_t page, std::uint8_t op, std::uint8_t second, std::uint8_t third,
+                        int length) {
     Bytes bytes = {second, third, static_cast<std::uint8_t>(second ^ third ^ 0x5A)};
     const bool immediate_x = page == 0 ? (op & 0x0F) == 0x09 && op != 0x89 && op != 0x99 &&
                                              op != 0xC9 && op != 0xD9 && op != 0xF9
@@ -581,34 +577,24 @@ std::vector<Slot> ez8_slots() {
 // text that assembles there. The pair is a byte (RR), a nibble (rr), or the index of X(rr).
 bool ez8_zilog_has_no_text(const Bytes& bytes) {
     if (bytes[0] == 0x1F || bytes.size() < 2) return false;
-    const std::uint8_t b1 = bytes[1];
-    switch (bytes[0]) {
-        case 0x80: case 0xA0: case 0xD4: case 0xF4: case 0xC4: case 0x86: case 0x87:
-            return (b1 & 1) != 0;
-        case 0x96: case 0x97:
-            return (bytes[2] & 1) != 0;
-        case 0x82: case 0x83: case 0x92: case 0x93: case 0xC2: case 0xC3: case 0xC5: case 0xD2:
-        case 0xD3: case 0x88:
-            return (b1 & 1) != 0;
-        case 0x89:
-            return (b1 & 0x10) != 0;
-        case 0x99:
-            return (b1 & 0x11) != 0;
-        default:
-            return false;
-    }
+    const std::uint8_t op = bytes[0], b1 = bytes[1];
+    // RR in B2, rr in B2's low nibble: decw, incw, call @, mult, jp @, ldx 86/87; the @rr loads
+    if (is_one_of(op, {0x80, 0xA0, 0xD4, 0xF4, 0xC4, 0x86, 0x87, 0x82, 0x83, 0x92, 0x93, 0xC2, 0xC3,
+                       0xC5, 0xD2, 0xD3, 0x88}))
+        return (b1 & 1) != 0;
+    if (is_one_of(op, {0x96, 0x97})) return (bytes[2] & 1) != 0;  // RR in B3
+    if (op == 0x89) return (b1 & 0x10) != 0;                      // X(rr) in B2's high nibble
+    if (op == 0x99) return (b1 & 0x11) != 0;                      // lea rr,X(rr)
+    return false;
 }
 
 // The fact sheet's unassigned bytes of the first page, and the prefix alone.
 bool ez8_unassigned(const Bytes& bytes) {
-    constexpr std::uint8_t UNASSIGNED_EZ8[] = {0x1F, 0x3F, 0x4F, 0xC6, 0xC9,
-                                               0xD9, 0xF8, 0xF9, 0xFF};
-    return bytes.size() == 1 && std::find(std::begin(UNASSIGNED_EZ8), std::end(UNASSIGNED_EZ8),
-                                          bytes[0]) != std::end(UNASSIGNED_EZ8);
+    return bytes.size() == 1 &&
+           is_one_of(bytes[0], {0x1F, 0x3F, 0x4F, 0xC6, 0xC9, 0xD9, 0xF8, 0xF9, 0xFF});
 }
 
-class Ez8EveryOpcode : public OpcodeRoundTrip,
-                       public testing::WithParamInterface<NotationCase> {};
+class Ez8EveryOpcode : public OpcodeRoundTrip, public testing::WithParamInterface<NotationCase> {};
 
 TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
     const NotationCase& notation = GetParam();
@@ -627,7 +613,7 @@ TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
         const Slot& slot = slots[i];
         SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes));
         seen_opcodes.insert(slot.bytes[0] == 0x1F && slot.bytes.size() > 1 ? 0x100 | slot.bytes[1]
-                                                                          : slot.bytes[0]);
+                                                                           : slot.bytes[0]);
         const auto listed = first.find(slot.address);
         ASSERT_NE(listed, first.end()) << "no listed line at this address: lengths out of step";
         std::string raw = hex_bytes(slot.bytes);
@@ -644,7 +630,8 @@ TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
     EXPECT_EQ(seen_opcodes.size(), 256u + std::size(EZ8_PAGE_1));
     ASSERT_TRUE(assemble(source, slots, notation, " --cpu=ez8"));
 
-    auto second = list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, 16);
+    auto second =
+        list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, 16);
     const std::string back = z8test::read_file(dir / "back.bin");
     ASSERT_EQ(back.size(), 0x10000u);
     std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding

@@ -136,8 +136,8 @@ const Row IRREGULAR[] = {
 std::vector<Row> every_row() {
     std::vector<Row> rows(std::begin(IRREGULAR), std::end(IRREGULAR));
     const std::pair<int, std::string> alu[] = {
-        {0x0, "ADD"}, {0x1, "ADC"}, {0x2, "SUB"}, {0x3, "SBC"}, {0x4, "OR"},
-        {0x5, "AND"}, {0x6, "TCM"}, {0x7, "TM"},  {0xA, "CP"},  {0xB, "XOR"}, {0x1A, "CPC"},
+        {0x0, "ADD"}, {0x1, "ADC"}, {0x2, "SUB"}, {0x3, "SBC"}, {0x4, "OR"},   {0x5, "AND"},
+        {0x6, "TCM"}, {0x7, "TM"},  {0xA, "CP"},  {0xB, "XOR"}, {0x1A, "CPC"},
     };
     for (const auto& [hi, name] : alu) {
         const Bytes page = hi > 0xF ? Bytes{0x1F} : Bytes{};
@@ -165,15 +165,16 @@ std::vector<Row> every_row() {
         rows.push_back({name + " 67h", {b, 0x67}});
         rows.push_back({name + " @r7", {std::uint8_t(b | 1), 0xE7}});
     }
-    const char* const cc[16] = {"F,",  "LT,",  "LE,", "ULE,", "OV,", "MI,", "Z,",  "C,",
-                                "",    "GE,",  "GT,", "UGT,", "NOV,", "PL,", "NZ,", "NC,"};
+    const char* const cc[16] = {"F,", "LT,", "LE,", "ULE,", "OV,",  "MI,", "Z,",  "C,",
+                                "",   "GE,", "GT,", "UGT,", "NOV,", "PL,", "NZ,", "NC,"};
     for (int n = 0; n < 16; ++n) {
         const auto hi = static_cast<std::uint8_t>(n << 4);
         const std::string r = "r" + std::to_string(n);
         rows.push_back({"DJNZ " + r + ",$", {std::uint8_t(hi | 0xA), 0xFE}});
         rows.push_back({std::string("JR ") + cc[n] + "$+12h", {std::uint8_t(hi | 0xB), 0x10}});
         rows.push_back({"LD " + r + ",#41h", {std::uint8_t(hi | 0xC), 0x41}});
-        rows.push_back({std::string("JP ") + cc[n] + "1234h", {std::uint8_t(hi | 0xD), 0x12, 0x34}});
+        rows.push_back(
+            {std::string("JP ") + cc[n] + "1234h", {std::uint8_t(hi | 0xD), 0x12, 0x34}});
         rows.push_back({"INC " + r, {std::uint8_t(hi | 0xE)}});
     }
     return rows;
@@ -362,8 +363,8 @@ TEST(Ez8Assembler, StructureAndPassesAsForTheZ8) {
         "DONE:\tLDWX 200h,START\n";
     const Outcome out = run(source, {"--syntax=zilog"});
     EXPECT_EQ(out.status, 0) << out.errors;
-    EXPECT_EQ(out.bytes, (Bytes{0xE9, 0x00, 0x03, 0x51, 0xE9, 0x00, 0x0F, 0xFC, 0xF6, 0x02,
-                                0x03, 0x8D, 0x01, 0x00, 0x1F, 0xE8, 0x10, 0x02, 0x00}));
+    EXPECT_EQ(out.bytes, (Bytes{0xE9, 0x00, 0x03, 0x51, 0xE9, 0x00, 0x0F, 0xFC, 0xF6, 0x02, 0x03,
+                                0x8D, 0x01, 0x00, 0x1F, 0xE8, 0x10, 0x02, 0x00}));
 }
 
 }  // namespace

@@ -112,8 +112,8 @@ int working_number(const Operand& o, bool indirect, bool pair) {
     int n = -1;
     if (o.mode == bare && o.group_register >= 0) {
         n = o.group_register;
-    } else if (const long address = address_of(o, native, bare); address >= 0 &&
-                                                                  is_escape(static_cast<unsigned>(address))) {
+    } else if (const long address = address_of(o, native, bare);
+               address >= 0 && is_escape(static_cast<unsigned>(address))) {
         n = static_cast<int>(address & 0x0F);
     }
     return pair && n % 2 != 0 ? -1 : n;

@@ -335,8 +335,8 @@ constexpr FormEntries make_form_entries(const isa::CpuModel& model) {
         entries.entry[entries.count++] = {isa::mnemonic(id), CLASS_FORMS, nullptr, false, id, -1};
     }
     for (const isa::Alias& alias : model.aliases) {
-        entries.entry[entries.count++] = {alias.name, CLASS_FORMS, nullptr, false, alias.op,
-                                          static_cast<std::int8_t>(alias.first_operand)};
+        const auto first = static_cast<std::int8_t>(alias.first_operand);
+        entries.entry[entries.count++] = {alias.name, CLASS_FORMS, nullptr, false, alias.op, first};
     }
     return entries;
 }

@@ -84,8 +84,8 @@ void assemble_defined(AssemblerContext& ctx, const OpcodeEntry& entry, DefinedOp
 
 // An instruction of a CPU with a table of its own: up to isa::MAX_OPERANDS operands, each a
 // DEF's text in place of its name, what is told about one pointing at the name.
-void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry,
-                               FieldReader& fields, const ListingText& source) {
+void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
+                               const ListingText& source) {
     std::string_view operands[isa::MAX_OPERANDS], written[isa::MAX_OPERANDS];
     std::string storage[isa::MAX_OPERANDS];
     int count = 0;
@@ -106,8 +106,8 @@ void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry,
         for (int i = 0; i < count; ++i) {
             const auto begin = reinterpret_cast<std::uintptr_t>(operands[i].data());
             const auto point = reinterpret_cast<std::uintptr_t>(at.data());
-            if (operands[i].data() != written[i].data() && at.data() != nullptr &&
-                point >= begin && point <= begin + operands[i].size()) {
+            if (operands[i].data() != written[i].data() && at.data() != nullptr && point >= begin &&
+                point <= begin + operands[i].size()) {
                 return written[i];
             }
         }

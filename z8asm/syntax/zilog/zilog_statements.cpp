@@ -325,7 +325,8 @@ void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry,
     int count = 0;
     for (OperandItems items(fields.rest); !items.done();) {
         const std::string_view item = items.next();
-        if (count == static_cast<int>(isa::MAX_OPERANDS)) fatal_error("Too many operands", {}, item);
+        if (count == static_cast<int>(isa::MAX_OPERANDS))
+            fatal_error("Too many operands", {}, item);
         operands[count++] = item;
     }
     assemble_form_operands(ctx, entry, operands, count, source);
