@@ -22,6 +22,18 @@ std::uint16_t read_field(Field field, const std::uint8_t* b) {
             return b[2];
         case Field::B2_B3:
             return static_cast<std::uint16_t>(b[1] << 8 | b[2]);
+        case Field::INDEX_HIGH:
+            return b[2];
+        case Field::ER_B2_B3H:
+            return static_cast<std::uint16_t>(b[1] << 4 | b[2] >> 4);
+        case Field::ER_B3L_B4:
+            return static_cast<std::uint16_t>((b[2] & 0x0F) << 8 | b[3]);
+        case Field::ER_B2L_B3:
+            return static_cast<std::uint16_t>((b[1] & 0x0F) << 8 | b[2]);
+        case Field::B2_BIT7:
+            return b[1] >> 7;
+        case Field::B2_BITS6_4:
+            return b[1] >> 4 & 7;
     }
     return 0;
 }
@@ -55,12 +67,13 @@ Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t
     for (std::size_t i = 0; i < 4 && prefix + i < count && prefix + i < row.length; ++i)
         b[i] = bytes[prefix + i];
     Instruction instruction{&row, {}, count >= row.length};
-    for (int i = 0; i < 2; ++i) {
+    for (std::size_t i = 0; i < MAX_OPERANDS; ++i) {
         const Slot& slot = row.operand[i];
         Operand& operand = instruction.operand[i];
         operand.mode = slot.mode;
         operand.value = read_field(slot.field, b);
         if (slot.field == Field::INDEX) operand.index = b[1] & 0x0F;
+        if (slot.field == Field::INDEX_HIGH) operand.index = b[1] >> 4;
     }
     return instruction;
 }
@@ -68,6 +81,13 @@ Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t
 Table<Form> forms(const CpuModel& model, Op op) {
     const FormRange range = (*model.form_ranges)[static_cast<std::size_t>(op)];
     return {model.forms.data + range.first, range.count};
+}
+
+const Alias* find_alias(const CpuModel& model, std::string_view name) {
+    for (const Alias& alias : model.aliases) {
+        if (equal_ignoring_case(alias.name, name)) return &alias;
+    }
+    return nullptr;
 }
 
 const Condition* find_condition(const CpuModel& model, std::string_view name, NameUse user) {

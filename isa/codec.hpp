@@ -11,8 +11,10 @@
 namespace isa {
 
 // An operand's value as its field holds it: a working register's number (0-15), a register
-// or pair's address (En stays En), an immediate byte, a 16-bit address, a displacement's
-// byte, a condition code (0-15); an indexed operand's base, with its index register's number.
+// or pair's address (En stays En, and EEn of a 12-bit one), an immediate byte, a 16-bit
+// address, a displacement's byte, a condition code (0-15), a polarity (0-1) or bit number
+// (0-7); an indexed operand's base or displacement, with its index register's (or pair's)
+// number.
 struct Operand {
     Mode mode = Mode::NONE;
     std::uint16_t value = 0;
@@ -21,7 +23,7 @@ struct Operand {
 
 struct Instruction {
     const Row* row;
-    Operand operand[2];
+    Operand operand[MAX_OPERANDS];
     bool complete;  // the bytes given held the whole instruction; missing bytes read as 00
 };
 
@@ -30,11 +32,13 @@ inline const Row& row_at(const CpuModel& model, unsigned page, std::uint8_t opco
     return model.rows[model.pages[page].row[opcode]];
 }
 
-// The instruction at bytes (count of them, at least one).
+// The instruction at bytes (count of them, at least one). A prefix byte followed by a byte its
+// page leaves unassigned, or by nothing, is the prefix's own row on page 0: one byte, no
+// instruction.
 Instruction decode(const CpuModel& model, const std::uint8_t* bytes, std::size_t count);
 
 struct Bytes {
-    std::uint8_t byte[4];
+    std::uint8_t byte[5];
     std::uint8_t count;
 };
 
@@ -67,6 +71,28 @@ constexpr void write_field(Field field, const Operand& operand, std::uint8_t* b)
             b[2] = static_cast<std::uint8_t>(v);
             b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (operand.index & 0x0F));
             break;
+        case Field::INDEX_HIGH:
+            b[2] = static_cast<std::uint8_t>(v);
+            b[1] = static_cast<std::uint8_t>((b[1] & 0x0F) | (operand.index & 0x0F) << 4);
+            break;
+        case Field::ER_B2_B3H:
+            b[1] = static_cast<std::uint8_t>(v >> 4);
+            b[2] = static_cast<std::uint8_t>((b[2] & 0x0F) | (v & 0x0F) << 4);
+            break;
+        case Field::ER_B3L_B4:
+            b[2] = static_cast<std::uint8_t>((b[2] & 0xF0) | (v >> 8 & 0x0F));
+            b[3] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::ER_B2L_B3:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0xF0) | (v >> 8 & 0x0F));
+            b[2] = static_cast<std::uint8_t>(v);
+            break;
+        case Field::B2_BIT7:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0x7F) | (v & 1) << 7);
+            break;
+        case Field::B2_BITS6_4:
+            b[1] = static_cast<std::uint8_t>((b[1] & 0x8F) | (v & 7) << 4);
+            break;
     }
 }
 }  // namespace detail
@@ -74,16 +100,22 @@ constexpr void write_field(Field field, const Operand& operand, std::uint8_t* b)
 // A row's bytes for its operands' values (only their value and index are read); a value
 // wider than its field is cut to it. Inline, so that a row known at compile time encodes as
 // the few shifts its fields need.
-constexpr Bytes encode(const CpuModel& model, const Row& row, const Operand& dest,
-                       const Operand& source) {
+// The operands are in the row's order, MAX_OPERANDS of them (those the row has not are not
+// read); bits that the layout fixes (09's 0000b nibble) are zero.
+constexpr Bytes encode(const CpuModel& model, const Row& row, const Operand* operands) {
     Bytes out{};
     std::uint8_t* b = out.byte;
     if (row.page != 0) *b++ = model.pages[row.page].prefix;
     b[0] = row.opcode;
-    detail::write_field(row.operand[0].field, dest, b);
-    detail::write_field(row.operand[1].field, source, b);
+    for (std::size_t i = 0; i < MAX_OPERANDS; ++i)
+        detail::write_field(row.operand[i].field, operands[i], b);
     out.count = row.length;
     return out;
+}
+constexpr Bytes encode(const CpuModel& model, const Row& row, const Operand& dest,
+                       const Operand& source) {
+    const Operand operands[MAX_OPERANDS] = {dest, source, {}, {}};
+    return encode(model, row, operands);
 }
 
 // A relative jump's target: the address after the instruction plus the signed displacement.
@@ -94,6 +126,9 @@ constexpr std::uint16_t relative_target(std::uint16_t next_address, std::uint16_
 
 // The forms of a mnemonic that the model has, in the assembler's order; empty for none.
 Table<Form> forms(const CpuModel& model, Op op);
+// The model's mnemonic of that name that is another's notation (BSET, BTJZ), ignoring case;
+// nullptr when none.
+const Alias* find_alias(const CpuModel& model, std::string_view name);
 
 // The first row of the model with the operation and the modes; nullptr when none. Constant, so
 // that a program can name an opcode by what it is.
@@ -101,7 +136,7 @@ constexpr const Row* find_row(Table<Row> rows, CpuId cpu, Op op, Mode dest,
                               Mode source = Mode::NONE) {
     for (const Row& row : rows) {
         if ((row.cpus & cpu_bit(cpu)) != 0 && row.op == op && row.operand[0].mode == dest &&
-            row.operand[1].mode == source)
+            row.operand[1].mode == source && row.operand[2].mode == Mode::NONE)
             return &row;
     }
     return nullptr;

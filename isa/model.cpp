@@ -2,12 +2,13 @@
 #include "isa/model.hpp"
 
 #include "isa/codec.hpp"
+#include "isa/ez8.hpp"
 #include "isa/z8.hpp"
 
 namespace isa {
 namespace {
 
-const CpuModel* const MODELS[] = {&Z8_MODEL, &Z86C_MODEL};
+const CpuModel* const MODELS[] = {&Z8_MODEL, &Z86C_MODEL, &EZ8_MODEL};
 
 }  // namespace
 

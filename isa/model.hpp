@@ -12,8 +12,8 @@ namespace isa {
 // A register-file address: 8 bits on the Z8, 12 on the eZ8.
 using RegisterAddress = std::uint16_t;
 
-enum class CpuId : std::uint8_t { Z8, Z86C };
-inline constexpr std::size_t CPU_COUNT = 2;
+enum class CpuId : std::uint8_t { Z8, Z86C, EZ8 };
+inline constexpr std::size_t CPU_COUNT = 3;
 
 // The CPUs that have a row, one bit per CpuId.
 using CpuSet = std::uint8_t;
@@ -23,9 +23,12 @@ constexpr CpuSet cpu_bit(CpuId cpu) {
 inline constexpr CpuSet Z8_ONLY = cpu_bit(CpuId::Z8);
 inline constexpr CpuSet Z86C_ONLY = cpu_bit(CpuId::Z86C);
 inline constexpr CpuSet Z8_Z86C = Z8_ONLY | Z86C_ONLY;
+inline constexpr CpuSet EZ8_ONLY = cpu_bit(CpuId::EZ8);
 
 // Operand modes as the Zilog notation names them: r, R, @r, @R, rr, RR, @rr, @RR, #IM, DA, RA,
-// cc and X(r).
+// cc and X(r); the eZ8's ER (a 12-bit register address), @.ER(RR) (LDX's pair that holds a
+// 12-bit register address, as the manual writes it for 87 and 97), X(rr), and BIT's and BTJ's
+// polarity and bit numbers.
 enum class Mode : std::uint8_t {
     NONE,
     WORK_REG,
@@ -41,11 +44,18 @@ enum class Mode : std::uint8_t {
     RELATIVE,
     CONDITION,
     INDEXED,
+    EXT_REG,
+    IND_EXT_PAIR,
+    INDEXED_PAIR,
+    POLARITY,
+    BIT,
 };
 
-// Where an operand's value sits. B2 and B3 are the bytes after the opcode; a working register
-// or a condition fills a nibble; an indexed operand's base is B3 and its index register B2's
-// low nibble.
+// Where an operand's value sits. B2, B3 and B4 are the bytes after the opcode; a working
+// register or a condition fills a nibble; an indexed operand's base is B3 and its index register
+// B2's low nibble (INDEX) or high nibble (INDEX_HIGH). The eZ8's 12-bit addresses span bytes:
+// ER_B2_B3H is B2 and B3's high nibble, ER_B3L_B4 B3's low nibble and B4, ER_B2L_B3 B2's low
+// nibble and B3, high bits first. B2_BIT7 and B2_BITS6_4 hold BIT's and BTJ's polarity and bit.
 enum class Field : std::uint8_t {
     NONE,
     OP_HIGH,
@@ -55,6 +65,12 @@ enum class Field : std::uint8_t {
     B3,
     B2_B3,  // a 16-bit address, high byte first
     INDEX,
+    INDEX_HIGH,
+    ER_B2_B3H,
+    ER_B3L_B4,
+    ER_B2L_B3,
+    B2_BIT7,
+    B2_BITS6_4,
 };
 
 struct Slot {
@@ -63,7 +79,7 @@ struct Slot {
 };
 
 // What an instruction does, the simulator's dispatch: one per mnemonic. Z8 operations are in
-// alphabetical order after INVALID, the CMOS ones after them.
+// alphabetical order after INVALID, the CMOS ones after them, the eZ8's own after those.
 // clang-format off
 enum class Op : std::uint8_t {
     INVALID,
@@ -71,9 +87,13 @@ enum class Op : std::uint8_t {
     JR, LD, LDC, LDCI, LDE, LDEI, NOP, OR, POP, PUSH, RCF, RET, RL, RLC, RR, RRC, SBC, SCF,
     SRA, SRP, SUB, SWAP, TCM, TM, XOR,
     HALT, STOP, WDH, WDT,
+    ADCX, ADDX, ANDX, ATM, BIT, BRK, BSWAP, BTJ, CPC, CPCX, CPX, LDWX, LDX, LEA, MULT, ORX,
+    POPX, PUSHX, SBCX, SRL, SUBX, TCMX, TMX, TRAP, XORX,
 };
 // clang-format on
+// The classic parts' operations, which z8asm's tables count; ALL_OP_COUNT adds the eZ8's.
 inline constexpr std::size_t OP_COUNT = static_cast<std::size_t>(Op::WDT) + 1;
+inline constexpr std::size_t ALL_OP_COUNT = static_cast<std::size_t>(Op::XORX) + 1;
 
 // clang-format off
 inline constexpr std::string_view MNEMONICS[] = {
@@ -83,9 +103,12 @@ inline constexpr std::string_view MNEMONICS[] = {
     "LDE",  "LDEI", "NOP",  "OR",   "POP",  "PUSH", "RCF",  "RET",  "RL",   "RLC",  "RR",
     "RRC",  "SBC",  "SCF",  "SRA",  "SRP",  "SUB",  "SWAP", "TCM",  "TM",   "XOR",
     "HALT", "STOP", "WDH",  "WDT",
+    "ADCX", "ADDX", "ANDX", "ATM",  "BIT",  "BRK",  "BSWAP", "BTJ", "CPC",  "CPCX", "CPX",
+    "LDWX", "LDX",  "LEA",  "MULT", "ORX",  "POPX", "PUSHX", "SBCX", "SRL", "SUBX", "TCMX",
+    "TMX",  "TRAP", "XORX",
 };
 // clang-format on
-static_assert(sizeof MNEMONICS / sizeof MNEMONICS[0] == OP_COUNT, "a mnemonic per operation");
+static_assert(sizeof MNEMONICS / sizeof MNEMONICS[0] == ALL_OP_COUNT, "a mnemonic per operation");
 
 // The mnemonic of an operation, in upper case; "INVALID" for an unassigned opcode.
 constexpr std::string_view mnemonic(Op op) {
@@ -110,6 +133,12 @@ constexpr Cycles branch(std::uint8_t taken, std::uint8_t not_taken) {
 constexpr Cycles stack(std::uint8_t internal, std::uint8_t external) {
     return {Timing::STACK, internal, external};
 }
+// Not counted: the eZ8's rows, whose cycles the fact sheet does not give and which the
+// simulator does not run.
+inline constexpr Cycles UNTIMED{Timing::FIXED, 0, 0};
+
+// Most instructions have two operands; BTJ p,bit,r,RA has the most.
+inline constexpr std::size_t MAX_OPERANDS = 4;
 
 // One opcode. Operands in assembly order, destination first; length counts every byte,
 // a page's prefix included.
@@ -117,7 +146,7 @@ struct Row {
     std::uint8_t page;
     std::uint8_t opcode;
     Op op;
-    Slot operand[2];
+    Slot operand[MAX_OPERANDS];
     std::uint8_t length;
     Cycles cycles;
     CpuSet cpus;
@@ -165,7 +194,7 @@ struct Page {
 // which may differ from the row's own (DECW @RR for the row DECW @R).
 struct Form {
     Op op;
-    Mode mode[2];
+    Mode mode[MAX_OPERANDS];
     std::uint8_t page;
     std::uint8_t opcode;
 };
@@ -176,9 +205,18 @@ struct FormRange {
     std::uint16_t count;
 };
 
+// A mnemonic that is another's notation only: BSET b,r is BIT 1,b,r. The assembler reads its
+// operands, puts first_operand before them and matches the forms of op.
+struct Alias {
+    std::string_view name;  // upper case
+    Op op;
+    std::uint8_t first_operand;
+};
+
 enum Feature : std::uint32_t {
-    FEATURE_HALT_STOP = 1,  // HALT and STOP
-    FEATURE_WATCHDOG = 2,   // WDT and WDH
+    FEATURE_HALT_STOP = 1,    // HALT and STOP
+    FEATURE_WATCHDOG = 2,     // WDT and WDH
+    FEATURE_PREFIX_PAGE = 4,  // a second opcode page behind a prefix byte
 };
 
 struct CpuModel {
@@ -192,13 +230,14 @@ struct CpuModel {
     Table<Row> rows;  // every row of the family's table, this CPU's and others'
     Table<Page> pages;
     Table<Form> forms;  // the family's; forms() gives those of the model
-    const std::array<FormRange, OP_COUNT>* form_ranges;  // by Op
+    const std::array<FormRange, ALL_OP_COUNT>* form_ranges;  // by Op
+    Table<Alias> aliases;
 
     bool has(Feature feature) const { return (features & feature) != 0; }
 };
 
-// The model of a CPU id, and of a name ignoring case ("z8", "Z86C"); nullptr when none is
-// called so.
+// The model of a CPU id, and of a name ignoring case ("z8", "Z86C", "eZ8"); nullptr when none
+// is called so.
 const CpuModel& cpu_model(CpuId id);
 const CpuModel* find_cpu(std::string_view name);
 

@@ -39,8 +39,8 @@ constexpr Page Z8_PAGES[] = {page_of(CpuId::Z8)};
 constexpr Page Z86C_PAGES[] = {page_of(CpuId::Z86C)};
 
 // A mnemonic's forms that name one of the CPU's rows of that mnemonic.
-constexpr std::array<FormRange, OP_COUNT> form_ranges(const Page& page) {
-    std::array<FormRange, OP_COUNT> ranges{};
+constexpr std::array<FormRange, ALL_OP_COUNT> form_ranges(const Page& page) {
+    std::array<FormRange, ALL_OP_COUNT> ranges{};
     for (std::size_t i = 0; i < std::size(Z8_FORMS); ++i) {
         const Form& form = Z8_FORMS[i];
         if (Z8_ROWS[page.row[form.opcode]].op != form.op) continue;
@@ -63,8 +63,8 @@ constexpr bool forms_are_contiguous() {
 }
 static_assert(forms_are_contiguous(), "a mnemonic's forms stand together");
 
-constexpr std::array<FormRange, OP_COUNT> Z8_FORM_RANGES = form_ranges(Z8_PAGES[0]);
-constexpr std::array<FormRange, OP_COUNT> Z86C_FORM_RANGES = form_ranges(Z86C_PAGES[0]);
+constexpr std::array<FormRange, ALL_OP_COUNT> Z8_FORM_RANGES = form_ranges(Z8_PAGES[0]);
+constexpr std::array<FormRange, ALL_OP_COUNT> Z86C_FORM_RANGES = form_ranges(Z86C_PAGES[0]);
 
 constexpr Table<ControlRegister> CONTROL_REGISTERS{Z8_CONTROL_REGISTERS,
                                                    std::size(Z8_CONTROL_REGISTERS)};
@@ -76,11 +76,12 @@ constexpr Table<Form> FORMS{Z8_FORMS, std::size(Z8_FORMS)};
 // clang-format off
 constexpr CpuModel Z8_MODEL = {
     CpuId::Z8, "z8", 0, 8, 24, CONTROL_REGISTERS, CONDITIONS, ROWS,
-    {Z8_PAGES, std::size(Z8_PAGES)}, FORMS, &Z8_FORM_RANGES,
+    {Z8_PAGES, std::size(Z8_PAGES)}, FORMS, &Z8_FORM_RANGES, {nullptr, 0},
 };
 constexpr CpuModel Z86C_MODEL = {
-    CpuId::Z86C, "z86c", FEATURE_HALT_STOP | FEATURE_WATCHDOG, 8, 24, CONTROL_REGISTERS,
-    CONDITIONS, ROWS, {Z86C_PAGES, std::size(Z86C_PAGES)}, FORMS, &Z86C_FORM_RANGES,
+    CpuId::Z86C, "z86c", FEATURE_HALT_STOP | FEATURE_WATCHDOG, 8, 24,
+    CONTROL_REGISTERS, CONDITIONS, ROWS, {Z86C_PAGES, std::size(Z86C_PAGES)}, FORMS,
+    &Z86C_FORM_RANGES, {nullptr, 0},
 };
 // clang-format on
 

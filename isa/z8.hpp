@@ -42,267 +42,267 @@ using namespace z8_slot;
 // manual counts them (internal clocks).
 // clang-format off
 inline constexpr Row Z8_ROWS[] = {
-    // page opcode op           dest       source     len cycles          cpus
-    {0,    0x00,   Op::DEC,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // dec R
-    {0,    0x01,   Op::DEC,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // dec @R
-    {0,    0x02,   Op::ADD,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // add r,r
-    {0,    0x03,   Op::ADD,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // add r,@r
-    {0,    0x04,   Op::ADD,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // add R,R
-    {0,    0x05,   Op::ADD,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // add R,@R
-    {0,    0x06,   Op::ADD,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // add R,#IM
-    {0,    0x07,   Op::ADD,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // add @R,#IM
-    {0,    0x08,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x09,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x0A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x0B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x0C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x0D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x0E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x0F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x10,   Op::RLC,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // rlc R
-    {0,    0x11,   Op::RLC,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // rlc @R
-    {0,    0x12,   Op::ADC,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // adc r,r
-    {0,    0x13,   Op::ADC,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // adc r,@r
-    {0,    0x14,   Op::ADC,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // adc R,R
-    {0,    0x15,   Op::ADC,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // adc R,@R
-    {0,    0x16,   Op::ADC,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // adc R,#IM
-    {0,    0x17,   Op::ADC,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // adc @R,#IM
-    {0,    0x18,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x19,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x1A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x1B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x1C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x1D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x1E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x1F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x20,   Op::INC,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // inc R
-    {0,    0x21,   Op::INC,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // inc @R
-    {0,    0x22,   Op::SUB,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // sub r,r
-    {0,    0x23,   Op::SUB,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // sub r,@r
-    {0,    0x24,   Op::SUB,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // sub R,R
-    {0,    0x25,   Op::SUB,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // sub R,@R
-    {0,    0x26,   Op::SUB,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // sub R,#IM
-    {0,    0x27,   Op::SUB,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // sub @R,#IM
-    {0,    0x28,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x29,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x2A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x2B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x2C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x2D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x2E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x2F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x30,   Op::JP,      IPAIR_B2,  NO,        2,  fixed(8),       Z8_Z86C},   // jp @RR
-    {0,    0x31,   Op::SRP,     IMM_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // srp #IM
-    {0,    0x32,   Op::SBC,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // sbc r,r
-    {0,    0x33,   Op::SBC,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // sbc r,@r
-    {0,    0x34,   Op::SBC,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // sbc R,R
-    {0,    0x35,   Op::SBC,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // sbc R,@R
-    {0,    0x36,   Op::SBC,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // sbc R,#IM
-    {0,    0x37,   Op::SBC,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // sbc @R,#IM
-    {0,    0x38,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x39,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x3A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x3B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x3C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x3D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x3E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x3F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x40,   Op::DA,      REG_B2,    NO,        2,  fixed(8),       Z8_Z86C},   // da R
-    {0,    0x41,   Op::DA,      IREG_B2,   NO,        2,  fixed(8),       Z8_Z86C},   // da @R
-    {0,    0x42,   Op::OR,      WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // or r,r
-    {0,    0x43,   Op::OR,      WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // or r,@r
-    {0,    0x44,   Op::OR,      REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // or R,R
-    {0,    0x45,   Op::OR,      REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // or R,@R
-    {0,    0x46,   Op::OR,      REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // or R,#IM
-    {0,    0x47,   Op::OR,      IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // or @R,#IM
-    {0,    0x48,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x49,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x4A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x4B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x4C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x4D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x4E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x4F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_ONLY},   // unassigned
-    {0,    0x4F,   Op::WDH,     NO,        NO,        1,  fixed(6),       Z86C_ONLY}, // wdh
-    {0,    0x50,   Op::POP,     REG_B2,    NO,        2,  stack(10, 10),  Z8_Z86C},   // pop R
-    {0,    0x51,   Op::POP,     IREG_B2,   NO,        2,  stack(10, 10),  Z8_Z86C},   // pop @R
-    {0,    0x52,   Op::AND,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // and r,r
-    {0,    0x53,   Op::AND,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // and r,@r
-    {0,    0x54,   Op::AND,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // and R,R
-    {0,    0x55,   Op::AND,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // and R,@R
-    {0,    0x56,   Op::AND,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // and R,#IM
-    {0,    0x57,   Op::AND,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // and @R,#IM
-    {0,    0x58,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x59,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x5A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x5B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x5C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x5D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x5E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x5F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_ONLY},   // unassigned
-    {0,    0x5F,   Op::WDT,     NO,        NO,        1,  fixed(6),       Z86C_ONLY}, // wdt
-    {0,    0x60,   Op::COM,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // com R
-    {0,    0x61,   Op::COM,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // com @R
-    {0,    0x62,   Op::TCM,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // tcm r,r
-    {0,    0x63,   Op::TCM,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // tcm r,@r
-    {0,    0x64,   Op::TCM,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // tcm R,R
-    {0,    0x65,   Op::TCM,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // tcm R,@R
-    {0,    0x66,   Op::TCM,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // tcm R,#IM
-    {0,    0x67,   Op::TCM,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // tcm @R,#IM
-    {0,    0x68,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x69,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x6A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x6B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x6C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x6D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x6E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x6F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_ONLY},   // unassigned
-    {0,    0x6F,   Op::STOP,    NO,        NO,        1,  fixed(6),       Z86C_ONLY}, // stop
-    {0,    0x70,   Op::PUSH,    REG_B2,    NO,        2,  stack(10, 12),  Z8_Z86C},   // push R
-    {0,    0x71,   Op::PUSH,    IREG_B2,   NO,        2,  stack(10, 10),  Z8_Z86C},   // push @R
-    {0,    0x72,   Op::TM,      WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // tm r,r
-    {0,    0x73,   Op::TM,      WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // tm r,@r
-    {0,    0x74,   Op::TM,      REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // tm R,R
-    {0,    0x75,   Op::TM,      REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // tm R,@R
-    {0,    0x76,   Op::TM,      REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // tm R,#IM
-    {0,    0x77,   Op::TM,      IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // tm @R,#IM
-    {0,    0x78,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x79,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x7A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x7B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x7C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x7D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x7E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x7F,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_ONLY},   // unassigned
-    {0,    0x7F,   Op::HALT,    NO,        NO,        1,  fixed(6),       Z86C_ONLY}, // halt
-    {0,    0x80,   Op::DECW,    PAIR_B2,   NO,        2,  fixed(10),      Z8_Z86C},   // decw RR
-    {0,    0x81,   Op::DECW,    IREG_B2,   NO,        2,  fixed(10),      Z8_Z86C},   // decw @R
-    {0,    0x82,   Op::LDE,     WORK_HI,   IWPAIR_LO, 2,  fixed(12),      Z8_Z86C},   // lde r,@rr
-    {0,    0x83,   Op::LDEI,    IWORK_HI,  IWPAIR_LO, 2,  fixed(18),      Z8_Z86C},   // ldei @r,@rr
-    {0,    0x84,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x85,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x86,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x87,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x88,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x89,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x8A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x8B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x8C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x8D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x8E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x8F,   Op::DI,      NO,        NO,        1,  fixed(6),       Z8_Z86C},   // di
-    {0,    0x90,   Op::RL,      REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // rl R
-    {0,    0x91,   Op::RL,      IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // rl @R
-    {0,    0x92,   Op::LDE,     IWPAIR_LO, WORK_HI,   2,  fixed(12),      Z8_Z86C},   // lde @rr,r
-    {0,    0x93,   Op::LDEI,    IWPAIR_LO, IWORK_HI,  2,  fixed(18),      Z8_Z86C},   // ldei @rr,@r
-    {0,    0x94,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x95,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x96,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x97,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0x98,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0x99,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0x9A,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0x9B,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0x9C,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0x9D,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0x9E,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0x9F,   Op::EI,      NO,        NO,        1,  fixed(6),       Z8_Z86C},   // ei
-    {0,    0xA0,   Op::INCW,    PAIR_B2,   NO,        2,  fixed(10),      Z8_Z86C},   // incw RR
-    {0,    0xA1,   Op::INCW,    IREG_B2,   NO,        2,  fixed(10),      Z8_Z86C},   // incw @R
-    {0,    0xA2,   Op::CP,      WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // cp r,r
-    {0,    0xA3,   Op::CP,      WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // cp r,@r
-    {0,    0xA4,   Op::CP,      REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // cp R,R
-    {0,    0xA5,   Op::CP,      REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // cp R,@R
-    {0,    0xA6,   Op::CP,      REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // cp R,#IM
-    {0,    0xA7,   Op::CP,      IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // cp @R,#IM
-    {0,    0xA8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xA9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xAA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xAB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xAC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xAD,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xAE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xAF,   Op::RET,     NO,        NO,        1,  stack(14, 14),  Z8_Z86C},   // ret
-    {0,    0xB0,   Op::CLR,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // clr R
-    {0,    0xB1,   Op::CLR,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // clr @R
-    {0,    0xB2,   Op::XOR,     WORK_HI,   WORK_LO,   2,  fixed(6),       Z8_Z86C},   // xor r,r
-    {0,    0xB3,   Op::XOR,     WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // xor r,@r
-    {0,    0xB4,   Op::XOR,     REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // xor R,R
-    {0,    0xB5,   Op::XOR,     REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // xor R,@R
-    {0,    0xB6,   Op::XOR,     REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // xor R,#IM
-    {0,    0xB7,   Op::XOR,     IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // xor @R,#IM
-    {0,    0xB8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xB9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xBA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xBB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xBC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xBD,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xBE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xBF,   Op::IRET,    NO,        NO,        1,  stack(16, 16),  Z8_Z86C},   // iret
-    {0,    0xC0,   Op::RRC,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // rrc R
-    {0,    0xC1,   Op::RRC,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // rrc @R
-    {0,    0xC2,   Op::LDC,     WORK_HI,   IWPAIR_LO, 2,  fixed(12),      Z8_Z86C},   // ldc r,@rr
-    {0,    0xC3,   Op::LDCI,    IWORK_HI,  IWPAIR_LO, 2,  fixed(18),      Z8_Z86C},   // ldci @r,@rr
-    {0,    0xC4,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xC5,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xC6,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xC7,   Op::LD,      WORK_HI,   X_B3,      3,  fixed(10),      Z8_Z86C},   // ld r,X(r)
-    {0,    0xC8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xC9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xCA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xCB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xCC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xCD,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xCE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xCF,   Op::RCF,     NO,        NO,        1,  fixed(6),       Z8_Z86C},   // rcf
-    {0,    0xD0,   Op::SRA,     REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // sra R
-    {0,    0xD1,   Op::SRA,     IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // sra @R
-    {0,    0xD2,   Op::LDC,     IWPAIR_LO, WORK_HI,   2,  fixed(12),      Z8_Z86C},   // ldc @rr,r
-    {0,    0xD3,   Op::LDCI,    IWPAIR_LO, IWORK_HI,  2,  fixed(18),      Z8_Z86C},   // ldci @rr,@r
-    {0,    0xD4,   Op::CALL,    IPAIR_B2,  NO,        2,  stack(20, 20),  Z8_Z86C},   // call @RR
-    {0,    0xD5,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xD6,   Op::CALL,    DA_B2B3,   NO,        3,  stack(20, 20),  Z8_Z86C},   // call DA
-    {0,    0xD7,   Op::LD,      X_B3,      WORK_HI,   3,  fixed(10),      Z8_Z86C},   // ld X(r),r
-    {0,    0xD8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xD9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xDA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xDB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xDC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xDD,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xDE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xDF,   Op::SCF,     NO,        NO,        1,  fixed(6),       Z8_Z86C},   // scf
-    {0,    0xE0,   Op::RR,      REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // rr R
-    {0,    0xE1,   Op::RR,      IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // rr @R
-    {0,    0xE2,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xE3,   Op::LD,      WORK_HI,   IWORK_LO,  2,  fixed(6),       Z8_Z86C},   // ld r,@r
-    {0,    0xE4,   Op::LD,      REG_B3,    REG_B2,    3,  fixed(10),      Z8_Z86C},   // ld R,R
-    {0,    0xE5,   Op::LD,      REG_B3,    IREG_B2,   3,  fixed(10),      Z8_Z86C},   // ld R,@R
-    {0,    0xE6,   Op::LD,      REG_B2,    IMM_B3,    3,  fixed(10),      Z8_Z86C},   // ld R,#IM
-    {0,    0xE7,   Op::LD,      IREG_B2,   IMM_B3,    3,  fixed(10),      Z8_Z86C},   // ld @R,#IM
-    {0,    0xE8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xE9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xEA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xEB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xEC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xED,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xEE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xEF,   Op::CCF,     NO,        NO,        1,  fixed(6),       Z8_Z86C},   // ccf
-    {0,    0xF0,   Op::SWAP,    REG_B2,    NO,        2,  fixed(6),       Z8_Z86C},   // swap R
-    {0,    0xF1,   Op::SWAP,    IREG_B2,   NO,        2,  fixed(6),       Z8_Z86C},   // swap @R
-    {0,    0xF2,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xF3,   Op::LD,      IWORK_HI,  WORK_LO,   2,  fixed(6),       Z8_Z86C},   // ld @r,r
-    {0,    0xF4,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xF5,   Op::LD,      IREG_B3,   REG_B2,    3,  fixed(10),      Z8_Z86C},   // ld @R,R
-    {0,    0xF6,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xF7,   Op::INVALID, NO,        NO,        1,  fixed(0),       Z8_Z86C},   // unassigned
-    {0,    0xF8,   Op::LD,      WORK_OP,   REG_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,R
-    {0,    0xF9,   Op::LD,      REG_B2,    WORK_OP,   2,  fixed(6),       Z8_Z86C},   // ld R,r
-    {0,    0xFA,   Op::DJNZ,    WORK_OP,   RA_B2,     2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
-    {0,    0xFB,   Op::JR,      CC_OP,     RA_B2,     2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
-    {0,    0xFC,   Op::LD,      WORK_OP,   IMM_B2,    2,  fixed(6),       Z8_Z86C},   // ld r,#IM
-    {0,    0xFD,   Op::JP,      CC_OP,     DA_B2B3,   3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
-    {0,    0xFE,   Op::INC,     WORK_OP,   NO,        1,  fixed(6),       Z8_Z86C},   // inc r
-    {0,    0xFF,   Op::NOP,     NO,        NO,        1,  fixed(6),       Z8_Z86C},   // nop
+    // page opcode op           operands (dest, source)  len cycles          cpus
+    {0,    0x00,   Op::DEC,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // dec R
+    {0,    0x01,   Op::DEC,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // dec @R
+    {0,    0x02,   Op::ADD,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // add r,r
+    {0,    0x03,   Op::ADD,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // add r,@r
+    {0,    0x04,   Op::ADD,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // add R,R
+    {0,    0x05,   Op::ADD,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // add R,@R
+    {0,    0x06,   Op::ADD,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // add R,#IM
+    {0,    0x07,   Op::ADD,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // add @R,#IM
+    {0,    0x08,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x09,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x0A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x0B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x0C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x0D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x0E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x0F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x10,   Op::RLC,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // rlc R
+    {0,    0x11,   Op::RLC,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // rlc @R
+    {0,    0x12,   Op::ADC,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // adc r,r
+    {0,    0x13,   Op::ADC,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // adc r,@r
+    {0,    0x14,   Op::ADC,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // adc R,R
+    {0,    0x15,   Op::ADC,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // adc R,@R
+    {0,    0x16,   Op::ADC,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // adc R,#IM
+    {0,    0x17,   Op::ADC,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // adc @R,#IM
+    {0,    0x18,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x19,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x1A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x1B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x1C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x1D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x1E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x1F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x20,   Op::INC,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // inc R
+    {0,    0x21,   Op::INC,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // inc @R
+    {0,    0x22,   Op::SUB,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // sub r,r
+    {0,    0x23,   Op::SUB,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // sub r,@r
+    {0,    0x24,   Op::SUB,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // sub R,R
+    {0,    0x25,   Op::SUB,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // sub R,@R
+    {0,    0x26,   Op::SUB,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // sub R,#IM
+    {0,    0x27,   Op::SUB,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // sub @R,#IM
+    {0,    0x28,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x29,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x2A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x2B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x2C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x2D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x2E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x2F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x30,   Op::JP,      {IPAIR_B2, NO},        2,  fixed(8),       Z8_Z86C},   // jp @RR
+    {0,    0x31,   Op::SRP,     {IMM_B2, NO},          2,  fixed(6),       Z8_Z86C},   // srp #IM
+    {0,    0x32,   Op::SBC,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // sbc r,r
+    {0,    0x33,   Op::SBC,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // sbc r,@r
+    {0,    0x34,   Op::SBC,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // sbc R,R
+    {0,    0x35,   Op::SBC,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // sbc R,@R
+    {0,    0x36,   Op::SBC,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // sbc R,#IM
+    {0,    0x37,   Op::SBC,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // sbc @R,#IM
+    {0,    0x38,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x39,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x3A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x3B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x3C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x3D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x3E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x3F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x40,   Op::DA,      {REG_B2, NO},          2,  fixed(8),       Z8_Z86C},   // da R
+    {0,    0x41,   Op::DA,      {IREG_B2, NO},         2,  fixed(8),       Z8_Z86C},   // da @R
+    {0,    0x42,   Op::OR,      {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // or r,r
+    {0,    0x43,   Op::OR,      {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // or r,@r
+    {0,    0x44,   Op::OR,      {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // or R,R
+    {0,    0x45,   Op::OR,      {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // or R,@R
+    {0,    0x46,   Op::OR,      {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // or R,#IM
+    {0,    0x47,   Op::OR,      {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // or @R,#IM
+    {0,    0x48,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x49,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x4A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x4B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x4C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x4D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x4E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x4F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_ONLY},   // unassigned
+    {0,    0x4F,   Op::WDH,     {NO, NO},              1,  fixed(6),       Z86C_ONLY}, // wdh
+    {0,    0x50,   Op::POP,     {REG_B2, NO},          2,  stack(10, 10),  Z8_Z86C},   // pop R
+    {0,    0x51,   Op::POP,     {IREG_B2, NO},         2,  stack(10, 10),  Z8_Z86C},   // pop @R
+    {0,    0x52,   Op::AND,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // and r,r
+    {0,    0x53,   Op::AND,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // and r,@r
+    {0,    0x54,   Op::AND,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // and R,R
+    {0,    0x55,   Op::AND,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // and R,@R
+    {0,    0x56,   Op::AND,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // and R,#IM
+    {0,    0x57,   Op::AND,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // and @R,#IM
+    {0,    0x58,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x59,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x5A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x5B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x5C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x5D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x5E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x5F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_ONLY},   // unassigned
+    {0,    0x5F,   Op::WDT,     {NO, NO},              1,  fixed(6),       Z86C_ONLY}, // wdt
+    {0,    0x60,   Op::COM,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // com R
+    {0,    0x61,   Op::COM,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // com @R
+    {0,    0x62,   Op::TCM,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // tcm r,r
+    {0,    0x63,   Op::TCM,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // tcm r,@r
+    {0,    0x64,   Op::TCM,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // tcm R,R
+    {0,    0x65,   Op::TCM,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // tcm R,@R
+    {0,    0x66,   Op::TCM,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // tcm R,#IM
+    {0,    0x67,   Op::TCM,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // tcm @R,#IM
+    {0,    0x68,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x69,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x6A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x6B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x6C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x6D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x6E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x6F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_ONLY},   // unassigned
+    {0,    0x6F,   Op::STOP,    {NO, NO},              1,  fixed(6),       Z86C_ONLY}, // stop
+    {0,    0x70,   Op::PUSH,    {REG_B2, NO},          2,  stack(10, 12),  Z8_Z86C},   // push R
+    {0,    0x71,   Op::PUSH,    {IREG_B2, NO},         2,  stack(10, 10),  Z8_Z86C},   // push @R
+    {0,    0x72,   Op::TM,      {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // tm r,r
+    {0,    0x73,   Op::TM,      {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // tm r,@r
+    {0,    0x74,   Op::TM,      {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // tm R,R
+    {0,    0x75,   Op::TM,      {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // tm R,@R
+    {0,    0x76,   Op::TM,      {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // tm R,#IM
+    {0,    0x77,   Op::TM,      {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // tm @R,#IM
+    {0,    0x78,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x79,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x7A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x7B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x7C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x7D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x7E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x7F,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_ONLY},   // unassigned
+    {0,    0x7F,   Op::HALT,    {NO, NO},              1,  fixed(6),       Z86C_ONLY}, // halt
+    {0,    0x80,   Op::DECW,    {PAIR_B2, NO},         2,  fixed(10),      Z8_Z86C},   // decw RR
+    {0,    0x81,   Op::DECW,    {IREG_B2, NO},         2,  fixed(10),      Z8_Z86C},   // decw @R
+    {0,    0x82,   Op::LDE,     {WORK_HI, IWPAIR_LO},  2,  fixed(12),      Z8_Z86C},   // lde r,@rr
+    {0,    0x83,   Op::LDEI,    {IWORK_HI, IWPAIR_LO}, 2,  fixed(18),      Z8_Z86C},   // ldei @r,@rr
+    {0,    0x84,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x85,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x86,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x87,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x88,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x89,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x8A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x8B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x8C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x8D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x8E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x8F,   Op::DI,      {NO, NO},              1,  fixed(6),       Z8_Z86C},   // di
+    {0,    0x90,   Op::RL,      {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // rl R
+    {0,    0x91,   Op::RL,      {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // rl @R
+    {0,    0x92,   Op::LDE,     {IWPAIR_LO, WORK_HI},  2,  fixed(12),      Z8_Z86C},   // lde @rr,r
+    {0,    0x93,   Op::LDEI,    {IWPAIR_LO, IWORK_HI}, 2,  fixed(18),      Z8_Z86C},   // ldei @rr,@r
+    {0,    0x94,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x95,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x96,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x97,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0x98,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0x99,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0x9A,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0x9B,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0x9C,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0x9D,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0x9E,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0x9F,   Op::EI,      {NO, NO},              1,  fixed(6),       Z8_Z86C},   // ei
+    {0,    0xA0,   Op::INCW,    {PAIR_B2, NO},         2,  fixed(10),      Z8_Z86C},   // incw RR
+    {0,    0xA1,   Op::INCW,    {IREG_B2, NO},         2,  fixed(10),      Z8_Z86C},   // incw @R
+    {0,    0xA2,   Op::CP,      {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // cp r,r
+    {0,    0xA3,   Op::CP,      {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // cp r,@r
+    {0,    0xA4,   Op::CP,      {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // cp R,R
+    {0,    0xA5,   Op::CP,      {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // cp R,@R
+    {0,    0xA6,   Op::CP,      {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // cp R,#IM
+    {0,    0xA7,   Op::CP,      {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // cp @R,#IM
+    {0,    0xA8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xA9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xAA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xAB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xAC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xAD,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xAE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xAF,   Op::RET,     {NO, NO},              1,  stack(14, 14),  Z8_Z86C},   // ret
+    {0,    0xB0,   Op::CLR,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // clr R
+    {0,    0xB1,   Op::CLR,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // clr @R
+    {0,    0xB2,   Op::XOR,     {WORK_HI, WORK_LO},    2,  fixed(6),       Z8_Z86C},   // xor r,r
+    {0,    0xB3,   Op::XOR,     {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // xor r,@r
+    {0,    0xB4,   Op::XOR,     {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // xor R,R
+    {0,    0xB5,   Op::XOR,     {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // xor R,@R
+    {0,    0xB6,   Op::XOR,     {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // xor R,#IM
+    {0,    0xB7,   Op::XOR,     {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // xor @R,#IM
+    {0,    0xB8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xB9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xBA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xBB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xBC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xBD,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xBE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xBF,   Op::IRET,    {NO, NO},              1,  stack(16, 16),  Z8_Z86C},   // iret
+    {0,    0xC0,   Op::RRC,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // rrc R
+    {0,    0xC1,   Op::RRC,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // rrc @R
+    {0,    0xC2,   Op::LDC,     {WORK_HI, IWPAIR_LO},  2,  fixed(12),      Z8_Z86C},   // ldc r,@rr
+    {0,    0xC3,   Op::LDCI,    {IWORK_HI, IWPAIR_LO}, 2,  fixed(18),      Z8_Z86C},   // ldci @r,@rr
+    {0,    0xC4,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xC5,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xC6,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xC7,   Op::LD,      {WORK_HI, X_B3},       3,  fixed(10),      Z8_Z86C},   // ld r,X(r)
+    {0,    0xC8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xC9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xCA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xCB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xCC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xCD,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xCE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xCF,   Op::RCF,     {NO, NO},              1,  fixed(6),       Z8_Z86C},   // rcf
+    {0,    0xD0,   Op::SRA,     {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // sra R
+    {0,    0xD1,   Op::SRA,     {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // sra @R
+    {0,    0xD2,   Op::LDC,     {IWPAIR_LO, WORK_HI},  2,  fixed(12),      Z8_Z86C},   // ldc @rr,r
+    {0,    0xD3,   Op::LDCI,    {IWPAIR_LO, IWORK_HI}, 2,  fixed(18),      Z8_Z86C},   // ldci @rr,@r
+    {0,    0xD4,   Op::CALL,    {IPAIR_B2, NO},        2,  stack(20, 20),  Z8_Z86C},   // call @RR
+    {0,    0xD5,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xD6,   Op::CALL,    {DA_B2B3, NO},         3,  stack(20, 20),  Z8_Z86C},   // call DA
+    {0,    0xD7,   Op::LD,      {X_B3, WORK_HI},       3,  fixed(10),      Z8_Z86C},   // ld X(r),r
+    {0,    0xD8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xD9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xDA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xDB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xDC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xDD,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xDE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xDF,   Op::SCF,     {NO, NO},              1,  fixed(6),       Z8_Z86C},   // scf
+    {0,    0xE0,   Op::RR,      {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // rr R
+    {0,    0xE1,   Op::RR,      {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // rr @R
+    {0,    0xE2,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xE3,   Op::LD,      {WORK_HI, IWORK_LO},   2,  fixed(6),       Z8_Z86C},   // ld r,@r
+    {0,    0xE4,   Op::LD,      {REG_B3, REG_B2},      3,  fixed(10),      Z8_Z86C},   // ld R,R
+    {0,    0xE5,   Op::LD,      {REG_B3, IREG_B2},     3,  fixed(10),      Z8_Z86C},   // ld R,@R
+    {0,    0xE6,   Op::LD,      {REG_B2, IMM_B3},      3,  fixed(10),      Z8_Z86C},   // ld R,#IM
+    {0,    0xE7,   Op::LD,      {IREG_B2, IMM_B3},     3,  fixed(10),      Z8_Z86C},   // ld @R,#IM
+    {0,    0xE8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xE9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xEA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xEB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xEC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xED,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xEE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xEF,   Op::CCF,     {NO, NO},              1,  fixed(6),       Z8_Z86C},   // ccf
+    {0,    0xF0,   Op::SWAP,    {REG_B2, NO},          2,  fixed(6),       Z8_Z86C},   // swap R
+    {0,    0xF1,   Op::SWAP,    {IREG_B2, NO},         2,  fixed(6),       Z8_Z86C},   // swap @R
+    {0,    0xF2,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xF3,   Op::LD,      {IWORK_HI, WORK_LO},   2,  fixed(6),       Z8_Z86C},   // ld @r,r
+    {0,    0xF4,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xF5,   Op::LD,      {IREG_B3, REG_B2},     3,  fixed(10),      Z8_Z86C},   // ld @R,R
+    {0,    0xF6,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xF7,   Op::INVALID, {NO, NO},              1,  fixed(0),       Z8_Z86C},   // unassigned
+    {0,    0xF8,   Op::LD,      {WORK_OP, REG_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,R
+    {0,    0xF9,   Op::LD,      {REG_B2, WORK_OP},     2,  fixed(6),       Z8_Z86C},   // ld R,r
+    {0,    0xFA,   Op::DJNZ,    {WORK_OP, RA_B2},      2,  branch(12, 10), Z8_Z86C},   // djnz r,RA
+    {0,    0xFB,   Op::JR,      {CC_OP, RA_B2},        2,  branch(12, 10), Z8_Z86C},   // jr cc,RA
+    {0,    0xFC,   Op::LD,      {WORK_OP, IMM_B2},     2,  fixed(6),       Z8_Z86C},   // ld r,#IM
+    {0,    0xFD,   Op::JP,      {CC_OP, DA_B2B3},      3,  branch(12, 10), Z8_Z86C},   // jp cc,DA
+    {0,    0xFE,   Op::INC,     {WORK_OP, NO},         1,  fixed(6),       Z8_Z86C},   // inc r
+    {0,    0xFF,   Op::NOP,     {NO, NO},              1,  fixed(6),       Z8_Z86C},   // nop
 };
 // clang-format on
 

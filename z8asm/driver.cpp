@@ -26,7 +26,7 @@ constexpr char VERSION[] = "1.2";
 constexpr char USAGE[] =
     "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
     "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
-    "                  [--cpu=z8|z86c]\n"
+    "                  [--cpu=z8|z86c|ez8]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
     "file name.hex (name.bin with -b).\n"
@@ -44,7 +44,8 @@ constexpr char USAGE[] =
     "  -w  no warnings\n"
     "  --werror  warnings are fatal errors\n"
     "  --syntax=zilog  read the Zilog-convention syntax (%FF, 0FFH, LD 20H,R3, ...)\n"
-    "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n";
+    "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n"
+    "  --cpu=ez8       a Z8 Encore! part: the eZ8's instruction set\n";
 
 // A command-line error: the fatal block as always, and the reason on standard error.
 [[noreturn]] void fail_option(const std::string& reason) {

@@ -26,11 +26,18 @@ unsigned bytes_for(Field field) {
         case Field::B2:
         case Field::B2_HIGH:
         case Field::B2_LOW:
+        case Field::B2_BIT7:
+        case Field::B2_BITS6_4:
             return 2;
         case Field::B3:
         case Field::B2_B3:
         case Field::INDEX:
+        case Field::INDEX_HIGH:
+        case Field::ER_B2_B3H:
+        case Field::ER_B2L_B3:
             return 3;
+        case Field::ER_B3L_B4:
+            return 4;
     }
     return 0;
 }
@@ -50,11 +57,21 @@ bool fits(Mode mode, Field field) {
         case Field::B2:
         case Field::B3:
             return mode == Mode::REG || mode == Mode::IND_REG || mode == Mode::PAIR ||
-                   mode == Mode::IND_PAIR || mode == Mode::IMMEDIATE || mode == Mode::RELATIVE;
+                   mode == Mode::IND_PAIR || mode == Mode::IMMEDIATE || mode == Mode::RELATIVE ||
+                   mode == Mode::IND_EXT_PAIR;
         case Field::B2_B3:
             return mode == Mode::DIRECT;
         case Field::INDEX:
-            return mode == Mode::INDEXED;
+        case Field::INDEX_HIGH:
+            return mode == Mode::INDEXED || mode == Mode::INDEXED_PAIR;
+        case Field::ER_B2_B3H:
+        case Field::ER_B3L_B4:
+        case Field::ER_B2L_B3:
+            return mode == Mode::EXT_REG;
+        case Field::B2_BIT7:
+            return mode == Mode::POLARITY;
+        case Field::B2_BITS6_4:
+            return mode == Mode::BIT;
     }
     return false;
 }

@@ -165,7 +165,9 @@ protected:
 
     // Runs z8dis on a session and returns the first listed line at every address. The listing
     // starts at `start` and runs once around the whole memory.
-    std::map<std::uint16_t, ListedLine> list_memory(const std::string& loads, std::uint16_t start) {
+    // The byte column is ten characters wide, sixteen under cpu ez8.
+    std::map<std::uint16_t, ListedLine> list_memory(const std::string& loads, std::uint16_t start,
+                                                    std::size_t raw_width = 10) {
         std::ofstream session(dir / "session.txt");
         session << loads << "u " << hex4(start) << "\n";
         for (int i = 0; i < 3300; ++i) session << "u\n";
@@ -178,19 +180,20 @@ protected:
         const std::string prompt = "Enter Command:";
         for (std::string line; std::getline(console, line);) {
             if (line.compare(0, prompt.size(), prompt) == 0) line.erase(0, prompt.size());
-            if (line.size() < 16 || line.compare(4, 2, "  ") != 0 ||
+            if (line.size() < 6 + raw_width || line.compare(4, 2, "  ") != 0 ||
                 line.find_first_not_of("0123456789abcdef") != 4)
                 continue;
             const auto address =
                 static_cast<std::uint16_t>(std::stoul(line.substr(0, 4), nullptr, 16));
-            listed.emplace(address, ListedLine{line.substr(6, 10), line.substr(16)});
+            listed.emplace(address,
+                           ListedLine{line.substr(6, raw_width), line.substr(6 + raw_width)});
         }
         return listed;
     }
 
     // Assembles one line per slot, each at its own address, and fails with z8asm's report.
     bool assemble(const std::vector<std::string>& lines, const std::vector<Slot>& slots,
-                  const NotationCase& notation = NOTATIONS[0]) {
+                  const NotationCase& notation = NOTATIONS[0], const std::string& cpu = "") {
         std::ofstream source(dir / "prog.asm");
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (lines[i].empty()) continue;
@@ -199,7 +202,8 @@ protected:
         }
         source.close();
         std::string report;
-        const int status = run(z8test::quoted(Z8ASM_BINARY) + " prog -m" + notation.syntax, report);
+        const int status =
+            run(z8test::quoted(Z8ASM_BINARY) + " prog -m" + notation.syntax + cpu, report);
         EXPECT_EQ(status, 0) << report;
         return status == 0 && fs::exists(dir / "prog.hex");
     }
@@ -480,6 +484,258 @@ TEST_F(OpcodeRoundTrip, EveryAssemblerFormListsAsWritten) {
     ASSERT_TRUE(assemble(source, slots));
 
     auto listed = list_memory("rb nops.bin\nrm prog.hex\n", 0x0100);
+    for (const Slot& slot : slots) {
+        SCOPED_TRACE(hex4(slot.address) + ": " + slot.source);
+        const auto line = listed.find(slot.address);
+        ASSERT_NE(line, listed.end());
+        EXPECT_EQ(normalised(line->second.text), slot.written) << "bytes " << line->second.raw;
+    }
+}
+
+// The eZ8 (cpu ez8, z8asm --cpu=ez8): every opcode of both pages with a spread of operand
+// bytes, listed in both notations and assembled back. Its lengths are the fact sheet's,
+// written down here apart from z8dis and isa/.
+bool is_one_of(std::uint8_t op, std::initializer_list<std::uint8_t> opcodes) {
+    return std::find(opcodes.begin(), opcodes.end(), op) != opcodes.end();
+}
+
+int ez8_length(std::uint8_t page, std::uint8_t op) {
+    if (page == 1) {
+        if (is_one_of(op, {0x70, 0xA2, 0xA3, 0xC0, 0xC1})) return 3;
+        if (op >= 0xA4 && op <= 0xA7) return 4;
+        return 5;  // A8, A9, E8
+    }
+    // BRK, the unassigned bytes and the prefix alone; then the irregular rows.
+    if (is_one_of(op, {0x00, 0x1F, 0x3F, 0x4F, 0xC6, 0xC9, 0xD9, 0xF8, 0xF9, 0xFF})) return 1;
+    if (is_one_of(op, {0xC4, 0xC5, 0xD4, 0xD5, 0xF4})) return 2;
+    if (is_one_of(op, {0xC7, 0xD6, 0xD7, 0xF5, 0xF6, 0xF7, 0x88, 0x89, 0x98, 0x99, 0xC8, 0xD8}))
+        return 3;
+    const int low = op & 0x0F, high = op >> 4;
+    if (low <= 0x03 || low == 0x0A || low == 0x0B || low == 0x0C) return 2;
+    if (low == 0x0D) return 3;
+    if (low >= 0x0E) return 1;
+    if (low <= 0x07) return 3;  // the ALU's R forms, LDX 84-87 and 94-97, LD E4-E7
+    return high <= 0x7 || high == 0xA || high == 0xB || high == 0xE ? 4 : 3;  // the X forms
+}
+
+// clang-format off
+const std::uint8_t EZ8_PAGE_1[] = {0x70, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0,
+                                   0xC1, 0xE8};
+// Fewer third bytes than the Z8's: the eZ8 has more long opcodes, and each slot holds five.
+const std::uint8_t EZ8_THIRD_BYTES[] = {0x00, 0x12, 0x7F, 0x80, 0xE3, 0xFF};
+// clang-format on
+
+// The bytes after the opcode of an eZ8 slot, the fixed 0000b nibbles of the X forms with an
+// immediate (x9: B3's high nibble) and of PUSHX and POPX (B3's low nibble) left clear, since
+// no text can set them.
+Bytes ez8_operand_bytes(std::uint8_t page, std::uint8_t op, std::uint8_t second, std::uint8_t third,
+                        int length) {
+    Bytes bytes = {second, third, static_cast<std::uint8_t>(second ^ third ^ 0x5A)};
+    const bool immediate_x = page == 0 ? (op & 0x0F) == 0x09 && op != 0x89 && op != 0x99 &&
+                                             op != 0xC9 && op != 0xD9 && op != 0xF9
+                                       : op == 0xA9;
+    if (immediate_x) bytes[1] &= 0x0F;
+    if (page == 0 && (op == 0xC8 || op == 0xD8)) bytes[1] &= 0xF0;
+    bytes.resize(static_cast<std::size_t>(length - 1 - page));
+    return bytes;
+}
+
+// Slots one after another from 0x0100, with a byte of room after LDX 84, whose text assembles
+// to the longer E8; what lies between reads as unassigned FFh bytes.
+std::vector<Slot> ez8_slots() {
+    std::vector<Slot> slots;
+    std::uint16_t address = 0x0100;
+    const auto add = [&](Bytes bytes) {
+        const std::size_t room = bytes.size() + (bytes[0] == 0x84 ? 1 : 0);
+        slots.push_back({address, std::move(bytes), "", ""});
+        address = static_cast<std::uint16_t>(address + room);
+    };
+    const auto opcode = [&](std::uint8_t page, std::uint8_t op) {
+        const Bytes head = page == 1 ? Bytes{0x1F, op} : Bytes{op};
+        const int length = ez8_length(page, op);
+        if (length == 1) {
+            add(head);
+            return;
+        }
+        for (std::uint8_t second : SECOND_BYTES) {
+            const int operand_bytes = length - 1 - page;
+            for (std::uint8_t third : EZ8_THIRD_BYTES) {
+                Bytes bytes = head;
+                for (std::uint8_t b : ez8_operand_bytes(page, op, second, third, length))
+                    bytes.push_back(b);
+                add(bytes);
+                if (operand_bytes == 1) break;
+            }
+        }
+    };
+    for (int op = 0; op < 256; ++op) opcode(0, static_cast<std::uint8_t>(op));
+    for (std::uint8_t op : EZ8_PAGE_1) opcode(1, op);
+    return slots;
+}
+
+// The Zilog syntax takes no odd register pair: bytes that name one list truthfully but have no
+// text that assembles there. The pair is a byte (RR), a nibble (rr), or the index of X(rr).
+bool ez8_zilog_has_no_text(const Bytes& bytes) {
+    if (bytes[0] == 0x1F || bytes.size() < 2) return false;
+    const std::uint8_t op = bytes[0], b1 = bytes[1];
+    // RR in B2, rr in B2's low nibble: decw, incw, call @, mult, jp @, ldx 86/87; the @rr loads
+    if (is_one_of(op, {0x80, 0xA0, 0xD4, 0xF4, 0xC4, 0x86, 0x87, 0x82, 0x83, 0x92, 0x93, 0xC2, 0xC3,
+                       0xC5, 0xD2, 0xD3, 0x88}))
+        return (b1 & 1) != 0;
+    if (is_one_of(op, {0x96, 0x97})) return (bytes[2] & 1) != 0;  // RR in B3
+    if (op == 0x89) return (b1 & 0x10) != 0;                      // X(rr) in B2's high nibble
+    if (op == 0x99) return (b1 & 0x11) != 0;                      // lea rr,X(rr)
+    return false;
+}
+
+// The fact sheet's unassigned bytes of the first page, and the prefix alone.
+bool ez8_unassigned(const Bytes& bytes) {
+    return bytes.size() == 1 &&
+           is_one_of(bytes[0], {0x1F, 0x3F, 0x4F, 0xC6, 0xC9, 0xD9, 0xF8, 0xF9, 0xFF});
+}
+
+class Ez8EveryOpcode : public OpcodeRoundTrip, public testing::WithParamInterface<NotationCase> {};
+
+TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
+    const NotationCase& notation = GetParam();
+    const std::vector<Slot> slots = ez8_slots();
+    ASSERT_LT(slots.back().address, 0xFFF0u);
+    ASSERT_GT(slots.back().address, slots.front().address);
+    const bool zilog = std::string(notation.name) == "zilog";
+    const std::string select = std::string("cpu ez8\n") + notation.select;
+
+    const std::string image = write_image(slots);
+    auto first = list_memory(select + "rb " + image + "\n", 0x0100, 16);
+
+    std::vector<std::string> source(slots.size());
+    std::set<int> seen_opcodes;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes));
+        seen_opcodes.insert(slot.bytes[0] == 0x1F && slot.bytes.size() > 1 ? 0x100 | slot.bytes[1]
+                                                                           : slot.bytes[0]);
+        const auto listed = first.find(slot.address);
+        ASSERT_NE(listed, first.end()) << "no listed line at this address: lengths out of step";
+        std::string raw = hex_bytes(slot.bytes);
+        raw.resize(16, ' ');
+        ASSERT_EQ(listed->second.raw, raw);
+        if (ez8_unassigned(slot.bytes)) {
+            EXPECT_EQ(listed->second.text, "invalid???");
+            continue;
+        }
+        EXPECT_NE(listed->second.text, "invalid???");
+        if (zilog && ez8_zilog_has_no_text(slot.bytes)) continue;
+        source[i] = listed->second.text;
+    }
+    EXPECT_EQ(seen_opcodes.size(), 256u + std::size(EZ8_PAGE_1));
+    ASSERT_TRUE(assemble(source, slots, notation, " --cpu=ez8"));
+
+    auto second =
+        list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, 16);
+    const std::string back = z8test::read_file(dir / "back.bin");
+    ASSERT_EQ(back.size(), 0x10000u);
+    std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (source[i].empty()) continue;
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " + source[i]);
+        Bytes returned;
+        for (std::size_t k = 0; k < slot.bytes.size(); ++k)
+            returned.push_back(
+                static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
+        if (returned == slot.bytes) continue;
+        const auto relisted = second.find(slot.address);
+        ASSERT_NE(relisted, second.end());
+        EXPECT_EQ(relisted->second.text, source[i])
+            << "assembled as " << relisted->second.raw << ", which lists differently";
+        ++alternatives[slot.bytes.front()];
+    }
+    // Those with a second encoding: LDX r,ER as E8 with EEx, LDX ER,r as 94, a working
+    // register in an 8-bit field.
+    std::string summary;
+    for (const auto& [opcode, count] : alternatives)
+        summary +=
+            hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+    RecordProperty("other_encoding", summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, Ez8EveryOpcode, testing::ValuesIn(NOTATIONS),
+                         [](const testing::TestParamInfo<NotationCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// And the other way: lines of the eZ8 in the native notation, as z8asm --cpu=ez8 chooses their
+// forms, list under cpu ez8 as written (or as the listing spells the same). {+N} is the
+// slot's address plus N, a relative target.
+struct Ez8FormCase {
+    const char* source;
+    const char* listed;  // when it differs from the source
+};
+
+// clang-format off
+const Ez8FormCase EZ8_FORMS[] = {
+    {"addx r:849,r:1110", nullptr},       {"adcx r:868,#53", nullptr},
+    {"cpcx r:$351,r:$456", "cpcx r:849,r:1110"},
+    {"ldx r3,r:2166", nullptr},           {"ldx r:$351,r3", "ldx r:849,r3"},
+    {"ldx @r4,r:1380", nullptr},          {"ldx r:564,@r4", nullptr},
+    {"ldx r:49,@rr:36", nullptr},         {"ldx @rr:36,r:49", nullptr},
+    {"ldx @r:49,@.er(rr4)", nullptr},     {"ldx @.er(rr:36),@r:49", nullptr},
+    {"ldx r4,33(rr2)", nullptr},          {"ldx -2(rr2),r4", nullptr},
+    {"ldx r:868,#53", nullptr},           {"ldwx r:849,r:1110", nullptr},
+    {"ldx r:224,r3", nullptr},            {"ldx r:3808,r3", "ldx r0,r3"},
+    {"ldx r:3823,r:3824", "ldx r15,r:3824"},
+    {"add r:67,r8", nullptr},             {"add r5,r:224", "add r5,r0"},
+    {"cpc r5,@r7", nullptr},              {"cpc r:32,#65", nullptr},
+    {"lea r2,16(r4)", nullptr},           {"lea rr2,-128(rr4)", nullptr},
+    {"ld r3,-16(r4)", nullptr},           {"ld 16(r4),r3", nullptr},
+    {"ld r:32,@r:48", nullptr},           {"ld @r3,r4", nullptr},
+    {"ldc @r3,@rr4", nullptr},            {"lde r3,@rr4", nullptr},
+    {"inc r5", nullptr},                  {"inc r:37", nullptr},
+    {"dec r:32", nullptr},                {"dec @r7", nullptr},
+    {"srl r:103", nullptr},               {"srl @r7", nullptr},
+    {"push #18", nullptr},                {"push r:69", nullptr},
+    {"pushx r:1110", nullptr},            {"popx r:4095", nullptr},
+    {"bswap r:129", nullptr},             {"mult rr12", nullptr},
+    {"mult rr:204", nullptr},             {"trap #53", nullptr},
+    {"decw rr:36", nullptr},              {"incw @r:36", nullptr},
+    {"bit 1,3,r5", nullptr},              {"bset 3,r5", "bit 1,3,r5"},
+    {"bclr 4,r5", "bit 0,4,r5"},
+    {"btj 0,5,r7,{+4}", nullptr},         {"btjz 5,r7,{+4}", "btj 0,5,r7,{+4}"},
+    {"btjnz 6,@r3,{-125}", "btj 1,6,@r3,{-125}"},
+    {"djnz r3,{+0}", nullptr},            {"jr nz,{+129}", nullptr},
+    {"jr {+2}", "jr always,{+2}"},        {"jp $1234", "jp always,$1234"},
+    {"jp never,$0000", nullptr},          {"jp @rr8", nullptr},
+    {"call @rr:36", nullptr},             {"call $3521", nullptr},
+    {"srp #47", nullptr},                 {"brk", nullptr},
+    {"atm", nullptr},                     {"nop", nullptr},
+    {"wdt", nullptr},                     {"halt", nullptr},
+};
+// clang-format on
+
+// The {+N} and {-N} of a case at its address.
+std::string at_address(std::string text, std::uint16_t address) {
+    const std::size_t open = text.find('{');
+    if (open == std::string::npos) return text;
+    const std::size_t close = text.find('}', open);
+    const int offset = std::stoi(text.substr(open + 1, close - open - 1));
+    return text.replace(open, close - open + 1,
+                        "$" + hex4(static_cast<unsigned>(address + offset)));
+}
+
+TEST_F(OpcodeRoundTrip, Ez8FormsListAsWritten) {
+    std::vector<Slot> slots;
+    std::vector<std::string> source;
+    std::uint16_t address = 0x0100;
+    for (const Ez8FormCase& form : EZ8_FORMS) {
+        const std::string written = at_address(form.source, address);
+        const std::string listed =
+            at_address(form.listed != nullptr ? form.listed : form.source, address);
+        slots.push_back({address, {}, written, listed});
+        source.push_back("\t" + written);
+        address = static_cast<std::uint16_t>(address + 8);
+    }
+    ASSERT_TRUE(assemble(source, slots, NOTATIONS[0], " --cpu=ez8"));
+    auto listed = list_memory("cpu ez8\nrb nops.bin\nrm prog.hex\n", 0x0100, 16);
     for (const Slot& slot : slots) {
         SCOPED_TRACE(hex4(slot.address) + ": " + slot.source);
         const auto line = listed.find(slot.address);

@@ -29,7 +29,7 @@ const std::string MENU =
     "ls <filename> Load symbol file\n"
     "lc Clear symbols\n"
     "sx (zilog|native) Listing notation\n"
-    "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"
+    "cpu (z8|z86c|ez8) Instruction set: Z8, with the CMOS parts' own, or eZ8 (listing only)\n"
     "r             Show the CPU state\n"
     "rs <name> <value> Set a register: PC, SP, RP, FLAGS, a control register, r0-r15\n"
     "dr            Dump the register file\n"

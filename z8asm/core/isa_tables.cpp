@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "isa/ez8.hpp"
 #include "text.hpp"
 
 namespace z8asm {
@@ -317,7 +318,42 @@ int find_mnemonic(std::string_view name) {
     return op < Z8_MNEMONICS ? static_cast<int>(op) : 0;
 }
 
+namespace {
+
+// The eZ8's mnemonics and aliases, looked up only under the eZ8: a search over seventy names,
+// which no benchmark's program reaches.
+struct FormEntries {
+    OpcodeEntry entry[isa::ALL_OP_COUNT + std::size(isa::EZ8_ALIASES)];
+    std::size_t count;
+};
+
+constexpr FormEntries make_form_entries(const isa::CpuModel& model) {
+    FormEntries entries{};
+    for (std::size_t op = 1; op < isa::ALL_OP_COUNT; ++op) {
+        if ((*model.form_ranges)[op].count == 0) continue;
+        const auto id = static_cast<isa::Op>(op);
+        entries.entry[entries.count++] = {isa::mnemonic(id), CLASS_FORMS, nullptr, false, id, -1};
+    }
+    for (const isa::Alias& alias : model.aliases) {
+        const auto first = static_cast<std::int8_t>(alias.first_operand);
+        entries.entry[entries.count++] = {alias.name, CLASS_FORMS, nullptr, false, alias.op, first};
+    }
+    return entries;
+}
+
+const OpcodeEntry* find_form_entry(std::string_view name, const isa::CpuModel& cpu) {
+    if (&cpu != &isa::EZ8_MODEL) return nullptr;  // the one model of a table of its own
+    static const FormEntries entries = make_form_entries(cpu);
+    for (std::size_t i = 0; i < entries.count; ++i) {
+        if (isa::equal_ignoring_case(entries.entry[i].mnemonic, name)) return &entries.entry[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 const OpcodeEntry* find_instruction(std::string_view name, const isa::CpuModel& cpu) {
+    if (!has_classic_tables(cpu)) return find_form_entry(name, cpu);
     const std::size_t op = find_op(name);
     if (op == 0 || (*cpu.form_ranges)[op].count == 0) return nullptr;
     return &entry_at(op);

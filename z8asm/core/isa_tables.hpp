@@ -50,6 +50,8 @@ enum InstructionClass : std::uint16_t {
     CLASS_JR = 4,
     CLASS_DJNZ = 5,
     CLASS_JP = 6,
+    // A CPU with a table of its own (the eZ8): encoded from its model's forms (form_encoder).
+    CLASS_FORMS = 7,
 };
 
 struct OperandPattern {
@@ -66,6 +68,10 @@ struct OpcodeEntry {
     InstructionClass instruction_class;
     const OperandPattern* patterns;  // nullptr for JR and DJNZ
     bool indexed;                    // also has the indexed forms x(r2) (LD only)
+    // CLASS_FORMS: the operation whose forms it matches, and the first operand an alias puts
+    // before those written (BSET's polarity 1), -1 for none.
+    isa::Op op = isa::Op::INVALID;
+    std::int8_t first_operand = -1;
 };
 
 struct ConditionCode {
@@ -114,7 +120,14 @@ inline constexpr std::uint16_t CONDITION_ALWAYS = isa::Z8_ALWAYS << 4;
 // Index 1 to 43 into OPCODES, or 0 when the name (compared ignoring case) is no Z8 mnemonic.
 int find_mnemonic(std::string_view name);
 
-// The mnemonic's entry in OPCODES or CMOS_OPCODES when the CPU has it; nullptr when none.
+// Whether the model's instructions are the classic family's, which the pattern lists above
+// encode; any other model (the eZ8) is encoded from its own forms.
+inline bool has_classic_tables(const isa::CpuModel& cpu) {
+    return cpu.forms.data == isa::Z8_FORMS;
+}
+
+// The mnemonic's entry in OPCODES or CMOS_OPCODES when the CPU has it, or for a CPU of its own
+// table the CLASS_FORMS entry of its mnemonic or alias; nullptr when none.
 const OpcodeEntry* find_instruction(std::string_view name, const isa::CpuModel& cpu);
 // Whether the name is a mnemonic of any CPU of the family.
 bool is_any_mnemonic(std::string_view name);

@@ -11,6 +11,8 @@
 
 #include "encoder.hpp"
 #include "fatal.hpp"
+#include "form_encoder.hpp"
+#include "isa/ez8.hpp"
 #include "isa_tables.hpp"
 #include "operands.hpp"
 #include "special_forms.hpp"
@@ -183,6 +185,7 @@ std::optional<Encoding> encode_instruction(const AssemblerContext& ctx, const Op
             }
             return encode_jp(ctx, operand1, operand2);
         case CLASS_NONE:
+        case CLASS_FORMS:  // the syntaxes hand its operands to assemble_form_operands
             break;
     }
     return std::nullopt;
@@ -201,6 +204,7 @@ constexpr struct {
     {"Z86",     isa::CpuId::Z8},    // Z8601, Z8611, Z8671, Z8681, ...
     {"UB88",    isa::CpuId::Z8},    // UB8810, UB8830, UB8840, ...
     {"U88",     isa::CpuId::Z8},    // U881, U882, U883, U884
+    {"Z8F",     isa::CpuId::EZ8},   // the Z8 Encore! parts: Z8F0822, Z8F6423, ...
 };
 // clang-format on
 
@@ -264,6 +268,13 @@ void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::str
     }
 }
 
+void assemble_form_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
+                            const std::string_view* operands, int count,
+                            const ListingText& source) {
+    const isa::Bytes bytes = encode_from_forms(ctx, entry, operands, count);
+    put_bytes(ctx, source, bytes.byte, bytes.count, bytes.count);
+}
+
 bool replay_line(AssemblerContext& ctx, const Line& line) {
     ReplayedLine replayed;
     if (!ctx.replay.take(line.text, ctx.location_counter, replayed)) return false;
@@ -303,9 +314,11 @@ void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& sour
 }
 
 void select_processor(AssemblerContext& ctx, std::string_view name) {
-    if (compare_ignoring_case(name, isa::Z8_MODEL.name) == 0) {
-        ctx.cpu = &isa::Z8_MODEL;
-        return;
+    for (const isa::CpuModel* model : {&isa::Z8_MODEL, &isa::EZ8_MODEL}) {
+        if (compare_ignoring_case(name, model->name) == 0) {
+            ctx.cpu = model;
+            return;
+        }
     }
     for (const auto& part : PROCESSORS) {
         const std::size_t n = part.prefix.size();

@@ -112,6 +112,10 @@ private:
 // Encodes the instruction, emits its bytes and lists it; the syntax error when no form fits.
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source);
+// The same for a CLASS_FORMS entry, whose operands (count of them, up to isa::MAX_OPERANDS)
+// go to its model's forms.
+void assemble_form_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
+                            const std::string_view* operands, int count, const ListingText& source);
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text);
 // In pass 2 a warning when they go back over bytes already written; directive names them.

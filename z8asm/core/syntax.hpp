@@ -79,6 +79,9 @@ struct Syntax {
     std::optional<std::uint16_t> (*condition_code)(std::string_view name);
     // A local label, which belongs to the last ordinary one.
     bool (*is_local_name)(std::string_view name);
+    // The register pointer the source lets the assembler assume (ASSUME RP, SETRP), -1 for
+    // none: on the eZ8 its page decides which addresses an 8-bit field reaches.
+    int (*register_pointer)(const AssemblerContext& ctx);
 
     // The structure's reading: an IF, ELSEIF or REPT expression from the operand text, and a
     // directive's name as the structure's table spells it.

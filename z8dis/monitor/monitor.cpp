@@ -332,11 +332,11 @@ CommandResult command_sx(MonitorState& state, const CommandArgs& args) {
 CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 2) {
         const isa::CpuModel* chosen = nullptr;
-        for (const isa::CpuId id : {isa::CpuId::Z8, isa::CpuId::Z86C}) {
+        for (const isa::CpuId id : {isa::CpuId::Z8, isa::CpuId::Z86C, isa::CpuId::EZ8}) {
             if (args[1] == isa::cpu_model(id).name) chosen = &isa::cpu_model(id);
         }
         if (chosen == nullptr) {
-            state.out << "\nUnknown cpu: " << args[1] << " (z8 or z86c)\n";
+            state.out << "\nUnknown cpu: " << args[1] << " (z8, z86c or ez8)\n";
             return COMMAND_FAILED;
         }
         state.cpu = chosen->id;
@@ -380,7 +380,7 @@ constexpr CommandEntry COMMANDS[] = {
     {"ls",     command_ls,     "ls <filename> Load symbol file\n"},
     {"lc",     command_lc,     "lc Clear symbols\n"},
     {"sx",     command_sx,     "sx (zilog|native) Listing notation\n"},
-    {"cpu",    command_cpu,    "cpu (z8|z86c) Instruction set: Z8, or with the CMOS parts' own\n"},
+    {"cpu",    command_cpu,    "cpu (z8|z86c|ez8) Instruction set: Z8, with the CMOS parts' own, or eZ8 (listing only)\n"},
     {"r",      command_r,      "r             Show the CPU state\n"},
     {"rs",     command_rs,     "rs <name> <value> Set a register: PC, SP, RP, FLAGS, a control register, r0-r15\n"},
     {"dr",     command_dr,     "dr            Dump the register file\n"},

@@ -61,6 +61,15 @@ std::string decimal(std::uint64_t value) {
     return std::to_string(value);
 }
 
+// The simulator runs the classic parts only: under another CPU (cpu ez8) a run command says so
+// in one line and runs nothing, rather than run its code as if it were classic.
+bool refused_cpu(MonitorState& state) {
+    if (simulated(state.cpu)) return false;
+    print(state, "The simulator runs z8 and z86c code only, not " +
+                     std::string(isa::cpu_model(state.cpu).name));
+    return true;
+}
+
 // The part of the configuration that other commands keep is read at the start of each run.
 void prepare_run(MonitorState& state) {
     simulator(state).cpu.set_cpu(state.cpu);
@@ -290,6 +299,7 @@ std::uint64_t cycle_cap(const Simulator& sim) {
 }  // namespace
 
 CommandResult command_t(MonitorState& state, const CommandArgs& args) {
+    if (refused_cpu(state)) return COMMAND_FAILED;
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
     prepare_run(state);
@@ -344,6 +354,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
 }
 
 CommandResult command_p(MonitorState& state, const CommandArgs& args) {
+    if (refused_cpu(state)) return COMMAND_FAILED;
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
     if (!cpu.at_call()) return command_t(state, CommandArgs{args[0]});
@@ -373,6 +384,7 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
 }
 
 CommandResult command_g(MonitorState& state, const CommandArgs& args) {
+    if (refused_cpu(state)) return COMMAND_FAILED;
     Simulator& sim = simulator(state);
     Cpu& cpu = sim.cpu;
     prepare_run(state);

@@ -15,18 +15,20 @@ constexpr int PAGE_LINES = 20;
 // The address and byte columns, or eight blanks in their place, and the instruction.
 int append_line(const MemoryImage& image, std::uint16_t address, bool with_hex,
                 const RenderStyle& style, std::string& sink) {
-    const std::uint8_t op = image_byte(image, address);
-    const std::uint8_t b2 = image_byte(image, static_cast<std::uint16_t>(address + 1));
-    const std::uint8_t b3 = image_byte(image, static_cast<std::uint16_t>(address + 2));
-    const int length = instruction_length(op, style.cpu);
+    std::uint8_t bytes[MAX_INSTRUCTION_LENGTH];
+    for (int k = 0; k < MAX_INSTRUCTION_LENGTH; ++k)
+        bytes[k] = image_byte(image, static_cast<std::uint16_t>(address + k));
+    // Decoded once for the byte column and the text.
+    const isa::Instruction instruction = decode_instruction(bytes, style);
+    const int length = instruction.row->length;
     if (with_hex) {
         append_hex(sink, address, 4);
         sink += "  ";
-        print_raw_bytes(image, sink, address, length);
+        print_raw_bytes(image, sink, address, length, raw_bytes_width(style.cpu));
     } else {
         sink += "        ";
     }
-    render_instruction(op, b2, b3, address, sink, style);
+    render_instruction(instruction, address, sink, style);
     return length;
 }
 
@@ -67,15 +69,20 @@ int append_listing_line(const MemoryImage& image, std::uint16_t address, const R
     return append_line(image, address, true, style, sink);
 }
 
-void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address,
-                     int count) {
-    static constexpr const char* PADDING[] = {"", "        ", "     ", "  "};
-    if (count < 1 || count > 3) return;
+int raw_bytes_width(isa::CpuId cpu) {
+    return cpu == isa::CpuId::EZ8 ? 16 : 10;
+}
+
+void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count,
+                     int width) {
+    if (count < 1 || count > MAX_INSTRUCTION_LENGTH) return;
+    const std::size_t start = sink.size();
     for (int k = 0; k < count; ++k) {
         if (k > 0) sink += ' ';
         append_hex(sink, image_byte(image, static_cast<std::uint16_t>(address + k)), 2);
     }
-    sink += PADDING[count];
+    const std::size_t written = sink.size() - start;
+    sink.append(written < static_cast<std::size_t>(width) ? width - written : 1, ' ');
 }
 
 void disassemble_page(Memory& memory, std::ostream& console, const RenderStyle& style) {

@@ -35,7 +35,10 @@ bool close_listing_file(ListingFile& listing, std::ostream& console);
 // the instruction's length.
 int append_listing_line(const MemoryImage& image, std::uint16_t address, const RenderStyle& style,
                         std::string& sink);
-// The raw-byte column of one instruction: count bytes, always ten characters wide.
-void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count);
+// The raw-byte column of one instruction: count bytes, always width characters wide (ten for
+// the classic parts' three bytes, sixteen for the eZ8's five: raw_bytes_width).
+void print_raw_bytes(const MemoryImage& image, std::string& sink, std::uint16_t address, int count,
+                     int width = 10);
+int raw_bytes_width(isa::CpuId cpu);
 
 }  // namespace z8dis

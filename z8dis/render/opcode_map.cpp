@@ -42,7 +42,8 @@ struct OperandField {
     }
     const isa::CpuModel& model() const { return isa::cpu_model(style.cpu); }
     OperandField& dec(int n) {
-        if (n >= 100) out += static_cast<char>('0' + n / 100);
+        if (n >= 1000) out += static_cast<char>('0' + n / 1000);
+        if (n >= 100) out += static_cast<char>('0' + n / 100 % 10);
         if (n >= 10) out += static_cast<char>('0' + n / 10 % 10);
         out += static_cast<char>('0' + n % 10);
         return *this;
@@ -83,6 +84,22 @@ struct OperandField {
     OperandField& index_base(std::uint8_t v) {
         if (zilog()) return percent_hex(v, 2);
         return text("r:").dec(v);
+    }
+    // A 12-bit register address: EE0h-EEFh are the working registers, as E0h-EFh are in a
+    // byte; else r:849 natively, %351 or a control register's name in the Zilog notation.
+    OperandField& ext_reg(std::uint16_t v) {
+        if ((v & 0xFF0) == 0xEE0) return text("r").dec(v & 0x0F);
+        if (!zilog()) return text("r:").dec(v);
+        const std::string_view name = isa::control_register_name(model(), v, isa::ZILOG_LISTING);
+        if (!name.empty()) return text(name);
+        return percent_hex(v, 3);
+    }
+    // The eZ8's X(r) and X(rr) displacement is signed: -5 natively, the byte in the Zilog
+    // notation.
+    OperandField& displacement(std::uint8_t v) {
+        if (zilog()) return percent_hex(v, 2);
+        if (v & 0x80) return text("-").dec(0x100 - v);
+        return dec(v);
     }
     OperandField& imm(std::uint8_t v) {
         text("#");
@@ -148,9 +165,29 @@ struct OperandField {
             case Mode::CONDITION:
                 condition(o.value);
                 break;
-            // The indexed base is always the whole byte, without the working-register test.
+            // The classic indexed base is always the whole byte, without the working-register
+            // test; the eZ8's X is a signed displacement, as in X(rr).
             case Mode::INDEXED:
-                index_base(v).text("(r").dec(o.index).text(")");
+                if (model().register_address_bits == 8) {
+                    index_base(v);
+                } else {
+                    displacement(v);
+                }
+                text("(r").dec(o.index).text(")");
+                break;
+            case Mode::EXT_REG:
+                ext_reg(o.value);
+                break;
+            case Mode::IND_EXT_PAIR:
+                text(zilog() ? "@.ER(" : "@.er(").pair("rr", v).text(")");
+                break;
+            case Mode::INDEXED_PAIR:
+                displacement(v).text("(rr").dec(o.index).text(")");
+                break;
+            // 0-1 and 0-7 read alike in every radix.
+            case Mode::POLARITY:
+            case Mode::BIT:
+                dec(v);
                 break;
         }
     }
@@ -162,6 +199,10 @@ int instruction_length(std::uint8_t op, isa::CpuId cpu) {
     return isa::row_at(isa::cpu_model(cpu), 0, op).length;
 }
 
+int instruction_length(const std::uint8_t* bytes, isa::CpuId cpu) {
+    return isa::decode(isa::cpu_model(cpu), bytes, MAX_INSTRUCTION_LENGTH).row->length;
+}
+
 // The names of the instruction set in lower case, the first that the notation prints.
 void append_condition_name(unsigned code, std::string& sink, const RenderStyle& style) {
     const isa::NameUse listing =
@@ -171,33 +212,33 @@ void append_condition_name(unsigned code, std::string& sink, const RenderStyle& 
         sink);
 }
 
-// Seven columns, blank-padded, but for the quirks that old listings show and their readers
-// expect: a tab after DEC, DECW and INCW of @R (01, 81, A1), one blank short after NOP, and no
-// padding after the unassigned opcodes' "invalid".
-void append_mnemonic(std::uint8_t op, std::string& sink, const RenderStyle& style) {
-    const isa::Row& row = isa::row_at(isa::cpu_model(style.cpu), 0, op);
+namespace {
+
+// Seven columns, blank-padded, but for the quirks that old listings of the classic parts show
+// and their readers expect: a tab after DEC, DECW and INCW of @R (01, 81, A1), one blank short
+// after NOP; and no padding after the unassigned opcodes' "invalid".
+void append_row_mnemonic(const isa::Row& row, std::string& sink, const RenderStyle& style) {
     if (row.op == Op::INVALID) {
         sink += "invalid";
         return;
     }
     const std::string_view name = isa::mnemonic(row.op);
     append_lower(name, sink);
-    if ((row.op == Op::DEC || row.op == Op::DECW || row.op == Op::INCW) &&
+    const bool classic = isa::cpu_model(style.cpu).register_address_bits == 8;
+    if (classic && (row.op == Op::DEC || row.op == Op::DECW || row.op == Op::INCW) &&
         row.operand[0].mode == Mode::IND_REG) {
         sink += '\t';
         return;
     }
-    const std::size_t column = row.op == Op::NOP ? 6 : 7;
+    const std::size_t column = classic && row.op == Op::NOP ? 6 : 7;
     sink.append(column - name.size(), ' ');
 }
 
 // The operands in the row's order, the destination first, separated by commas; an
 // unconditional jump in the Zilog notation has no condition to separate.
-void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
-                     std::string& sink, const RenderStyle& style) {
+void append_operands(const isa::Instruction& instruction, std::uint16_t address, std::string& sink,
+                     const RenderStyle& style) {
     OperandField f{sink, style};
-    const std::uint8_t bytes[3] = {op, b2, b3};
-    const isa::Instruction instruction = isa::decode(f.model(), bytes, 3);
     if (instruction.row->op == Op::INVALID) {
         f.text("???");
         return;
@@ -213,10 +254,37 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
     }
 }
 
+}  // namespace
+
+void append_mnemonic(std::uint8_t op, std::string& sink, const RenderStyle& style) {
+    append_row_mnemonic(isa::row_at(isa::cpu_model(style.cpu), 0, op), sink, style);
+}
+
+void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
+                     std::string& sink, const RenderStyle& style) {
+    const std::uint8_t bytes[3] = {op, b2, b3};
+    append_operands(isa::decode(isa::cpu_model(style.cpu), bytes, 3), address, sink, style);
+}
+
 void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
                         std::string& sink, const RenderStyle& style) {
     append_mnemonic(op, sink, style);
     render_operands(op, b2, b3, address, sink, style);
+}
+
+isa::Instruction decode_instruction(const std::uint8_t* bytes, const RenderStyle& style) {
+    return isa::decode(isa::cpu_model(style.cpu), bytes, MAX_INSTRUCTION_LENGTH);
+}
+
+void render_instruction(const isa::Instruction& instruction, std::uint16_t address,
+                        std::string& sink, const RenderStyle& style) {
+    append_row_mnemonic(*instruction.row, sink, style);
+    append_operands(instruction, address, sink, style);
+}
+
+void render_instruction(const std::uint8_t* bytes, std::uint16_t address, std::string& sink,
+                        const RenderStyle& style) {
+    render_instruction(decode_instruction(bytes, style), address, sink, style);
 }
 
 }  // namespace z8dis

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "isa/codec.hpp"
 #include "isa/model.hpp"
 
 namespace z8dis {
@@ -27,8 +28,14 @@ inline bool is_working_register(std::uint8_t v) {
     return (v & 0xF0) == 0xE0;
 }
 
-// The bytes of the instruction whose opcode is op.
+// The longest instruction: the eZ8's 1Fh page holds five bytes, the classic parts' three.
+inline constexpr int MAX_INSTRUCTION_LENGTH = 5;
+
+// The bytes of the instruction whose opcode is op, on a CPU with one opcode page.
 int instruction_length(std::uint8_t op, isa::CpuId cpu);
+// The bytes of the instruction at bytes (MAX_INSTRUCTION_LENGTH of them, whether or not its
+// length takes them), a prefix page's included.
+int instruction_length(const std::uint8_t* bytes, isa::CpuId cpu);
 
 // A condition code's name (0-15) as the notation writes it, in lower case; nothing for the
 // Zilog notation's unconditional jump.
@@ -45,5 +52,14 @@ void render_operands(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uin
 // The mnemonic text and the operand field: the instruction as a listing line shows it.
 void render_instruction(std::uint8_t op, std::uint8_t b2, std::uint8_t b3, std::uint16_t address,
                         std::string& sink, const RenderStyle& style = {});
+// The same for the instruction at bytes, MAX_INSTRUCTION_LENGTH of them: the form that every
+// CPU's listing takes, the eZ8's prefix page included.
+void render_instruction(const std::uint8_t* bytes, std::uint16_t address, std::string& sink,
+                        const RenderStyle& style = {});
+// The instruction at bytes as the style's CPU decodes it: its row's length is the line's.
+isa::Instruction decode_instruction(const std::uint8_t* bytes, const RenderStyle& style);
+// And its text, from what decode_instruction gave.
+void render_instruction(const isa::Instruction& instruction, std::uint16_t address,
+                        std::string& sink, const RenderStyle& style);
 
 }  // namespace z8dis

@@ -14,6 +14,12 @@
 
 namespace z8dis {
 
+// The CPUs this machine runs: the classic Z8 and the CMOS parts. The eZ8 is another core and
+// another chip (12-bit registers, its own peripherals), which the monitor lists only.
+constexpr bool simulated(isa::CpuId cpu) {
+    return cpu == isa::CpuId::Z8 || cpu == isa::CpuId::Z86C;
+}
+
 class Cpu {
 public:
     // program_memory is the monitor's 64 KiB image; it must outlive the Cpu.
@@ -25,7 +31,7 @@ public:
     void reset();
 
     // Configuration.
-    // The CPU: the Z8, or the CMOS parts with their own instructions.
+    // The CPU: the Z8, or the CMOS parts with their own instructions; simulated(cpu).
     void set_cpu(isa::CpuId cpu) { chip().set_cpu(cpu); }
     const isa::CpuModel& cpu() const { return chip().cpu(); }
     void set_extended_registers(bool on) { chip().set_extended_registers(on); }

@@ -61,8 +61,9 @@ bool classify_native_operand(const AssemblerContext& ctx, std::string_view text,
             const RegisterModes& modes = REGISTER_MODES[indirect][rs - 1];
             const std::string_view rest = text.substr(at + static_cast<std::size_t>(rs));
             if (!rest.empty() && rest.front() == ':') {
+                // 8 bits on the Z8, 12 on the eZ8, whose ER operands take the same form.
                 const std::int16_t address = signed_value(ctx, rest.substr(1));
-                if (address >= 0 && address <= 255) {
+                if (address >= 0 && address >> ctx.cpu->register_address_bits == 0) {
                     if (rs == 2) warn_if_odd_pair(ctx, text, address);
                     result = Operand{modes.full, address, false};
                     return true;

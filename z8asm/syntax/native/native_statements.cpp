@@ -82,8 +82,51 @@ void assemble_defined(AssemblerContext& ctx, const OpcodeEntry& entry, DefinedOp
     ctx.warnings.point_at(written);
 }
 
+// An instruction of a CPU with a table of its own: up to isa::MAX_OPERANDS operands, each a
+// DEF's text in place of its name, what is told about one pointing at the name.
+void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
+                               const ListingText& source) {
+    std::string_view operands[isa::MAX_OPERANDS], written[isa::MAX_OPERANDS];
+    std::string storage[isa::MAX_OPERANDS];
+    int count = 0;
+    while (count < static_cast<int>(isa::MAX_OPERANDS)) {
+        std::string_view operand = fields.next();
+        if (operand.empty()) break;
+        written[count] = operand;
+        substitute_define(ctx.defines, operand, storage[count]);
+        operands[count++] = operand;
+    }
+    if (ctx.warnings.active() && !fields.done()) {
+        const std::string_view rest = fields.rest_before_comment();
+        ctx.warnings.warn("text " + in_quotes(rest) + " is not read: " +
+                              std::string(entry.mnemonic) + " takes at most four operands",
+                          rest);
+    }
+    const auto as_written = [&](std::string_view at) {
+        for (int i = 0; i < count; ++i) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(operands[i].data());
+            const auto point = reinterpret_cast<std::uintptr_t>(at.data());
+            if (operands[i].data() != written[i].data() && at.data() != nullptr && point >= begin &&
+                point <= begin + operands[i].size()) {
+                return written[i];
+            }
+        }
+        return at;
+    };
+    try {
+        assemble_form_operands(ctx, entry, operands, count, source);
+    } catch (const FatalError& error) {
+        throw FatalError(error.what(), error.detail(), as_written(error.at()), error.site());
+    }
+    ctx.warnings.point_at(as_written);
+}
+
 void assemble_instruction(AssemblerContext& ctx, const OpcodeEntry& entry, FieldReader& fields,
                           const ListingText& source) {
+    if (entry.instruction_class == CLASS_FORMS) {
+        assemble_form_instruction(ctx, entry, fields, source);
+        return;
+    }
     std::string_view operand1 = fields.next();
     if (operand1.size() == 5 && compare_ignoring_case(operand1, "MACRO") == 0) {
         fail_reserved_macro_name(entry.mnemonic);
@@ -254,6 +297,11 @@ bool is_native_local_name(std::string_view name) {
     return name.size() > 1 && name[0] == '.';
 }
 
+// The native syntax assumes none: page 0.
+int native_register_pointer(const AssemblerContext&) {
+    return -1;
+}
+
 // The first field of the operands, read as an expression.
 StructureValue native_structure_value(const AssemblerContext& ctx, std::string_view operands) {
     const std::string_view text = FieldReader(operands).next();
@@ -276,6 +324,7 @@ bool is_native_directive(std::string_view name) {
 const Syntax NATIVE_SYNTAX = {
     assemble_statements, assemble_statement, read_statement, make_native_state, begin_native_pass,
     evaluate_native, classify_native_operand, index_paren, native_condition, is_native_local_name,
+    native_register_pointer,
     native_structure_value, native_directive_name, is_native_directive,
 };
 // clang-format on

@@ -487,7 +487,7 @@ private:
             return *label;
         }
         if (!local) {
-            if (const auto address = find_control_register(name)) return *address;
+            if (const auto address = find_control_register(*ctx_.cpu, name)) return *address;
         }
         if (ctx_.pass == 2) fail("Undefined label " + quoted(name), name);
         undefined_label_ = true;
@@ -573,7 +573,8 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
             if ((start != 0 || pos != text.size()) && high_or_low()) return std::nullopt;
             if (const std::uint16_t* label = ctx.symbols.find(name)) {
                 value = *label;
-            } else if (const std::optional<isa::RegisterAddress> address = find_control_register(name)) {
+            } else if (const std::optional<isa::RegisterAddress> address =
+                           find_control_register(*ctx.cpu, name)) {
                 value = *address;
             } else if (ctx.pass == 1 && !high_or_low()) {
                 // Not defined yet, as the parser counts it; pass 2 leaves the error to it.
@@ -631,6 +632,21 @@ std::uint8_t checked_byte(const ZilogValue& value, const char* what, std::string
     return static_cast<std::uint8_t>(byte.value & 0xFF);
 }
 
+namespace {
+
+std::int64_t last_register(const isa::CpuModel& cpu) {
+    return (std::int64_t{1} << cpu.register_address_bits) - 1;
+}
+
+// The first register of the working group that the register pointer selects: its high nibble
+// on the Z8; on the eZ8 the high nibble is the group within the page its low nibble names.
+std::int64_t working_group(int rp, const isa::CpuModel& cpu) {
+    if (cpu.register_address_bits <= 8) return rp & 0xF0;
+    return (rp & 0x0F) << 8 | (rp & 0xF0);
+}
+
+}  // namespace
+
 bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, Operand& result,
                             bool) {
     text = trim_blanks(text);
@@ -665,15 +681,16 @@ bool classify_zilog_operand(const AssemblerContext& ctx, std::string_view text, 
     }
     const ZilogValue value = evaluate_trimmed(ctx, inner);
     if (indirect) {
-        check_range(value, 0, 255, "a register address", text);
+        check_range(value, 0, last_register(*ctx.cpu), "a register address", text);
     } else {
         check_range(value, -32768, 65535, "a word", text);
     }
     Operand operand{indirect ? AM_IND_EXPRESSION : AM_EXPRESSION,
                     static_cast<std::int16_t>(value.value & 0xFFFF), false};
     const int rp = zilog_state(ctx).register_pointer;
-    if (rp >= 0 && !value.undefined_label && value.value >= 0 && value.value <= 255 &&
-        (value.value & 0xF0) == (rp & 0xF0)) {
+    if (rp >= 0 && !value.undefined_label && value.value >= 0 &&
+        value.value <= last_register(*ctx.cpu) &&
+        (value.value & ~std::int64_t{0x0F}) == working_group(rp, *ctx.cpu)) {
         operand.group_register = static_cast<std::int8_t>(value.value & 0x0F);
     }
     result = operand;
@@ -706,7 +723,14 @@ std::optional<std::uint16_t> find_zilog_condition(std::string_view name) {
     return find_condition_code(trim_blanks(name), isa::ZILOG_SYNTAX);
 }
 
-std::optional<isa::RegisterAddress> find_control_register(std::string_view name) {
+std::optional<isa::RegisterAddress> find_control_register(const isa::CpuModel& cpu,
+                                                          std::string_view name) {
+    // Another family's names (the eZ8's four) from its model, where no benchmark goes.
+    if (cpu.control_registers.data != isa::Z8_CONTROL_REGISTERS) {
+        if (const auto* reg = isa::find_control_register(cpu, name, isa::ZILOG_SYNTAX))
+            return reg->address;
+        return std::nullopt;
+    }
     // By key: every name that no label has yet is looked for here in pass 1; most are longer.
     if (name.size() < REGISTER_NAME_SIZES.first || name.size() > REGISTER_NAME_SIZES.second)
         return std::nullopt;

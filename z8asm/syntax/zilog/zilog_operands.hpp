@@ -60,8 +60,10 @@ std::size_t zilog_index_paren(std::string_view operand);
 bool is_zilog_local_name(std::string_view name);
 // The native condition names and T (always), F (never).
 std::optional<std::uint16_t> find_zilog_condition(std::string_view name);
-// P0 to SPL, ignoring case; the value a name has when no label of that name is defined.
-std::optional<isa::RegisterAddress> find_control_register(std::string_view name);
+// The CPU's control registers (P0 to SPL; FLAGS, RP, SPH and SPL on the eZ8), ignoring case;
+// the value a name has when no label of that name is defined.
+std::optional<isa::RegisterAddress> find_control_register(const isa::CpuModel& cpu,
+                                                          std::string_view name);
 
 // The text without blanks and tabs at both ends.
 inline std::string_view trim_blanks(std::string_view text) {

@@ -317,6 +317,21 @@ void assume(AssemblerContext& ctx, std::string_view operands) {
     fatal_error("Too many operands", {}, items.next());
 }
 
+// An instruction of a CPU with a table of its own: up to isa::MAX_OPERANDS operands (BTJ's
+// four), cut again from the text, since the fields keep two.
+void assemble_form_instruction(AssemblerContext& ctx, const OpcodeEntry& entry,
+                               const ZilogFields& fields, const ListingText& source) {
+    std::string_view operands[isa::MAX_OPERANDS];
+    int count = 0;
+    for (OperandItems items(fields.rest); !items.done();) {
+        const std::string_view item = items.next();
+        if (count == static_cast<int>(isa::MAX_OPERANDS))
+            fatal_error("Too many operands", {}, item);
+        operands[count++] = item;
+    }
+    assemble_form_operands(ctx, entry, operands, count, source);
+}
+
 LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const ZilogFields& f,
                               ListingText& source) {
     // DB, DW and DS cut their items where they read them: the comment ends the last.
@@ -466,6 +481,10 @@ inline LineResult statement(AssemblerContext& ctx, const Line& line) {
     }
     if (const OpcodeEntry* entry = fields.instruction) {
         if (!fields.label.empty()) define_label(ctx, fields.label, ctx.location_counter);
+        if (entry->instruction_class == CLASS_FORMS) {
+            assemble_form_instruction(ctx, *entry, fields, source);
+            return LINE_DONE;
+        }
         if (fields.item_count > 2) fail_too_many_operands(fields);
         assemble_operands(ctx, *entry, fields.items[0], fields.items[1], source);
         return LINE_DONE;
@@ -514,6 +533,10 @@ bool is_zilog_directive(std::string_view name) {
     return find_directive(name) != DIRECTIVE_NONE;
 }
 
+int zilog_register_pointer(const AssemblerContext& ctx) {
+    return zilog_state(ctx).register_pointer;
+}
+
 }  // namespace
 
 StatementsStop assemble_zilog_statements(AssemblerContext& ctx, SourceReader& source) {
@@ -525,6 +548,7 @@ const Syntax ZILOG_SYNTAX = {
     assemble_zilog_statements, assemble_zilog_statement, read_statement, make_zilog_state,
     begin_zilog_pass,
     evaluate_zilog_word, classify_zilog_operand, zilog_index_paren, find_zilog_condition, is_zilog_local_name,
+    zilog_register_pointer,
     zilog_structure_value, zilog_directive_name, is_zilog_directive,
 };
 // clang-format on
