@@ -8,14 +8,13 @@
 #include <sstream>
 
 #include "diagnostics.hpp"
-#include "expr.hpp"
 #include "fatal.hpp"
 #include "isa/model.hpp"
 #include "source.hpp"
 #include "statements.hpp"
 #include "structure.hpp"
+#include "syntax.hpp"
 #include "text.hpp"
-#include "zilog_statements.hpp"
 
 namespace z8asm {
 
@@ -27,7 +26,7 @@ constexpr char VERSION[] = "1.2";
 constexpr char USAGE[] =
     "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
     "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
-    "                  [--cpu=z8|z86c]\n"
+    "                  [--cpu=z8|z86c|ez8]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
     "file name.hex (name.bin with -b).\n"
@@ -45,7 +44,8 @@ constexpr char USAGE[] =
     "  -w  no warnings\n"
     "  --werror  warnings are fatal errors\n"
     "  --syntax=zilog  read the Zilog-convention syntax (%FF, 0FFH, LD 20H,R3, ...)\n"
-    "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n";
+    "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n"
+    "  --cpu=ez8       a Z8 Encore! part: the eZ8's instruction set\n";
 
 // A command-line error: the fatal block as always, and the reason on standard error.
 [[noreturn]] void fail_option(const std::string& reason) {
@@ -55,9 +55,9 @@ constexpr char USAGE[] =
 // Long options, --name=value, stand anywhere after the program name; one row each.
 void set_syntax(Options& options, std::string_view value) {
     if (value == "native") {
-        options.syntax = SYNTAX_NATIVE;
+        options.syntax = &NATIVE_SYNTAX;
     } else if (value == "zilog") {
-        options.syntax = SYNTAX_ZILOG;
+        options.syntax = &ZILOG_SYNTAX;
     } else {
         fatal_error("Unknown syntax '" + std::string(value) + "'");
     }
@@ -208,8 +208,8 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-[[gnu::noinline]] void tell_warnings(AssemblerContext& ctx, const SourceReader& source,
-                                     const Line& line, std::ostream& err) {
+void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
+                   std::ostream& err) {
     for (const Warning& warning : ctx.warnings.take()) {
         if (ctx.options.warnings_fatal) {
             throw FatalError("Warning treated as an error: " + warning.message, warning.message,
@@ -219,27 +219,17 @@ void define_constants(AssemblerContext& ctx) {
     }
 }
 
-// The statement of a line the statements left to the structure, read by the line's syntax. A
-// Zilog-syntax label is not defined yet: the structure does that where the line is no macro
-// definition.
-Statement structure_statement(const AssemblerContext& ctx, const Line& line) {
-    if (ctx.options.syntax != SYNTAX_ZILOG) return native_statement(line.text);
-    const ZilogFields fields = read_zilog_fields(line.text, *ctx.cpu);
-    return Statement{fields.label, fields.opcode, zilog_operand_text(fields), true};
-}
-
-// The steps of run_pass that few lines take, out of line: the loop over plain statements stays
-// small enough for the statements to inline into it.
-[[gnu::noinline]] void take_structure_line(AssemblerContext& ctx, SourceReader& source,
-                                           Structure& structure, const Line& line) {
-    const Statement statement = structure_statement(ctx, line);
+// A line the syntax's statements left to the structure.
+void take_structure_line(AssemblerContext& ctx, SourceReader& source, Structure& structure,
+                         const Line& line) {
+    const Statement statement = ctx.syntax().read_statement(ctx, line.text);
     if (!structure.take_line(ctx, source, line, statement)) {
         fail_unknown_opcode(ctx, statement.opcode);
     }
 }
 
 // False at the end of the source itself.
-[[gnu::noinline]] bool leave_level(SourceReader& source, const Structure& structure) {
+bool leave_level(SourceReader& source, const Structure& structure) {
     structure.level_ends(source);
     return source.leave();
 }
@@ -250,7 +240,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
     structure.start_pass();
     // Pass 1 reads warnings too, for the replay, and drops them: each is told once, in pass 2.
     ctx.warnings.set_active(ctx.pass == 1 || !ctx.options.quiet);
-    const bool zilog = ctx.options.syntax == SYNTAX_ZILOG;
+    const Syntax& syntax = ctx.syntax();
     for (;;) {
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
@@ -258,7 +248,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         if (structure.holds_lines()) {
             stop = {source.next_line(), LINE_OTHER};
         } else {
-            stop = zilog ? assemble_zilog_statements(ctx, source) : assemble_statements(ctx, source);
+            stop = syntax.assemble_lines(ctx, source);
         }
         // END ends the file it stands in.
         if (stop.line == nullptr || stop.result == LINE_END) {
@@ -275,7 +265,6 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         }
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
-    if (ctx.pass == 1) ctx.replay.end_pass(table_history(ctx));
     source.close();
 }
 
@@ -323,6 +312,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
               std::ostream& err) {
     ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     for (const std::string& option : long_options) parse_long_option(ctx.options, option);
+    ctx.syntax_state = ctx.syntax().make_state();
     choose_paths(ctx.options, args[0]);
     const std::string default_output = ctx.options.output_path;
     if (!source.open(ctx.options.input_path)) {

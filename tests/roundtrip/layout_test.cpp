@@ -19,9 +19,10 @@ namespace fs = std::filesystem;
 
 using IncludeGraph = std::map<std::string, std::vector<std::string>>;
 
-// Each file of the folder and its subfolders, named from the folder as an #include names it
+// Each file of the folder and its subfolders, named by its path from the folder
 // ("sim/cpu.hpp"), with the project headers it names in #include "..." (or, with system true,
-// the library headers in #include <...>).
+// the library headers in #include <...>). A header named without its folder, as a subfolder on
+// the include path lets it be, stands for the file of that name.
 IncludeGraph include_graph(const fs::path& folder, bool system = false) {
     const std::regex include_line(system ? R"re(^\s*#\s*include\s*<([^>]+)>)re"
                                          : R"re(^\s*#\s*include\s*"([^"]+)")re");
@@ -35,6 +36,14 @@ IncludeGraph include_graph(const fs::path& folder, bool system = false) {
         for (std::string line; std::getline(in, line);) {
             std::smatch m;
             if (std::regex_search(line, m, include_line)) includes.push_back(m[1]);
+        }
+    }
+    std::map<std::string, std::string> by_name;
+    for (const auto& [file, includes] : graph) by_name[fs::path(file).filename().string()] = file;
+    for (auto& [file, includes] : graph) {
+        for (std::string& header : includes) {
+            const auto named = by_name.find(header);
+            if (!graph.count(header) && named != by_name.end()) header = named->second;
         }
     }
     return graph;

@@ -165,7 +165,9 @@ protected:
 
     // Runs z8dis on a session and returns the first listed line at every address. The listing
     // starts at `start` and runs once around the whole memory.
-    std::map<std::uint16_t, ListedLine> list_memory(const std::string& loads, std::uint16_t start) {
+    // The byte column is ten characters wide, sixteen under cpu ez8.
+    std::map<std::uint16_t, ListedLine> list_memory(const std::string& loads, std::uint16_t start,
+                                                    std::size_t raw_width = 10) {
         std::ofstream session(dir / "session.txt");
         session << loads << "u " << hex4(start) << "\n";
         for (int i = 0; i < 3300; ++i) session << "u\n";
@@ -178,19 +180,20 @@ protected:
         const std::string prompt = "Enter Command:";
         for (std::string line; std::getline(console, line);) {
             if (line.compare(0, prompt.size(), prompt) == 0) line.erase(0, prompt.size());
-            if (line.size() < 16 || line.compare(4, 2, "  ") != 0 ||
+            if (line.size() < 6 + raw_width || line.compare(4, 2, "  ") != 0 ||
                 line.find_first_not_of("0123456789abcdef") != 4)
                 continue;
             const auto address =
                 static_cast<std::uint16_t>(std::stoul(line.substr(0, 4), nullptr, 16));
-            listed.emplace(address, ListedLine{line.substr(6, 10), line.substr(16)});
+            listed.emplace(address,
+                           ListedLine{line.substr(6, raw_width), line.substr(6 + raw_width)});
         }
         return listed;
     }
 
     // Assembles one line per slot, each at its own address, and fails with z8asm's report.
     bool assemble(const std::vector<std::string>& lines, const std::vector<Slot>& slots,
-                  const NotationCase& notation = NOTATIONS[0]) {
+                  const NotationCase& notation = NOTATIONS[0], const std::string& cpu = "") {
         std::ofstream source(dir / "prog.asm");
         for (std::size_t i = 0; i < slots.size(); ++i) {
             if (lines[i].empty()) continue;
@@ -199,7 +202,8 @@ protected:
         }
         source.close();
         std::string report;
-        const int status = run(z8test::quoted(Z8ASM_BINARY) + " prog -m" + notation.syntax, report);
+        const int status =
+            run(z8test::quoted(Z8ASM_BINARY) + " prog -m" + notation.syntax + cpu, report);
         EXPECT_EQ(status, 0) << report;
         return status == 0 && fs::exists(dir / "prog.hex");
     }
@@ -487,5 +491,190 @@ TEST_F(OpcodeRoundTrip, EveryAssemblerFormListsAsWritten) {
         EXPECT_EQ(normalised(line->second.text), slot.written) << "bytes " << line->second.raw;
     }
 }
+
+// The eZ8 (cpu ez8, z8asm --cpu=ez8): every opcode of both pages with a spread of operand
+// bytes, listed in both notations and assembled back. Its lengths are the fact sheet's,
+// written down here apart from z8dis and isa/.
+int ez8_length(std::uint8_t page, std::uint8_t op) {
+    if (page == 1) {
+        if (op == 0x70 || op == 0xA2 || op == 0xA3 || op == 0xC0 || op == 0xC1) return 3;
+        if (op >= 0xA4 && op <= 0xA7) return 4;
+        return 5;  // A8, A9, E8
+    }
+    switch (op) {
+        case 0x00: return 1;
+        case 0x1F: case 0x3F: case 0x4F: case 0xC6: case 0xC9: case 0xD9: case 0xF8: case 0xF9:
+        case 0xFF:
+            return 1;  // unassigned, and the prefix alone
+        case 0xC4: case 0xC5: case 0xD4: case 0xD5: case 0xF4:
+            return 2;
+        case 0xC7: case 0xD6: case 0xD7: case 0xF5: case 0xF6: case 0xF7: case 0x88: case 0x89:
+        case 0x98: case 0x99: case 0xC8: case 0xD8:
+            return 3;
+        default:
+            break;
+    }
+    const int low = op & 0x0F, high = op >> 4;
+    if (low <= 0x03 || low == 0x0A || low == 0x0B || low == 0x0C) return 2;
+    if (low == 0x0D) return 3;
+    if (low >= 0x0E) return 1;
+    if (low <= 0x07) return 3;  // the ALU's R forms, LDX 84-87 and 94-97, LD E4-E7
+    return high <= 0x7 || high == 0xA || high == 0xB || high == 0xE ? 4 : 3;  // the X forms
+}
+
+// clang-format off
+const std::uint8_t EZ8_PAGE_1[] = {0x70, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xC0,
+                                   0xC1, 0xE8};
+// Fewer third bytes than the Z8's: the eZ8 has more long opcodes, and each slot holds five.
+const std::uint8_t EZ8_THIRD_BYTES[] = {0x00, 0x12, 0x7F, 0x80, 0xE3, 0xFF};
+// clang-format on
+
+// The bytes after the opcode of an eZ8 slot, the fixed 0000b nibbles of the X forms with an
+// immediate (x9: B3's high nibble) and of PUSHX and POPX (B3's low nibble) left clear, since
+// no text can set them.
+Bytes ez8_operand_bytes(std::uint8_t page, std::uint8_t op, std::uint8_t second,
+                        std::uint8_t third, int length) {
+    Bytes bytes = {second, third, static_cast<std::uint8_t>(second ^ third ^ 0x5A)};
+    const bool immediate_x = page == 0 ? (op & 0x0F) == 0x09 && op != 0x89 && op != 0x99 &&
+                                             op != 0xC9 && op != 0xD9 && op != 0xF9
+                                       : op == 0xA9;
+    if (immediate_x) bytes[1] &= 0x0F;
+    if (page == 0 && (op == 0xC8 || op == 0xD8)) bytes[1] &= 0xF0;
+    bytes.resize(static_cast<std::size_t>(length - 1 - page));
+    return bytes;
+}
+
+// Slots one after another from 0x0100, with a byte of room after LDX 84, whose text assembles
+// to the longer E8; what lies between reads as unassigned FFh bytes.
+std::vector<Slot> ez8_slots() {
+    std::vector<Slot> slots;
+    std::uint16_t address = 0x0100;
+    const auto add = [&](Bytes bytes) {
+        const std::size_t room = bytes.size() + (bytes[0] == 0x84 ? 1 : 0);
+        slots.push_back({address, std::move(bytes), "", ""});
+        address = static_cast<std::uint16_t>(address + room);
+    };
+    const auto opcode = [&](std::uint8_t page, std::uint8_t op) {
+        const Bytes head = page == 1 ? Bytes{0x1F, op} : Bytes{op};
+        const int length = ez8_length(page, op);
+        if (length == 1) {
+            add(head);
+            return;
+        }
+        for (std::uint8_t second : SECOND_BYTES) {
+            const int operand_bytes = length - 1 - page;
+            for (std::uint8_t third : EZ8_THIRD_BYTES) {
+                Bytes bytes = head;
+                for (std::uint8_t b : ez8_operand_bytes(page, op, second, third, length))
+                    bytes.push_back(b);
+                add(bytes);
+                if (operand_bytes == 1) break;
+            }
+        }
+    };
+    for (int op = 0; op < 256; ++op) opcode(0, static_cast<std::uint8_t>(op));
+    for (std::uint8_t op : EZ8_PAGE_1) opcode(1, op);
+    return slots;
+}
+
+// The Zilog syntax takes no odd register pair: bytes that name one list truthfully but have no
+// text that assembles there. The pair is a byte (RR), a nibble (rr), or the index of X(rr).
+bool ez8_zilog_has_no_text(const Bytes& bytes) {
+    if (bytes[0] == 0x1F || bytes.size() < 2) return false;
+    const std::uint8_t b1 = bytes[1];
+    switch (bytes[0]) {
+        case 0x80: case 0xA0: case 0xD4: case 0xF4: case 0xC4: case 0x86: case 0x87:
+            return (b1 & 1) != 0;
+        case 0x96: case 0x97:
+            return (bytes[2] & 1) != 0;
+        case 0x82: case 0x83: case 0x92: case 0x93: case 0xC2: case 0xC3: case 0xC5: case 0xD2:
+        case 0xD3: case 0x88:
+            return (b1 & 1) != 0;
+        case 0x89:
+            return (b1 & 0x10) != 0;
+        case 0x99:
+            return (b1 & 0x11) != 0;
+        default:
+            return false;
+    }
+}
+
+// The fact sheet's unassigned bytes of the first page, and the prefix alone.
+bool ez8_unassigned(const Bytes& bytes) {
+    constexpr std::uint8_t UNASSIGNED_EZ8[] = {0x1F, 0x3F, 0x4F, 0xC6, 0xC9,
+                                               0xD9, 0xF8, 0xF9, 0xFF};
+    return bytes.size() == 1 && std::find(std::begin(UNASSIGNED_EZ8), std::end(UNASSIGNED_EZ8),
+                                          bytes[0]) != std::end(UNASSIGNED_EZ8);
+}
+
+class Ez8EveryOpcode : public OpcodeRoundTrip,
+                       public testing::WithParamInterface<NotationCase> {};
+
+TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
+    const NotationCase& notation = GetParam();
+    const std::vector<Slot> slots = ez8_slots();
+    ASSERT_LT(slots.back().address, 0xFFF0u);
+    ASSERT_GT(slots.back().address, slots.front().address);
+    const bool zilog = std::string(notation.name) == "zilog";
+    const std::string select = std::string("cpu ez8\n") + notation.select;
+
+    const std::string image = write_image(slots);
+    auto first = list_memory(select + "rb " + image + "\n", 0x0100, 16);
+
+    std::vector<std::string> source(slots.size());
+    std::set<int> seen_opcodes;
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes));
+        seen_opcodes.insert(slot.bytes[0] == 0x1F && slot.bytes.size() > 1 ? 0x100 | slot.bytes[1]
+                                                                          : slot.bytes[0]);
+        const auto listed = first.find(slot.address);
+        ASSERT_NE(listed, first.end()) << "no listed line at this address: lengths out of step";
+        std::string raw = hex_bytes(slot.bytes);
+        raw.resize(16, ' ');
+        ASSERT_EQ(listed->second.raw, raw);
+        if (ez8_unassigned(slot.bytes)) {
+            EXPECT_EQ(listed->second.text, "invalid???");
+            continue;
+        }
+        EXPECT_NE(listed->second.text, "invalid???");
+        if (zilog && ez8_zilog_has_no_text(slot.bytes)) continue;
+        source[i] = listed->second.text;
+    }
+    EXPECT_EQ(seen_opcodes.size(), 256u + std::size(EZ8_PAGE_1));
+    ASSERT_TRUE(assemble(source, slots, notation, " --cpu=ez8"));
+
+    auto second = list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, 16);
+    const std::string back = z8test::read_file(dir / "back.bin");
+    ASSERT_EQ(back.size(), 0x10000u);
+    std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (source[i].empty()) continue;
+        const Slot& slot = slots[i];
+        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " + source[i]);
+        Bytes returned;
+        for (std::size_t k = 0; k < slot.bytes.size(); ++k)
+            returned.push_back(
+                static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
+        if (returned == slot.bytes) continue;
+        const auto relisted = second.find(slot.address);
+        ASSERT_NE(relisted, second.end());
+        EXPECT_EQ(relisted->second.text, source[i])
+            << "assembled as " << relisted->second.raw << ", which lists differently";
+        ++alternatives[slot.bytes.front()];
+    }
+    // Those with a second encoding: LDX r,ER as E8 with EEx, LDX ER,r as 94, a working
+    // register in an 8-bit field.
+    std::string summary;
+    for (const auto& [opcode, count] : alternatives)
+        summary +=
+            hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+    RecordProperty("other_encoding", summary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notations, Ez8EveryOpcode, testing::ValuesIn(NOTATIONS),
+                         [](const testing::TestParamInfo<NotationCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 }  // namespace

@@ -44,6 +44,8 @@ const WarningCase WARNING_CASES[] = {
      "1:6: warning: operand 'R1' is one too many: NOP takes none; it is ignored"},
     {"\tINCW RR2\n", "\tINCW RR3\n",
      "1:7: warning: odd register pair 'RR3': a pair starts at an even register"},
+    {"\tDEF P RR2\n\tINCW P\n", "\tDEF P RR3\n\tINCW P\n",
+     "2:7: warning: odd register pair 'RR3': a pair starts at an even register"},
     {"\tLDCI @RR4,@R2\n", "\tLDC R1,@RR5\n",
      "1:9: warning: odd register pair '@RR5': a pair starts at an even register"},
     {"\tSRP #$30\n", "\tSRP #$31\n",
@@ -226,6 +228,65 @@ TEST(Options, CommandLineErrorsOnStandardError) {
     EXPECT_EQ(missing.errors, "z8asm: error: cannot open the source 'prog.asm'\n");
 }
 
+// Each error names the column of the operand or name at fault, in both syntaxes. Before, every
+// Zilog-syntax error named the mnemonic, and a native one whose operand text was at hand but
+// not passed on named the first operand or the mnemonic: was is that column, for the record
+// (the rows where it is the column named now were right before).
+struct ColumnCase {
+    const char* syntax;
+    const char* source;
+    int was;
+    const char* error;  // after "prog.asm:"
+};
+
+const ColumnCase COLUMN_CASES[] = {
+    {"zilog", "        ld r0,#300\n", 9, "1:15: error: value 300 does not fit in a byte"},
+    {"zilog", "        call nowhere\n", 9, "1:14: error: Undefined label 'nowhere'"},
+    {"zilog", "        db 1,2,300\n", 9, "1:16: error: value 300 does not fit in a byte"},
+    {"zilog", "        dw 1,70000\n", 9, "1:14: error: value 70000 does not fit in a word"},
+    {"zilog", "        ld r3,@rr5\n", 9, "1:16: error: Odd register pair 'rr5'"},
+    {"zilog", "        jr c,nowhere\n", 9, "1:14: error: Undefined label 'nowhere'"},
+    {"zilog", "        jr far\n        org 200h\nfar:    nop\n", 9,
+     "1:12: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
+    {"zilog", "        ld r0,#0zzh\n", 9, "1:16: error: Invalid number '0zzh'"},
+    {"zilog", "        ld r1,2(r16)\n", 9, "1:15: error: Invalid expression '2(r16)'"},
+    {"zilog", "        db \"abc\n", 9, "1:12: error: Missing closing quote"},
+    {"zilog", "        db 1,,2\n", 9, "1:14: error: Missing value"},
+    {"zilog", "        ld r1,r2,r3\n", 9, "1:18: error: Too many operands"},
+    {"zilog", "        ld r0,#1/0\n", 9, "1:16: error: Division by zero"},
+    {"zilog", "        ld r1,#foo(1)\n", 9, "1:16: error: Unknown function 'foo'"},
+    // An error inside a function's body names the call.
+    {"zilog", "f       function x, x/0\n        ld r1,#f(1)\n", 9, "2:16: error: Division by zero"},
+    {"zilog", "        cpu z99\n", 9, "1:13: error: Unknown CPU 'z99'"},
+    {"zilog", "        radix 12\n", 9, "1:15: error: Invalid radix '12'"},
+    {"zilog", "        setrp 300h\n", 9,
+     "1:15: error: value 768 does not fit in a register address"},
+    {"zilog", "x       set 1\nx:      nop\n", 1, "2:1: error: label 'x' is defined twice"},
+    {"native", "\tLD R3,#300\n", 5, "1:8: error: value 300 does not fit in a byte"},
+    {"native", "\tCALL NOWHERE\n", 7, "1:7: error: undefined label 'NOWHERE'"},
+    {"native", "\tJR FAR\n\tORG $200\nFAR:\tNOP\n", 2,
+     "1:5: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
+    {"native", "\tDJNZ R3,FAR\n\tORG $200\nFAR:\tNOP\n", 2,
+     "1:10: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
+    {"native", "\tDJNZ 5,$0\n", 2, "1:7: error: Invalid reg. spec"},
+    {"native", "\tLD R1,R:$10(R16)\n", 2, "1:14: error: source INDEX must be working reg."},
+    {"native", "\tLD R:$10(R2),R:5\n", 2, "1:15: error: source must be working reg."},
+    {"native", "\tCPU Z99\n", 2, "1:6: error: Unknown CPU 'Z99'"},
+    // In a DEF's text: at the DEF's name in the line.
+    {"native", "\tDEF BIG #300\n\tLD R3,BIG\n", 2, "2:8: error: value 300 does not fit in a byte"},
+    {"native", "\tDEF TO NOWHERE\n\tJP TO\n", 2, "2:5: error: undefined label 'NOWHERE'"},
+};
+
+TEST(Diagnostics, EachErrorNamesTheColumnOfWhatIsAtFault) {
+    for (const ColumnCase& c : COLUMN_CASES) {
+        SCOPED_TRACE(c.source);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}},
+                                          {std::string("--syntax=") + c.syntax});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+    }
+}
+
 TEST(Diagnostics, ColumnOfAPieceOfTheLine) {
     const std::string text = "\tLD R1,#BAD";
     const z8asm::Line line{text, true, "p.asm", 3};
@@ -234,6 +295,19 @@ TEST(Diagnostics, ColumnOfAPieceOfTheLine) {
     EXPECT_EQ(z8asm::column_of(line, {}), 2);
     const z8asm::Line blank{"   ", true, "p.asm", 4};
     EXPECT_EQ(z8asm::column_of(blank, {}), 1);
+    // The span: file, line, first and last column; the whole line from its first non-blank for
+    // a piece that lies elsewhere.
+    const z8asm::Span bad = z8asm::span_of(line, std::string_view(text).substr(8, 3));
+    EXPECT_EQ(bad.file, "p.asm");
+    EXPECT_EQ(bad.line, 3);
+    EXPECT_EQ(bad.first_column, 9);
+    EXPECT_EQ(bad.last_column, 11);
+    const z8asm::Span empty = z8asm::span_of(line, std::string_view(text).substr(4, 0));
+    EXPECT_EQ(empty.first_column, 5);
+    EXPECT_EQ(empty.last_column, 4);
+    const z8asm::Span whole = z8asm::span_of(line, "elsewhere");
+    EXPECT_EQ(whole.first_column, 2);
+    EXPECT_EQ(whole.last_column, 11);
 }
 
 }  // namespace

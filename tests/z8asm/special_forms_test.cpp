@@ -5,6 +5,7 @@
 
 #include "asm_test_support.hpp"
 #include "encode_support.hpp"
+#include "native_operands.hpp"
 #include "operands.hpp"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "asm_test_support.hpp"
+#include "native_statements.hpp"
 
 namespace {
 

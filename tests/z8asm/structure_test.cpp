@@ -105,6 +105,11 @@ const BytesCase ZILOG_CASES[] = {
     {"LOCAL and REPT",
      "D MACRO\n LOCAL L\nL: DJNZ R1,L\n ENDM\n .REPT 2\n D\n .ENDM\n",
      {0x1A, 0xFE, 0x1A, 0xFE}},
+    // The body is read by the Zilog syntax, as its expansions are: once read by the native one,
+    // which saw no .LOCAL, so that the second call failed with "label 'again' is defined twice".
+    {".LOCAL, the macro called twice",
+     "delay MACRO\n .LOCAL again\nagain: djnz r0,again\n ENDM\n delay\n delay\n",
+     {0x0A, 0xFE, 0x0A, 0xFE}},
     {"EXITM",
      "M MACRO A\n DB 1\n IF A\n EXITM\n ENDIF\n DB 2\n ENDM\n M 1\n M 0\n",
      {0x01, 0x01, 0x02}},
@@ -315,7 +320,7 @@ TEST(Include, ErrorLinesAtEachDepth) {
               std::string::npos)
         << in_expansion.console;
     EXPECT_EQ(in_expansion.errors,
-              "lib/io.inc:2:5: error: value 300 does not fit in a byte\n"
+              "lib/io.inc:2:8: error: value 300 does not fit in a byte\n"
               "prog.asm:3: note: in the expansion of macro 'PUT' called here\n");
 
     const TreeRun in_file = assemble_tree(

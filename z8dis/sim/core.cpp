@@ -22,6 +22,9 @@ constexpr std::size_t row_index(isa::CpuId cpu, unsigned opcode) {
     return std::size(isa::Z8_ROWS);
 }
 
+template <std::size_t ROW>
+constexpr bool NO_FUNCTION = false;
+
 // The nibble or byte of a field; a 16-bit address is read by target.
 template <Field F>
 constexpr std::uint8_t field(std::uint8_t op, std::uint8_t b2, std::uint8_t b3) {
@@ -272,7 +275,7 @@ unsigned Core::perform() {
         else if constexpr (op == Op::XOR) op_xor(dst_src<ROW>(b));
         else if constexpr (op == Op::HALT) op_halt();
         else if constexpr (op == Op::STOP) op_stop();
-        else static_assert(op == Op::XOR, "every operation has its function");
+        else static_assert(NO_FUNCTION<ROW>, "every operation has its function");
         // clang-format on
         constexpr isa::Cycles cycles = row.cycles;
         if constexpr (cycles.timing == isa::Timing::BRANCH) {

@@ -64,7 +64,8 @@ public:
 
     // One instruction at PC; its cycles, 0 for an unassigned opcode (PC stays on it).
     unsigned execute();
-    // The entry to interrupt n: PC and FLAGS pushed, PC from the vector; its 24 cycles counted.
+    // The entry to interrupt n: PC and FLAGS pushed, PC from the vector, the model's cycles
+    // for it counted.
     void enter_interrupt(unsigned n);
 
 private:

@@ -23,11 +23,9 @@ void Timers::control(std::uint8_t tmr, std::uint8_t pre0, std::uint8_t pre1, std
     t1.running = (tmr & 0x08) && t1.count != 0;
 }
 
-std::uint64_t Timers::advance(unsigned which, std::uint64_t tick, std::uint8_t pre) {
-    Timer& timer = timers_[which];
+std::uint64_t Timers::count_to(Timer& timer, std::uint64_t tick, std::uint8_t pre) {
     std::uint64_t n = tick - timer.synced_tick;
     timer.synced_tick = tick;
-    if (!counting(which, pre)) return 0;
     const std::uint32_t p = prescaler_divisor(pre);
     std::uint64_t ends = 0;
     while (n > 0) {
@@ -54,13 +52,6 @@ std::uint64_t Timers::advance(unsigned which, std::uint64_t tick, std::uint8_t p
         }
     }
     return ends;
-}
-
-std::uint64_t Timers::next_end_of_count(unsigned which, std::uint8_t pre) const {
-    const Timer& timer = timers_[which];
-    if (!counting(which, pre)) return NEVER;
-    const std::uint32_t p = prescaler_divisor(pre);
-    return 4 * (timer.synced_tick + timer.prescale + std::uint64_t{timer.count - 1} * p);
 }
 
 }  // namespace z8dis

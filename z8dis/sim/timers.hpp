@@ -32,10 +32,23 @@ public:
     bool counting(unsigned which, std::uint8_t pre) const {
         return timers_[which].running && (which == 0 || (pre & 0x02));
     }
+    // advance and next_end_of_count are asked for between every two instructions of a trace;
+    // inline, a stopped timer costs a test: the recorded loop of bench/sim_bench.sh runs 71 M
+    // instructions/s against 59 with both out of line.
+
     // Brings timer `which` (pre: its prescaler register) to tick; the ends of count it passed.
-    std::uint64_t advance(unsigned which, std::uint64_t tick, std::uint8_t pre);
+    std::uint64_t advance(unsigned which, std::uint64_t tick, std::uint8_t pre) {
+        if (counting(which, pre)) return count_to(timers_[which], tick, pre);
+        timers_[which].synced_tick = tick;
+        return 0;
+    }
     // The cycle of the timer's next end of count, NEVER while it does not count.
-    std::uint64_t next_end_of_count(unsigned which, std::uint8_t pre) const;
+    std::uint64_t next_end_of_count(unsigned which, std::uint8_t pre) const {
+        if (!counting(which, pre)) return NEVER;
+        const Timer& timer = timers_[which];
+        const std::uint32_t p = prescaler_divisor(pre);
+        return 4 * (timer.synced_tick + timer.prescale + std::uint64_t{timer.count - 1} * p);
+    }
 
 private:
     struct Timer {
@@ -47,6 +60,7 @@ private:
     };
 
     void load(Timer& timer, std::uint8_t pre, std::uint64_t tick);
+    std::uint64_t count_to(Timer& timer, std::uint64_t tick, std::uint8_t pre);
 
     Timer timers_[2];
 };

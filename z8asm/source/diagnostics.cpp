@@ -1,0 +1,56 @@
+// Messages for editors and make: "FILE:LINE:COL: error: ..." and warnings on standard error,
+// with notes for the include chain and the macro call.
+#include "diagnostics.hpp"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace z8asm {
+
+Span span_of(const Line& line, std::string_view at) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
+    const auto point = reinterpret_cast<std::uintptr_t>(at.data());
+    if (at.data() != nullptr && point >= begin && point <= begin + line.text.size()) {
+        const std::size_t offset = point - begin;
+        const std::size_t size = std::min(at.size(), line.text.size() - offset);
+        return {line.file, line.number, static_cast<int>(offset) + 1,
+                static_cast<int>(offset + size)};
+    }
+    std::size_t first = 0;
+    while (first < line.text.size() && (line.text[first] == ' ' || line.text[first] == '\t')) {
+        ++first;
+    }
+    if (first == line.text.size()) return {line.file, line.number, 1, 0};
+    return {line.file, line.number, static_cast<int>(first) + 1,
+            static_cast<int>(line.text.size())};
+}
+
+int column_of(const Line& line, std::string_view at) {
+    return span_of(line, at).first_column;
+}
+
+void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,
+                      std::string_view kind, std::string_view message,
+                      const std::vector<SourceLevel>& levels) {
+    err << line.file << ':' << line.number << ':' << column_of(line, at) << ": " << kind << ": "
+        << message << '\n';
+    for (const SourceLevel& level : levels) {
+        err << level.file << ':' << level.line << ": note: ";
+        if (level.expansion) {
+            err << "in the expansion of macro '" << level.name << "' called here\n";
+        } else {
+            err << "in the file '" << level.name << "' included here\n";
+        }
+    }
+}
+
+void print_site_diagnostic(std::ostream& err, const SourceSite& site, std::string_view kind,
+                           std::string_view message) {
+    err << site.file << ':' << site.line << ":1: " << kind << ": " << message << '\n';
+}
+
+void print_program_error(std::ostream& err, std::string_view message) {
+    err << "z8asm: error: " << message << '\n';
+}
+
+}  // namespace z8asm
