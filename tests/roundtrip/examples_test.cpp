@@ -124,6 +124,36 @@ TEST_F(ExamplesTest, EachLoadsIntoTheMonitorFromMotorolaAndIntelRecords) {
     }
 }
 
+// The Z8 Encore! example is eZ8 code in the chip maker's notation: its CPU directive selects the
+// eZ8, and the monitor lists it under cpu ez8 in that notation, the peripherals' 12-bit
+// addresses whole and the manual's working-register escapes as working registers.
+TEST_F(ExamplesTest, TheEncoreExampleAssemblesAndListsAsEz8Code) {
+    const Example example{"encore_hello", 131, ""};
+    std::string output;
+    ASSERT_EQ(assemble(example, " --syntax=zilog", output), 0) << output;
+    EXPECT_NE(output.find("\t131 Bytes Generated.\n"), std::string::npos) << output;
+    EXPECT_EQ(read_file(dir / "encore_hello.hex"), read_file(golden(example)));
+
+    std::ofstream(dir / ".typed") << "cpu ez8\nsx zilog\nrm encore_hello.hex\nu 40\nu 83\nx\n";
+    ASSERT_EQ(run(quoted(Z8DIS_BINARY) + " < .typed", output), 0) << output;
+    for (const char* line : {
+             "0040  8f              di     \n",
+             "0041  e9 04 0f fe     ldx    SPH,#%04\n",
+             "0071  e8 f4 0e e0     ldx    r0,%F40\n",
+             "0083  e8 f4 1e e1     ldx    r1,%F41\n",
+             "0087  f6 21 f9        btj    0,2,r1,%0083\n",
+             "008a  94 0f 40        ldx    %F40,r0\n",
+         }) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+
+    // The simulator runs classic code only: the eZ8's is refused, not run as if it were classic.
+    fs::copy_file(golden(example), dir / "golden.hex", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(shell_status("cd " + quoted(dir) + " && " + quoted(Z8DIS_BINARY) +
+                           " --run golden.hex --cpu ez8 > serial.out 2> state.err"),
+              2);
+}
+
 // The project folder: a header with names and a macro, one source built twice by its Makefile,
 // release and debug; a change to the header rebuilds, an error shows as an editor reads it.
 TEST_F(ExamplesTest, TheProjectBuildsWithMake) {

@@ -8,10 +8,12 @@
 #include <sstream>
 
 #include "io/files.hpp"
+#include "isa/model.hpp"
 #include "io/loaders.hpp"
 #include "io/serial_input.hpp"
 #include "monitor/sim_commands.hpp"
 #include "monitor/stop_report.hpp"
+#include "sim/cpu.hpp"
 
 namespace z8dis {
 namespace {
@@ -23,6 +25,7 @@ struct BatchOptions {
     std::uint32_t line_delay_ms = 100;
     std::uint32_t idle_ms = 0;
     std::uint64_t crystal_hz = 8000000;
+    isa::CpuId cpu = isa::CpuId::Z8;
 };
 
 bool whole_number(const std::string& text, std::uint64_t limit, std::uint64_t& value) {
@@ -59,6 +62,10 @@ bool parse_options(const std::vector<std::string>& args, BatchOptions& options,
             options.idle_ms = static_cast<std::uint32_t>(number);
         } else if (option == "--clk") {
             good = crystal_from_mhz(value, options.crystal_hz);
+        } else if (option == "--cpu") {
+            const isa::CpuModel* model = isa::find_cpu(value);
+            good = model != nullptr;
+            if (good) options.cpu = model->id;
         } else {
             error = "Unknown option " + option;
             return false;
@@ -105,7 +112,13 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     if (!parse_options(args, options, error) || options.program.empty()) {
         streams.err << "z8dis: " << (error.empty() ? "--run needs a file" : error) << "\n"
                     << "Usage: z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] "
-                       "[--idle MS] [--clk MHZ]\n";
+                       "[--idle MS] [--clk MHZ] [--cpu z8|z86c]\n";
+        return RUN_USAGE;
+    }
+    // Code of a CPU the simulator does not run is refused, not run as if it were classic.
+    if (!simulated(options.cpu)) {
+        streams.err << "z8dis: the simulator runs z8 and z86c code only, not "
+                    << isa::cpu_model(options.cpu).name << "\n";
         return RUN_USAGE;
     }
     MemoryImage image(IMAGE_SIZE, 0);
@@ -113,6 +126,7 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
 
     Simulator simulator(image, streams.out);
     Cpu& cpu = simulator.cpu;
+    cpu.set_cpu(options.cpu);
     cpu.set_crystal_hz(options.crystal_hz);
     cpu.set_line_delay_ms(options.line_delay_ms);
     cpu.reset();

@@ -30,6 +30,7 @@ constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 constexpr const char* USAGE =
     "Usage: z8dis [--help | --version] [FILE...]\n"
     "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
+    "                  [--cpu z8|z86c]\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
     "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
     "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
