@@ -23,7 +23,7 @@ constexpr std::size_t row_index(isa::CpuId cpu, unsigned opcode) {
 }
 
 template <std::size_t ROW>
-constexpr bool NO_FUNCTION = false;
+[[maybe_unused]] constexpr bool NO_FUNCTION = false;  // clang sees no use in a discarded branch
 
 // The nibble or byte of a field; a 16-bit address is read by target.
 template <Field F>
