@@ -2,7 +2,6 @@
 #include "driver.hpp"
 
 #include <filesystem>
-#include <fstream>
 #include <new>
 #include <ostream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "diagnostics.hpp"
 #include "fatal.hpp"
 #include "isa/model.hpp"
+#include "objwriter.hpp"
 #include "source.hpp"
 #include "statements.hpp"
 #include "structure.hpp"
@@ -279,32 +279,67 @@ std::string make_name(const std::string& path) {
     return name;
 }
 
-void write_side_file(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file) fatal_error("Error writing output file", "cannot write " + in_quotes(path));
+// The base name of the files beside the object file: the source's path without ".asm" (or
+// without its extension, prog.s).
+std::string side_file_base(const Options& options) {
+    return std::filesystem::path(options.input_path).replace_extension().string();
 }
 
-void write_side_files(const AssemblerContext& ctx, const Structure& structure,
-                      const std::string& base) {
+// Every file the run writes, with its name for the messages.
+struct OutputName {
+    std::string path;
+    const char* what;
+};
+
+std::vector<OutputName> output_names(const Options& options, const std::string& base) {
+    std::vector<OutputName> names{{options.output_path, "the object file"}};
+    if (options.symbol_file) names.push_back({base + ".sym", "the symbol file"});
+    if (options.depend_file) names.push_back({base + ".d", "the dependency file"});
+    return names;
+}
+
+// No output may replace what the run reads or another output: checked before the first file
+// is made and again with every file INCLUDE and INCBIN read, before any is renamed into place.
+void check_outputs(const Options& options, const std::vector<std::string>& read) {
+    const std::vector<OutputName> outputs = output_names(options, side_file_base(options));
+    const std::string& source = options.input_path;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        auto refuse = [&](const std::string& what) {
+            fatal_error(
+                "Output file is an input or another output",
+                std::string(outputs[i].what) + " " + in_quotes(outputs[i].path) + " is " + what);
+        };
+        if (same_file(outputs[i].path, source)) refuse("the source");
+        for (const std::string& path : read) {
+            if (same_file(outputs[i].path, path)) refuse("the included file " + in_quotes(path));
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (same_file(outputs[i].path, outputs[j].path)) refuse(outputs[j].what);
+        }
+    }
+}
+
+// Written whole and closed, not yet in place.
+void write_side_file(OutputFile& file, const OutputName& name, const std::string& text) {
+    file.create(name.path, name.what) << text;
+    file.close();
+}
+
+// The symbol and dependency files, in the order of output_names.
+std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Structure& structure) {
+    std::vector<std::string> texts;
     if (ctx.options.symbol_file) {
         std::ostringstream lines;
         write_symbol_lines(ctx.symbols, lines);
-        write_side_file(base + ".sym", lines.str());
+        texts.push_back(lines.str());
     }
     if (ctx.options.depend_file) {
         std::string rule =
             make_name(ctx.options.output_path) + ": " + make_name(ctx.options.input_path);
         for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
-        write_side_file(base + ".d", rule + "\n");
+        texts.push_back(rule + "\n");
     }
-}
-
-// The base name of the files beside the object file: the source's path without ".asm" (or
-// without its extension, prog.s).
-std::string side_file_base(const Options& options) {
-    return std::filesystem::path(options.input_path).replace_extension().string();
+    return texts;
 }
 
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
@@ -327,6 +362,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
                 ? std::filesystem::path(default_output).replace_extension(".bin").string()
                 : default_output;
     }
+    check_outputs(ctx.options, {});
     Structure structure;
     define_constants(ctx);
 
@@ -340,16 +376,31 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.out << "Pass 2:\n";
     if (hooks.between_passes) hooks.between_passes(ctx);
     if (!source.open(ctx.options.input_path)) fatal_error("Can't re-open input file");
+    check_outputs(ctx.options, structure.dependencies());
     ctx.object.set_fill(ctx.options.fill);
     ctx.object.create(ctx.options.output_path, ctx.options.format);
     run_pass(ctx, source, structure, err);
+    check_outputs(ctx.options, structure.dependencies());
 
+    // Every file is written whole, and standard output too, before any takes its place: a
+    // failure anywhere leaves all of them as they were. The object file goes last, as make
+    // judges by it.
     ctx.object.finish();
-    ctx.object.commit();
-    write_side_files(ctx, structure, side_file_base(ctx.options));
+    ctx.object.close();
+    const std::vector<std::string> texts = side_file_texts(ctx, structure);
+    const std::vector<OutputName> outputs = output_names(ctx.options, side_file_base(ctx.options));
+    std::vector<OutputFile> side_files(texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        write_side_file(side_files[i], outputs[i + 1], texts[i]);
+    }
     ctx.out << "\n\tAssembly Complete..\n";
     ctx.out << '\t' << ctx.object.bytes_generated() << " Bytes Generated.\n";
     if (ctx.options.symbol_dump) dump_symbols(ctx.symbols, ctx.out);
+    if (!ctx.out.flush()) {
+        fatal_error("Error writing output file", "cannot write the standard output");
+    }
+    for (OutputFile& file : side_files) file.commit();
+    ctx.object.commit();
 }
 
 // Unchanged for a line of the source itself; a line of an included file or an expansion also

@@ -101,4 +101,34 @@ TEST(Binary, FileSizeLimitIsAWriteError) {
     }
 }
 
+TEST(Binary, SideFileOrConsoleFailureKeepsTheOldObject) {
+    // Labels enough for a symbol file past the limit that the object file stays within.
+    std::string source;
+    for (int i = 0; i < 200; ++i) source += "L" + std::to_string(i) + ":\tNOP\n";
+    const struct {
+        const char* name;
+        const char* folder;  // made where a side file goes
+        std::string command;
+    } cases[] = {
+        {"symbol file past the file-size limit", nullptr,
+         "ulimit -f 2; exec " + BINARY + " prog -y -M >/dev/null"},
+        {"folder named like the symbol file", "prog.sym", BINARY + " prog -y -M >/dev/null"},
+        {"folder named like the dependency file", "prog.d", BINARY + " prog -y -M >/dev/null"},
+        {"listing to a full disk", nullptr, BINARY + " prog -y -M -l >/dev/full"},
+        {"completion lines to a full disk", nullptr, BINARY + " prog -y -M >/dev/full"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        write_file(dir.path() / "prog.asm", source);
+        write_file(dir.path() / "prog.hex", "old object\n");
+        if (c.folder != nullptr) std::filesystem::create_directory(dir.path() / c.folder);
+        Shell run = run_in(dir, c.command + " 2>/dev/null");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(read_file(dir.path() / "prog.hex"), "old object\n");
+        // No side file took its place either, and no temporary file is left.
+        EXPECT_EQ(dir.entries().size(), c.folder != nullptr ? 3u : 2u);
+    }
+}
+
 }  // namespace

@@ -216,6 +216,104 @@ TEST(ObjectFile, FailedRunsLeaveTheOldFileAlone) {
     }
 }
 
+TEST(ObjectFile, NoOutputReplacesAnInputOrAnotherOutput) {
+    const struct {
+        std::vector<std::pair<const char*, const char*>> files;  // name, contents
+        std::vector<std::string> args;  // every one without "-" a name in the folder
+        const char* detail;             // DIR stands for the folder
+    } cases[] = {
+        {{{"p.sym", "\tNOP\n"}}, {"p.sym", "-y"}, "the symbol file 'DIR/p.sym' is the source"},
+        {{{"q.asm", "\tNOP\n"}}, {"q", "-o", "q.asm"}, "the object file 'DIR/q.asm' is the source"},
+        {{{"r.bin", "\tNOP\n"}}, {"r.bin", "-b"}, "the object file 'DIR/r.bin' is the source"},
+        {{{"p.d", "\tNOP\n"}}, {"p.d", "-M"}, "the dependency file 'DIR/p.d' is the source"},
+        // Two outputs that do not exist yet: the same path, written differently.
+        {{{"s.asm", "\tNOP\n"}},
+         {"s", "-o", "s.sym", "-y"},
+         "the symbol file 'DIR/s.sym' is the object file"},
+        {{{"s.asm", "\tNOP\n"}},
+         {"s", "-M", "-o", "./s.d"},
+         "the dependency file 'DIR/s.d' is the object file"},
+        // The same file under another name.
+        {{{"q.asm", "\tNOP\n"}, {"link.hex", nullptr}},
+         {"q", "-o", "link.hex"},
+         "the object file 'DIR/link.hex' is the source"},
+        {{{"t.asm", "\tINCLUDE \"t.inc\"\n\tNOP\n"}, {"t.inc", "\tNOP\n"}},
+         {"t", "-o", "t.inc"},
+         "the object file 'DIR/t.inc' is the included file 'DIR/t.inc'"},
+        {{{"u.asm", "\tINCBIN \"u.sym\"\n"}, {"u.sym", "data"}},
+         {"u", "-y"},
+         "the symbol file 'DIR/u.sym' is the included file 'DIR/u.sym'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        TempDir dir;
+        for (const auto& [name, contents] : c.files) {
+            if (contents != nullptr) {
+                write_file(dir.path() / name, contents);
+            } else {
+                std::filesystem::create_symlink(c.files[0].first, dir.path() / name);
+            }
+        }
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) args.push_back(arg[0] == '-' ? arg : dir.base(arg));
+        auto run = invoke(args);
+        EXPECT_EQ(run.status, 1);
+        const std::string tail =
+            "\nOutput file is an input or another output\nAssembly Terminated\n";
+        ASSERT_GE(run.console.size(), tail.size());
+        EXPECT_EQ(run.console.substr(run.console.size() - tail.size()), tail);
+        std::string detail = c.detail;
+        for (std::size_t at; (at = detail.find("DIR")) != std::string::npos;) {
+            detail.replace(at, 3, dir.path().string());
+        }
+        EXPECT_NE(run.errors.find(detail), std::string::npos) << run.errors;
+        // Every file as it was, and nothing beside them.
+        for (const auto& [name, contents] : c.files) {
+            if (contents != nullptr) {
+                EXPECT_EQ(read_file(dir.path() / name), contents) << name;
+            }
+        }
+        EXPECT_EQ(dir.entries().size(), c.files.size());
+    }
+}
+
+// Standard output that takes text until its buffer is full, and then nothing.
+class FullOutput : public std::streambuf {
+public:
+    explicit FullOutput(std::size_t room) : buffer_(room) {
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    }
+
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    int sync() override { return -1; }
+
+private:
+    std::vector<char> buffer_;
+};
+
+TEST(ObjectFile, FullStandardOutputKeepsEveryOldFile) {
+    // Found while the banner is written, and only when the last lines are flushed.
+    for (std::size_t room : {std::size_t{16}, std::size_t{1} << 16}) {
+        SCOPED_TRACE(room);
+        TempDir dir;
+        write_file(dir.path() / "prog.asm", "START:\tNOP\n");
+        for (const char* name : {"prog.hex", "prog.sym", "prog.d"}) {
+            write_file(dir.path() / name, "old\n");
+        }
+        FullOutput full(room);
+        std::ostream out(&full);
+        std::ostringstream errors;
+        EXPECT_EQ(z8asm::run_assembler({dir.base(), "-l", "-y", "-M"}, out, errors), 1);
+        EXPECT_NE(errors.str().find("cannot write the standard output"), std::string::npos)
+            << errors.str();
+        for (const char* name : {"prog.hex", "prog.sym", "prog.d"}) {
+            EXPECT_EQ(read_file(dir.path() / name), "old\n") << name;
+        }
+        EXPECT_EQ(dir.entries().size(), 4u);
+    }
+}
+
 TEST(ObjectFile, ReplacedWithUsualPermissions) {
     TempDir dir;
     write_file(dir.path() / "prog.asm", "\tNOP\n");

@@ -93,12 +93,6 @@ constexpr auto HEX_PAIRS = [] {
 
 }  // namespace
 
-ObjectWriter::ObjectWriter() : file_(nullptr) {}
-
-ObjectWriter::~ObjectWriter() {
-    discard();
-}
-
 namespace {
 
 // The file a path names after its symbolic links, which need not exist yet.
@@ -116,6 +110,87 @@ std::string link_target(const std::string& path) {
 
 }  // namespace
 
+bool same_file(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    const bool first_exists = ::stat(a.c_str(), &first) == 0;
+    const bool second_exists = ::stat(b.c_str(), &second) == 0;
+    if (first_exists || second_exists) {
+        return first_exists && second_exists && first.st_dev == second.st_dev &&
+               first.st_ino == second.st_ino;
+    }
+    namespace fs = std::filesystem;
+    auto normal = [](const std::string& path) {
+        std::error_code error;
+        fs::path absolute = fs::absolute(link_target(path), error);
+        if (error) return fs::path(path).lexically_normal();
+        fs::path canonical = fs::weakly_canonical(absolute, error);
+        return error ? absolute.lexically_normal() : canonical;
+    };
+    return normal(a) == normal(b);
+}
+
+OutputFile::OutputFile() : stream_(nullptr) {}
+
+OutputFile::~OutputFile() {
+    discard();
+}
+
+std::ostream& OutputFile::create(const std::string& path, const std::string& what) {
+    discard();
+    what_ = what;
+    path_ = link_target(path);
+    temp_path_ = path_ + ".XXXXXX";
+    int fd = mkstemp(temp_path_.data());
+    if (fd < 0) {
+        temp_path_.clear();
+        fatal_error("Can't open output file", "cannot create " + what + " " + in_quotes(path));
+    }
+    // mkstemp creates the file private; an output file keeps the permissions of the one it
+    // replaces, or gets the usual ones.
+    struct stat existing {};
+    if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        fchmod(fd, existing.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+    }
+    buffer_ = std::make_unique<DescriptorBuffer>(fd);
+    stream_.rdbuf(buffer_.get());
+    stream_.clear();
+    return stream_;
+}
+
+void OutputFile::close() {
+    const bool written = stream_.flush() && buffer_->close();
+    std::error_code ignored;
+    if (!written || std::filesystem::is_directory(path_, ignored)) {
+        fatal_error("Error writing output file", "cannot write " + what_ + " " + in_quotes(path_));
+    }
+}
+
+void OutputFile::commit() {
+    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
+        fatal_error("Error writing output file", "cannot write " + what_ + " " + in_quotes(path_));
+    }
+    temp_path_.clear();
+}
+
+void OutputFile::discard() {
+    if (buffer_) buffer_->close();
+    if (!temp_path_.empty()) {
+        std::remove(temp_path_.c_str());
+        temp_path_.clear();
+    }
+}
+
+ObjectWriter::ObjectWriter() = default;
+
+ObjectWriter::~ObjectWriter() {
+    discard();
+}
+
 void ObjectWriter::open(std::ostream& stream, OutputFormat format) {
     format_ = format;
     stream_ = &stream;
@@ -130,46 +205,17 @@ void ObjectWriter::open(std::ostream& stream, OutputFormat format) {
 }
 
 void ObjectWriter::create(const std::string& path, OutputFormat format) {
-    path_ = link_target(path);
-    temp_path_ = path_ + ".XXXXXX";
-    int fd = mkstemp(temp_path_.data());
-    if (fd < 0) {
-        temp_path_.clear();
-        fatal_error("Can't open output file", "cannot create the object file " + in_quotes(path));
-    }
-    // mkstemp creates the file private; an object file keeps the permissions of the one it
-    // replaces, or gets the usual ones.
-    struct stat existing {};
-    if (::stat(path_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        fchmod(fd, existing.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-    }
-    file_buffer_ = std::make_unique<DescriptorBuffer>(fd);
-    file_.rdbuf(file_buffer_.get());
-    file_.clear();
-    open(file_, format);
+    open(file_.create(path, "the object file"), format);
 }
 
-void ObjectWriter::commit() {
+void ObjectWriter::close() {
     stream_ = nullptr;
-    bool written = file_.flush() && file_buffer_->close();
-    if (!written) fatal_error("Error writing output file");
-    if (std::rename(temp_path_.c_str(), path_.c_str()) != 0) {
-        fatal_error("Error writing output file");
-    }
-    temp_path_.clear();
+    file_.close();
 }
 
 void ObjectWriter::discard() {
     stream_ = nullptr;
-    if (file_buffer_) file_buffer_->close();
-    if (!temp_path_.empty()) {
-        std::remove(temp_path_.c_str());
-        temp_path_.clear();
-    }
+    file_.discard();
 }
 
 // Straight into the stream's buffer: a record line needs none of the stream's formatting. A

@@ -20,6 +20,38 @@ enum OutputFormat : int {
 
 class DescriptorBuffer;
 
+// A file written under a temporary name beside its path and renamed into place by commit, so
+// that a failed run leaves an older file untouched. A symbolic link is written through: its
+// target is replaced, keeping its permissions. `what` names the file in the messages ("the
+// object file").
+class OutputFile {
+public:
+    OutputFile();
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // "Can't open output file" when the temporary file cannot be made.
+    std::ostream& create(const std::string& path, const std::string& what);
+    // Writes what is pending and closes: "Error writing output file" when anything was lost,
+    // or when a folder stands at the path, which no rename could replace. The last step that
+    // can fail for a reason of the file's own, so that the commits of a run go together.
+    void close();
+    // Renames the closed file into place; "Error writing output file" on failure.
+    void commit();
+    // Closes and removes an uncommitted file; safe to call at any time.
+    void discard();
+
+private:
+    std::string path_, temp_path_, what_;
+    std::unique_ptr<DescriptorBuffer> buffer_;
+    std::ostream stream_;
+};
+
+// Whether two paths name one file: the same device and inode where both exist, the same
+// normalised path (symbolic links followed) where neither does.
+bool same_file(const std::string& a, const std::string& b);
+
 // Writes nothing until a stream is open, so that pass 1 passes its bytes through the same
 // path as pass 2.
 class ObjectWriter {
@@ -29,9 +61,7 @@ public:
     ObjectWriter(const ObjectWriter&) = delete;
     ObjectWriter& operator=(const ObjectWriter&) = delete;
 
-    // The object file is written under a temporary name beside path and renamed into place by
-    // commit, so that a failed run leaves an older object file untouched. A symbolic link is
-    // written through: its target is replaced, keeping its permissions.
+    // The object file, an OutputFile: written under a temporary name, closed, then committed.
     void create(const std::string& path, OutputFormat format);
     // The byte of the gaps in a binary image.
     void set_fill(std::uint8_t fill) { fill_ = fill; }
@@ -58,8 +88,10 @@ public:
     void set_address(std::uint16_t address);
     // The pending record and the end record of the format.
     void finish();
-    // Flushes, closes and renames the file into place; "Error writing output file" on failure.
-    void commit();
+    // Flushes and closes the file; "Error writing output file" on failure.
+    void close();
+    // Renames the closed file into place; "Error writing output file" on failure.
+    void commit() { file_.commit(); }
     // Closes and removes an uncommitted file; safe to call at any time.
     void discard();
 
@@ -102,9 +134,7 @@ private:
     std::vector<std::uint8_t> image_;  // the binary format's bytes
     std::uint8_t fill_ = 0xFF;
 
-    std::string path_, temp_path_;
-    std::unique_ptr<DescriptorBuffer> file_buffer_;
-    std::ostream file_;
+    OutputFile file_;
 };
 
 }  // namespace z8asm
