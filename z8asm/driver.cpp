@@ -298,8 +298,8 @@ std::vector<OutputName> output_names(const Options& options, const std::string& 
     return names;
 }
 
-// No output may replace what the run reads or another output: checked before the first file
-// is made and again with every file INCLUDE and INCBIN read, before any is renamed into place.
+// No output may replace what the run reads or another output: checked before pass 1, and
+// again before the object file is made with every file INCLUDE and INCBIN read in pass 1.
 void check_outputs(const Options& options, const std::vector<std::string>& read) {
     const std::vector<OutputName> outputs = output_names(options, side_file_base(options));
     const std::string& source = options.input_path;
@@ -380,7 +380,6 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.object.set_fill(ctx.options.fill);
     ctx.object.create(ctx.options.output_path, ctx.options.format);
     run_pass(ctx, source, structure, err);
-    check_outputs(ctx.options, structure.dependencies());
 
     // Every file is written whole, and standard output too, before any takes its place: a
     // failure anywhere leaves all of them as they were. The object file goes last, as make
