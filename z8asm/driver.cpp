@@ -299,7 +299,7 @@ std::vector<OutputName> output_names(const Options& options, const std::string& 
 }
 
 // No output may replace what the run reads or another output: checked before pass 1, and
-// again before the object file is made with every file INCLUDE and INCBIN read in pass 1.
+// again after it with every file INCLUDE and INCBIN read, before the first file is made.
 void check_outputs(const Options& options, const std::vector<std::string>& read) {
     const std::vector<OutputName> outputs = output_names(options, side_file_base(options));
     const std::string& source = options.input_path;
@@ -370,13 +370,13 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     source.start_pass();
     ctx.out << "Pass 1:\n";
     run_pass(ctx, source, structure, err);
+    check_outputs(ctx.options, structure.dependencies());
 
     ctx.pass = 2;
     source.start_pass();
     ctx.out << "Pass 2:\n";
     if (hooks.between_passes) hooks.between_passes(ctx);
     if (!source.open(ctx.options.input_path)) fatal_error("Can't re-open input file");
-    check_outputs(ctx.options, structure.dependencies());
     ctx.object.set_fill(ctx.options.fill);
     ctx.object.create(ctx.options.output_path, ctx.options.format);
     run_pass(ctx, source, structure, err);
