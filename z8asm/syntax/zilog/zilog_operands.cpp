@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -316,6 +317,10 @@ private:
             case OP_DIV:
             case OP_MOD:
                 if (b == 0) fail("Division by zero", text_);
+                // The one quotient beyond 64 bits, which the processor traps (and MOD with it).
+                if (b == -1 && a == std::numeric_limits<std::int64_t>::min()) {
+                    fail("Division overflow in " + quoted(text_), text_);
+                }
                 return op == OP_DIV ? a / b : a % b;
         }
         return 0;
