@@ -464,6 +464,12 @@ private:
             fail("Wrong number of arguments to " + quoted(function.name), name);
         }
         if (depth_ >= MAX_FUNCTION_DEPTH) fail("Functions nested too deep in " + quoted(text_), name);
+        if (++zilog_state(ctx_).function_calls > MAX_FUNCTION_CALLS) {
+            fail("Function calls beyond " + std::to_string(MAX_FUNCTION_CALLS) +
+                     " in one pass, calling " + quoted(function.name) +
+                     " (functions that grow without end?)",
+                 name);
+        }
         std::vector<Binding> bindings;
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             bindings.push_back({function.parameters[i], arguments[i]});

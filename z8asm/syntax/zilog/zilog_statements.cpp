@@ -513,6 +513,7 @@ std::unique_ptr<SyntaxState> make_zilog_state() {
 void begin_zilog_pass(AssemblerContext& ctx) {
     zilog_state(ctx).register_pointer = -1;
     zilog_state(ctx).radix = 10;
+    zilog_state(ctx).function_calls = 0;
 }
 
 // The whole operand text, read by the Zilog syntax's rules.
