@@ -145,6 +145,10 @@ TEST(PhaseError, AValueOrConditionThatReadAMovedAddress) {
         EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
         EXPECT_EQ(run.files.count("prog.hex"), 0u);
     }
+    // Pass 2 reads a condition again for the check alone: it tells no warning of its own.
+    const TreeRun native = assemble_tree({{"prog.asm", "\tIF 12AB\n\tNOP\n\tENDIF\n"}});
+    EXPECT_EQ(native.status, 0);
+    EXPECT_EQ(native.errors, "");
 }
 
 // Each silent misread of the native syntax, with what it gave before and gives now.

@@ -443,7 +443,11 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
         // another length) may read otherwise now: then the pass-1 branch is the wrong one.
         const bool taken = next_decision_ < decisions_.size() && decisions_[next_decision_++];
         if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
+            // Read again for the check alone: its warnings were pass 1's, and never told.
+            const bool warnings_active = ctx.warnings.active();
+            ctx.warnings.set_active(false);
             const StructureValue value = structure_value(ctx, operands);
+            ctx.warnings.set_active(warnings_active);
             if ((value.value != 0) != taken) {
                 const auto truth = [](bool b) { return b ? "true" : "false"; };
                 fatal_error("Phase error", "phase error: the condition " + in_quotes(value.text) +
