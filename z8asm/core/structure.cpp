@@ -450,9 +450,9 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
             ctx.warnings.set_active(warnings_active);
             if ((value.value != 0) != taken) {
                 const auto truth = [](bool b) { return b ? "true" : "false"; };
-                fatal_error("Phase error", "phase error: the condition " + in_quotes(value.text) +
-                                               " is " + truth(!taken) + " in pass 2 but " +
-                                               truth(taken) + " in pass 1",
+                fatal_error("Phase error",
+                            "phase error: the condition " + in_quotes(value.text) + " is " +
+                                truth(!taken) + " in pass 2 but " + truth(taken) + " in pass 1",
                             value.text);
             }
         }
