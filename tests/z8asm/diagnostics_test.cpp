@@ -107,6 +107,50 @@ TEST(PhaseError, ALabelThatMovedBetweenThePasses) {
     EXPECT_EQ(equ.status, 0) << equ.console;
 }
 
+// With SETRP 20h, INC FWD is INC 21h (two bytes) in pass 1 and, once FWD EQU 21h is known,
+// INC r1 (one) in pass 2. A value or a condition that read $ after it read the pass-1 address:
+// JP HERE landed inside its own instruction, the IF took the pass-1 branch, both with status 0.
+// Each is the phase error at its line; what reads no moved address still assembles.
+struct MovedValueCase {
+    const char* name;
+    const char* source;
+    const char* error;  // after "prog.asm:"; nullptr for a run that succeeds
+};
+
+const MovedValueCase MOVED_VALUE_CASES[] = {
+    {"EQU of $", "\torg 0Dh\n\tSETRP 20h\n\tinc FWD\nHERE\tequ $\n\tjp HERE\nFWD\tequ 21h\n",
+     "4:1: error: phase error: label 'HERE' is at 000E in pass 2 but 000F in pass 1"},
+    {"IF on $", "\torg 0Dh\n\tSETRP 20h\n\tinc FWD\n\tif $ == 0Fh\n\tdb 1\n\telse\n\tdb 2\n"
+     "\tendif\nFWD\tequ 21h\n",
+     "4:5: error: phase error: the condition '$ == 0Fh' is false in pass 2 but true in pass 1"},
+    {"ELSEIF on $ through a SET", "\torg 0Dh\n\tSETRP 20h\n\tinc FWD\nAT\tset $\n\tif 0\n"
+     "\telseif AT > 0Eh\n\tdb 1\n\tendif\nFWD\tequ 21h\n",
+     "6:9: error: phase error: the condition 'AT > 0Eh' is false in pass 2 but true in pass 1"},
+    {"EQU and IF that read no moved address", "\torg 0Dh\n\tSETRP 20h\n\tinc FWD\nTWO\tequ 2\n"
+     "\tif TWO == 2 && $ > 0\n\tdb TWO\n\tendif\nFWD\tequ 21h\n", nullptr},
+};
+
+TEST(PhaseError, AValueOrConditionThatReadAMovedAddress) {
+    for (const MovedValueCase& c : MOVED_VALUE_CASES) {
+        SCOPED_TRACE(c.name);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, {"--syntax=zilog"});
+        if (c.error == nullptr) {
+            EXPECT_EQ(run.status, 0) << run.console;
+            EXPECT_EQ(run.errors, "");
+            continue;
+        }
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.console.find("\nPhase error\nAssembly Terminated\n"), std::string::npos)
+            << run.console;
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+        EXPECT_EQ(run.files.count("prog.hex"), 0u);
+    }
+    // Pass 2 reads a condition again for the check alone: it tells no warning of its own.
+    const TreeRun native = assemble_tree({{"prog.asm", "\tIF 12AB\n\tNOP\n\tENDIF\n"}});
+    EXPECT_EQ(native.status, 0);
+    EXPECT_EQ(native.errors, "");
+}
+
 // Each silent misread of the native syntax, with what it gave before and gives now.
 struct MendedCase {
     const char* source;

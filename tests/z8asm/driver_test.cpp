@@ -106,6 +106,10 @@ TEST(Run, SourceLineEnds) {
         {"CR LF", "\tORG $10\r\nA:\tNOP\r\n\tDB 'X'\r\n"},
         {"Ctrl-Z ends the source", plain + "\x1a\tJUNK\n"},
         {"Ctrl-Z after a CR LF", "\tORG $10\r\nA:\tNOP\r\n\tDB 'X'\r\n\x1a"},
+        // A CR alone ends a line, as an LF does: it was read as one line, which made nothing.
+        {"CR only", "\tORG $10\rA:\tNOP\r\tDB 'X'\r"},
+        {"CR only before a Ctrl-Z", "\tORG $10\rA:\tNOP\r\tDB 'X'\r\x1a"},
+        {"line ends mixed", "\tORG $10\rA:\tNOP\r\n\tDB 'X'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +117,17 @@ TEST(Run, SourceLineEnds) {
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.console, reference.console);
         EXPECT_EQ(run.object, reference.object);
+    }
+    // The same in the Zilog syntax, where a CR inside a line is no blank either.
+    const std::string zilog = "\torg 10h\nA:\tnop\n\tdb 'X'\n";
+    auto zilog_reference = assemble(zilog, {"--syntax=zilog", "-l", "-s"});
+    ASSERT_EQ(zilog_reference.status, 0);
+    for (const std::string& source :
+         {std::string("\torg 10h\rA:\tnop\r\tdb 'X'\r"), std::string("\torg 10h\rA:\tnop\r\n\tdb 'X'\n")}) {
+        auto run = assemble(source, {"--syntax=zilog", "-l", "-s"});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.console, zilog_reference.console);
+        EXPECT_EQ(run.object, zilog_reference.object);
     }
     // Text before a Ctrl-Z on its line is a last line without a line end.
     auto cut = assemble("\tNOP\n\tRET\x1a\tJUNK\n", {"-l"});
@@ -134,6 +149,10 @@ TEST(Run, LinesAcrossReadBlocks) {
          "0000            " + comment + "\n0000 ff         \tNOP\n"},
         {"CR LF split by the boundary", comment + "\r\n\tNOP\r\n",
          "0000            " + comment + "\n0000 ff         \tNOP\n"},
+        {"CR alone last in the block", comment + "\r\tNOP\r",
+         "0000            " + comment + "\n0000 ff         \tNOP\n"},
+        {"CR alone last in the file, on the boundary", comment + "\r",
+         "0000            " + comment + "\n"},
         {"Ctrl-Z first in the next block", comment + "x\x1a\tNOP\n",
          "0000            " + comment + "x"},
         {"Ctrl-Z after a line end on the boundary", comment + "\n\x1a\tNOP\n",

@@ -67,6 +67,16 @@ std::string parameters(int count) {
 
 const std::vector<std::string> ZILOG = {"--syntax=zilog"};
 
+// f1 calls f0 eight times, f2 calls f1 eight times, ...: a call of f<levels> makes 8^levels.
+std::string octupling_functions(int levels) {
+    std::string text = "f0\tfunction x, x+1\n";
+    for (int k = 1; k <= levels; ++k) {
+        text += "f" + std::to_string(k) + "\tfunction x, " +
+                repeated("f" + std::to_string(k - 1) + "(x)", 8, "+") + "\n";
+    }
+    return text;
+}
+
 // clang-format off
 const HostileSource HOSTILE_SOURCES[] = {
     // Macros without end.
@@ -168,6 +178,14 @@ const HostileSource HOSTILE_SOURCES[] = {
     {"ZilogAssumeWithoutValue", [] { return source("\tASSUME RP:\n"); }, ZILOG, "ASSUME takes RP:value", 1},
     {"ZilogCpuNameOf10000Characters", [] { return source("\tCPU " + std::string(10000, 'Z') + "\n"); }, ZILOG,
      "Unknown CPU 'ZZZ", 1},
+    // Took seconds a level (8 levels 4.9 s, 9 over 30 s); now a bound on the calls of a pass,
+    // which counts each pass afresh (twice 1.2 million calls here).
+    {"ZilogFunctionsCallingTheOneBeforeEightTimes",
+     [] { return source(octupling_functions(9) + "\tdw f9(1)\n"); }, ZILOG,
+     "Function calls beyond 2000000 in one pass, calling 'f0'", 1},
+    {"ZilogFunctionCallsWithinTheBoundOfEachPass",
+     [] { return source(octupling_functions(3) + "\tREPT 2000\n\tdw f3(1)\n\tENDM\n"); }, ZILOG,
+     "", 0},
     {"CpuOptionOf10000Characters", [] { return source("\tNOP\n"); }, {"--cpu=" + std::string(10000, 'Z')},
      "Unknown CPU 'ZZZ", 1},
 };

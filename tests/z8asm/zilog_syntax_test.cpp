@@ -290,6 +290,11 @@ const LineCase NOTATION_CASES[] = {
     {"\tdb HIGH (1234h + 100h), low 1234h + 1\n", {0x13, 0x35}},
     {"\tdb 7 / 0\n", {}, "Division by zero"},
     {"\tdb 7 MOD 0\n", {}, "Division by zero"},
+    // the most negative value by -1 killed the run (SIGFPE); both ways are beyond 64 bits
+    {"\tdw (1<<62)*2/-1\n", {}, "Division overflow in '(1<<62)*2/-1'"},
+    {"\tdw (1<<62)*2 MOD -1\n", {}, "Division overflow in '(1<<62)*2 MOD -1'"},
+    {"\tdw ((1<<62)*2+1)/-1 & 0FFFFh, ((1<<62)*2)/1 & 0FFFFh, 7 MOD -1\n",
+     {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00}},
     {"\tdb (1 + 2\n", {}, "Missing ')' in '(1 + 2'"},
     {"\tdb 1 +\n", {}, "Missing operand in '1 +'"},
     {"\tdb 1 2\n", {}, "Invalid expression '1 2'"},

@@ -438,8 +438,25 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
 bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
                           std::string_view opcode) {
     if (ctx.pass != 1) {
-        // Decided in pass 1; pass 2 meets the same conditions in the same order.
-        return next_decision_ < decisions_.size() && decisions_[next_decision_++];
+        // Decided in pass 1; pass 2 meets the same conditions in the same order. A condition
+        // that reads an address which moved between the passes ($ after a line that took
+        // another length) may read otherwise now: then the pass-1 branch is the wrong one.
+        const bool taken = next_decision_ < decisions_.size() && decisions_[next_decision_++];
+        if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
+            // Read again for the check alone: its warnings were pass 1's, and never told.
+            const bool warnings_active = ctx.warnings.active();
+            ctx.warnings.set_active(false);
+            const StructureValue value = structure_value(ctx, operands);
+            ctx.warnings.set_active(warnings_active);
+            if ((value.value != 0) != taken) {
+                const auto truth = [](bool b) { return b ? "true" : "false"; };
+                fatal_error("Phase error",
+                            "phase error: the condition " + in_quotes(value.text) + " is " +
+                                truth(!taken) + " in pass 2 but " + truth(taken) + " in pass 1",
+                            value.text);
+            }
+        }
+        return taken;
     }
     const std::string_view text = op == STRUCTURE_IF || op == STRUCTURE_ELSEIF
                                       ? structure_value(ctx, operands).text

@@ -18,6 +18,23 @@ namespace {
 constexpr char CTRL_Z = '\x1a';
 constexpr std::size_t READ_BLOCK = 64 * 1024;
 
+// A lone CR ends a line as an LF does, so it is made one in the buffer, where no line's text
+// holds its end. A CR last in the data waits for the next block to show whether an LF follows,
+// unless the data is all there is.
+void end_lines_at_lone_crs(char* data, std::size_t from, std::size_t end, bool ended) {
+    char* const stop = data + end;
+    for (char* p = data + from;
+         (p = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(stop - p)))) !=
+         nullptr;
+         ++p) {
+        if (p + 1 == stop) {
+            if (ended) *p = '\n';
+            break;
+        }
+        if (p[1] != '\n') *p = '\n';
+    }
+}
+
 // The name a file is known by for cycles: the same file reached by two paths is one file.
 std::string identity_of(const std::string& path) {
     std::error_code ignored;
@@ -217,6 +234,7 @@ bool SourceReader::fill(Level& level) {
             ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - level.buffer.data())
             : unread + count;
     level.ended = ctrl_z != nullptr || count < READ_BLOCK;
+    end_lines_at_lone_crs(level.buffer.data(), unread > 0 ? unread - 1 : 0, level.end, level.ended);
     return count > 0 && level.end > unread;
 }
 
@@ -253,6 +271,11 @@ const Line* SourceReader::next_file_line(Level& level) {
         if (scanned > MAX_LINE_LENGTH) fail_line_too_long(level);
         if (!fill(level)) {
             if (level.pos == level.end) return nullptr;
+            // A CR that the file ends with became a line end only now.
+            if (level.buffer[level.end - 1] == '\n') {
+                take_line(level, level.buffer.data() + level.end - 1);
+                break;
+            }
             if (level.end - level.pos > MAX_LINE_LENGTH) fail_line_too_long(level);
             current_.text =
                 std::string_view(level.buffer.data() + level.pos, level.end - level.pos);
@@ -260,7 +283,8 @@ const Line* SourceReader::next_file_line(Level& level) {
             level.pos = level.end;
             break;
         }
-        searched = scanned;
+        // The last byte read before may be a CR that the block read now made a line end.
+        searched = scanned > 0 ? scanned - 1 : 0;
     }
     current_.file = level.path;
     current_.number = ++level.lines_read;

@@ -18,8 +18,8 @@ namespace z8asm {
 // Where a line comes from, which the listing marks.
 enum LineOrigin : std::uint8_t { ORIGIN_SOURCE = 0, ORIGIN_INCLUDE, ORIGIN_EXPANSION };
 
-// One source line without its line end (LF, or CR LF). The text is valid until the next line
-// is read.
+// One source line without its line end (LF, CR LF, or a CR alone). The text is valid until the
+// next line is read.
 struct Line {
     std::string_view text;
     bool has_end = false;   // false for a last line that ends with the file or a Ctrl-Z

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -316,6 +317,10 @@ private:
             case OP_DIV:
             case OP_MOD:
                 if (b == 0) fail("Division by zero", text_);
+                // The one quotient beyond 64 bits, which the processor traps (and MOD with it).
+                if (b == -1 && a == std::numeric_limits<std::int64_t>::min()) {
+                    fail("Division overflow in " + quoted(text_), text_);
+                }
                 return op == OP_DIV ? a / b : a % b;
         }
         return 0;
@@ -459,6 +464,12 @@ private:
             fail("Wrong number of arguments to " + quoted(function.name), name);
         }
         if (depth_ >= MAX_FUNCTION_DEPTH) fail("Functions nested too deep in " + quoted(text_), name);
+        if (++zilog_state(ctx_).function_calls > MAX_FUNCTION_CALLS) {
+            fail("Function calls beyond " + std::to_string(MAX_FUNCTION_CALLS) +
+                     " in one pass, calling " + quoted(function.name) +
+                     " (functions that grow without end?)",
+                 name);
+        }
         std::vector<Binding> bindings;
         for (std::size_t i = 0; i < arguments.size(); ++i) {
             bindings.push_back({function.parameters[i], arguments[i]});

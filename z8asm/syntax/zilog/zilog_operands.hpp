@@ -27,7 +27,13 @@ struct ZilogState : SyntaxState {
     int radix = 10;                      // of plain numbers (RADIX)
     std::vector<std::string> variables;  // names defined by SET, which SET may redefine
     std::vector<ExpressionFunction> functions;  // defined in pass 1
+    std::size_t function_calls = 0;             // this pass's, which MAX_FUNCTION_CALLS bounds
 };
+
+// Calls of the source's functions in one pass: functions that each call the one before eight
+// times grow as fast as macros that do, and are bounded as the expansion is, by as many calls
+// as it has lines.
+inline constexpr std::size_t MAX_FUNCTION_CALLS = 2000000;
 
 // The run's, which the Zilog syntax made (ZILOG_SYNTAX.make_state).
 inline ZilogState& zilog_state(const AssemblerContext& ctx) {

@@ -203,10 +203,12 @@ std::string_view required_name(std::string_view name, std::string_view directive
     return name;
 }
 
-// Defines the name in pass 1 with a value known there.
+// Defines the name in pass 1 with a value known there; pass 2 finds it the same, as a label,
+// else the value read an address that moved between the passes ($ after a line that took
+// another length).
 void define_constant(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
     const std::uint16_t value = eval_known_in_pass1(ctx, expression);
-    if (ctx.pass == 1) define_label(ctx, name, value, false);
+    define_label(ctx, name, value, false);
 }
 
 bool is_variable(const AssemblerContext& ctx, std::string_view name) {
@@ -513,6 +515,7 @@ std::unique_ptr<SyntaxState> make_zilog_state() {
 void begin_zilog_pass(AssemblerContext& ctx) {
     zilog_state(ctx).register_pointer = -1;
     zilog_state(ctx).radix = 10;
+    zilog_state(ctx).function_calls = 0;
 }
 
 // The whole operand text, read by the Zilog syntax's rules.
