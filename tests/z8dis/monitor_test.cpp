@@ -89,10 +89,20 @@ const SessionCase SESSION_CASES[] = {
      "a 30\n1\n2\n.\na\n.\n",                          P + ALTER + "0030: 00 0031: 00 0032: 00 " + P + ALTER + "0032: 00 " + P},
     {"end of input at the alter prompt ends the command, then the program",
      "a 10\n1\n2",                                     P + ALTER + "0010: 00 0011: 00 0012: 00 " + P},
-    {"hex arguments: prefixes skipped, last four digits count",
-     "a $1F\n.\na 12345\n.\na 0x1F\n.\na -5\n.\na zz\n.\na 1fH\n.\n",
+    {"hex arguments: the accepted spellings, last four digits count",
+     "a $1F\n.\na 12345\n.\na 0x1F\n.\na #1f\n.\na h1F\n.\na 1fH\n.\n",
      P + ALTER + "001f: 00 " + P + ALTER + "2345: 00 " + P + ALTER + "001f: 00 " + P + ALTER +
-         "0005: 00 " + P + ALTER + "0000: 00 " + P + ALTER + "001f: 00 " + P},
+         "001f: 00 " + P + ALTER + "001f: 00 " + P + ALTER + "001f: 00 " + P},
+    // Mended: such a word was read by the hex digits in it (a -5 at 0005, b putcc at 00cc), or
+    // as 0000 without any (a zz); the command now fails and changes nothing.
+    {"an address word that is no hex number is refused, naming it",
+     "a -5\na zz\nb putcc\nd $\nu 0x\nad 1fhh\nar 12g\ndd #\nbl\n",
+     P + "\nNot a symbol or hex number: -5\n" + P + "\nNot a symbol or hex number: zz\n" + P +
+         "\nNot a symbol or hex number: putcc\n" + P + "\nNot a symbol or hex number: $\n" + P +
+         "\nNot a symbol or hex number: 0x\n" + P + "\nNot a symbol or hex number: 1fhh\n" + P +
+         "\nNot a symbol or hex number: 12g\n" + P + "\nNot a symbol or hex number: #\n" + P +
+         "\nNo breakpoints\n" + P,
+     1},
     // Mended: "0x" ended the number at its 0, so a 0x100 was address 0000.
     {"a 0x prefix reads as hex, before and after the mend",
      "a 0x200\n.\na 0X1ff\n.\n",                   P + ALTER + "0200: 00 " + P + ALTER + "01ff: 00 " + P},

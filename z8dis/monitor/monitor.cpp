@@ -465,7 +465,12 @@ CommandResult run_command(MonitorState& state) {
     if (args.empty()) return COMMAND_DONE;
     for (const CommandEntry& command : COMMANDS) {
         if (args[0] != command.word) continue;
-        const CommandResult result = command.action(state, args);
+        CommandResult result = COMMAND_FAILED;
+        try {
+            result = command.action(state, args);
+        } catch (const CommandError& error) {
+            state.out << "\n" << error.what() << "\n";
+        }
         if (result == COMMAND_FAILED) state.session_failed = true;
         return result;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,15 @@ enum CommandResult : int { COMMAND_DONE = 1, COMMAND_FAILED = 2, COMMAND_EXIT = 
 // The words of a command line, the command word first.
 using CommandArgs = std::vector<std::string>;
 
-// An address typed as an argument: the value of a loaded symbol of that name, else hex.
+// A word a command cannot use, named in the message: run_command prints the message, and the
+// command fails having changed nothing.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An address typed as an argument: a loaded symbol of that name, a hex number, or SYMBOL+N or
+// SYMBOL-N with N hex. Any other word throws CommandError, so that a mistyped name is never read
+// as the hex digits in it.
 std::uint16_t address_argument(const MonitorState& state, const std::string& text);
 
 // How u and uf list under the state's settings.

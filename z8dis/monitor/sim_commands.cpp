@@ -241,7 +241,9 @@ CommandResult command_dr(MonitorState& state, const CommandArgs&) {
 
 CommandResult command_ar(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
-    if (args.size() >= 2) sim.register_address = static_cast<std::uint8_t>(parse_hex(args[1]));
+    if (args.size() >= 2) {
+        sim.register_address = static_cast<std::uint8_t>(address_argument(state, args[1]));
+    }
     unsigned address = sim.register_address;
     alter_bytes(
         state, "Alter registers", 2, address, 256,
@@ -256,7 +258,7 @@ CommandResult command_ar(MonitorState& state, const CommandArgs& args) {
 CommandResult command_dd(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     if (args.size() >= 2)
-        sim.data_address = static_cast<std::uint16_t>(parse_hex(args[1]) & 0xFF00);
+        sim.data_address = static_cast<std::uint16_t>(address_argument(state, args[1]) & 0xFF00);
     const std::uint8_t* data = sim.cpu.data_memory();
     std::uint8_t bytes[DUMP_PAGE_BYTES];
     for (int k = 0; k < DUMP_PAGE_BYTES; ++k) {
@@ -271,7 +273,7 @@ CommandResult command_dd(MonitorState& state, const CommandArgs& args) {
 
 CommandResult command_ad(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
-    if (args.size() >= 2) sim.data_address = parse_hex(args[1]);
+    if (args.size() >= 2) sim.data_address = address_argument(state, args[1]);
     unsigned address = sim.data_address;
     std::uint8_t* data = sim.cpu.data_memory();
     alter_bytes(
