@@ -56,6 +56,9 @@ const std::string END = "\nEnd Program\n";
 const std::string P = "\nEnter Command:";
 const std::string ALTER = "\nAlter memory -- Enter '.' to exit\n";
 const std::string MISSING = "\nMissing required parameters\n";
+std::string NOT_HEX(const std::string& word) {
+    return "\nNot a hex number: " + word + " (nothing stored; '.' exits)\n";
+}
 
 struct SessionCase {
     const char* what;
@@ -83,8 +86,19 @@ const SessionCase SESSION_CASES[] = {
      "a fffe\n123\n 5\n\n.5\na fffe\n\n.\na fffe\n.\n",
      P + ALTER + "fffe: 00 ffff: 00 0000: 00 0001: 00 " + P + ALTER + "fffe: 23 ffff: 05 " + P +
          ALTER + "fffe: 23 " + P},
-    {"an answer without digits stores 0", "a 5\n41\n.\na 5\nzz\n.\na 5\n.\n",
-     P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 0006: 00 " + P + ALTER + "0005: 00 " + P},
+    // Mended: an answer without digits stored 00 (q, x or exit after a c stored 00 00 0E), and
+    // one with a word that is no hex number stored the digits in it.
+    {"an answer that is no hex number stores nothing and asks again",
+     "a 5\n41\n.\na 5\nzz\nq\nexit\n7 x 8\n12h .\na 5\n.\n",
+     P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 " + NOT_HEX("zz") + "0005: 41 " +
+         NOT_HEX("q") + "0005: 41 " + NOT_HEX("exit") + "0005: 41 " + NOT_HEX("x") +
+         "0005: 41 " + P + ALTER + "0005: 12 " + P},
+    {"ar and ad refuse such an answer alike",
+     "ar 30\nq\n7\n.\nar 30\n.\nad 40\n1 zz\n.\nad 40\n.\n",
+     P + "\nAlter registers -- Enter '.' to exit\n30: 00 " + NOT_HEX("q") + "30: 00 31: 00 " + P +
+         "\nAlter registers -- Enter '.' to exit\n30: 07 " + P +
+         "\nAlter data memory -- Enter '.' to exit\n0040: 00 " + NOT_HEX("zz") + "0040: 00 " + P +
+         "\nAlter data memory -- Enter '.' to exit\n0040: 00 " + P},
     {"a without address goes on where the last command stopped",
      "a 30\n1\n2\n.\na\n.\n",                          P + ALTER + "0030: 00 0031: 00 0032: 00 " + P + ALTER + "0032: 00 " + P},
     {"end of input at the alter prompt ends the command, then the program",

@@ -113,7 +113,8 @@ void dump_memory(Memory& memory, std::ostream& out) {
 }
 
 // Each value of an answer is stored in turn; a word beginning with "." ends the command after
-// the values before it. An empty answer keeps the byte.
+// the values before it. An empty answer keeps the byte; one with a word that is no hex number
+// stores nothing and asks again.
 void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
     out << "\nAlter memory -- Enter '.' to exit\n";
     std::string answer;
@@ -129,12 +130,14 @@ void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
             advance_current_address(memory, 1);
             continue;
         }
-        for (const std::string& value : values) {
-            if (value[0] == '.') return;
-            set_image_byte(memory.image, memory.current_address,
-                           static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+        bool ends = false;
+        const std::optional<std::vector<std::uint8_t>> bytes = alter_values(values, ends, out);
+        if (!bytes) continue;
+        for (const std::uint8_t byte : *bytes) {
+            set_image_byte(memory.image, memory.current_address, byte);
             advance_current_address(memory, 1);
         }
+        if (ends) return;
     }
 }
 

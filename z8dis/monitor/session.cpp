@@ -22,6 +22,26 @@ std::uint16_t address_argument(const MonitorState& state, const std::string& tex
     throw CommandError("Not a symbol or hex number: " + text);
 }
 
+std::optional<std::vector<std::uint8_t>> alter_values(const std::vector<std::string>& words,
+                                                      bool& ends, std::ostream& out) {
+    ends = false;
+    std::vector<std::uint8_t> values;
+    for (const std::string& word : words) {
+        if (word[0] == '.') {
+            ends = true;
+            break;
+        }
+        const std::optional<std::uint16_t> value = parse_hex_word(word);
+        if (!value) {
+            out << "\nNot a hex number: " << word << " (nothing stored; '.' exits)\n";
+            ends = false;
+            return std::nullopt;
+        }
+        values.push_back(static_cast<std::uint8_t>(*value & 0xFF));
+    }
+    return values;
+}
+
 RenderStyle render_style(const MonitorState& state) {
     return {state.notation, state.cpu, state.symbols.empty() ? nullptr : &state.symbols};
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,12 @@ struct CommandError : std::runtime_error {
 // SYMBOL-N with N hex. Any other word throws CommandError, so that a mistyped name is never read
 // as the hex digits in it.
 std::uint16_t address_argument(const MonitorState& state, const std::string& text);
+
+// The bytes an answer at an alter prompt stores: the low 8 bits of each word up to one
+// beginning with "." (then ends is set). When any of those words is no hex number nothing is
+// returned, after a message naming it, so that a typed q or exit never stores a byte.
+std::optional<std::vector<std::uint8_t>> alter_values(const std::vector<std::string>& words,
+                                                      bool& ends, std::ostream& out);
 
 // How u and uf list under the state's settings.
 RenderStyle render_style(const MonitorState& state);

@@ -97,7 +97,8 @@ void append_symbol(const MonitorState& state, std::uint16_t address, std::string
 
 // The alter loop of a, over any byte space: the address has the given number of digits and
 // wraps within the space. Each value of an answer is stored in turn; a word beginning with "."
-// ends the command after the values before it, an empty answer keeps the byte.
+// ends the command after the values before it, an empty answer keeps the byte, and one with a
+// word that is no hex number stores nothing and asks again.
 template <typename Read, typename Write>
 void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& address,
                  unsigned size, Read read, Write write) {
@@ -110,16 +111,19 @@ void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& a
         for (char& c : answer) {
             if (c == ',') c = ' ';
         }
-        std::istringstream words(answer);
-        std::string value;
-        bool any = false;
-        while (words >> value) {
-            if (value[0] == '.') return;
-            write(address, static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+        std::istringstream in(answer);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(in),
+                                             std::istream_iterator<std::string>()};
+        bool ends = false;
+        const std::optional<std::vector<std::uint8_t>> bytes =
+            alter_values(words, ends, state.out);
+        if (!bytes) continue;
+        for (const std::uint8_t byte : *bytes) {
+            write(address, byte);
             address = (address + 1) % size;
-            any = true;
         }
-        if (!any) address = (address + 1) % size;
+        if (ends) return;
+        if (words.empty()) address = (address + 1) % size;
     }
 }
 
