@@ -56,6 +56,9 @@ const std::string END = "\nEnd Program\n";
 const std::string P = "\nEnter Command:";
 const std::string ALTER = "\nAlter memory -- Enter '.' to exit\n";
 const std::string MISSING = "\nMissing required parameters\n";
+std::string UNKNOWN(const std::string& word) {
+    return "unknown command '" + word + "' (? lists the commands)\n";
+}
 std::string NOT_HEX(const std::string& word) {
     return "\nNot a hex number: " + word + " (nothing stored; '.' exits)\n";
 }
@@ -65,6 +68,7 @@ struct SessionCase {
     std::string input;
     std::string output;  // between the menu and "End Program"
     int status = 0;      // 1 once any command failed
+    std::string errors = "";  // standard error
 };
 
 // clang-format off
@@ -74,8 +78,18 @@ const SessionCase SESSION_CASES[] = {
     {"x with further tokens",                        "x 1 2 3 4 5\n",        P},
     {"a last line without line end runs",            "?",                    P + MENU + P},
     {"empty lines and separators only",              "\n , ,,\n\nx\n",       P + P + P + P},
+    // Mended: an unknown word was ignored without a word; standard output stays as it was.
     {"command words are lower case, tokens of their own",
-     "RB f\nX\nd100\nA\n?x\nx\n",                                            P + P + P + P + P + P},
+     "RB f\nX\nd100\nA\n?x\nx\n",                                            P + P + P + P + P + P, 0,
+     UNKNOWN("RB") + UNKNOWN("X") + UNKNOWN("d100") + UNKNOWN("A") + UNKNOWN("?x")},
+    {"q and quit are x",                             "q\na 0\n",             P},
+    {"quit with further tokens",                     "quit 1\na 0\n",        P},
+    {"help CMD prints the command's menu line",
+     "help b\nhelp q\nhelp help\nhelp ?\nhelp zz\nhelp\n",
+     P + "b  <addr>     Set a breakpoint\n" + P + "x  Exit program\n" + P +
+         "help (command) Show that command's line of this menu\n" + P + "?  Display this menu\n" +
+         P + "\nUnknown command: zz (? lists the commands)\n" + P + MENU + P,
+     1},
     {"? prints the menu",                            "?\nx\n",               P + MENU + P},
     {"comma and blank separate alike",               "a,,12 ,\n.\na , 13\n.\n",
      P + ALTER + "0012: 00 " + P + ALTER + "0013: 00 " + P},
@@ -144,7 +158,7 @@ const SessionCase SESSION_CASES[] = {
     // Mended: a session whose commands failed ended with status 0.
     {"a failed command fails the session, whatever follows", "rm /nonexistent/a\n?\n",
      P + "Can't open input file\n" + P + MENU + P, 1},
-    {"an unknown word is no failure",               "dump 100\n",            P + P},
+    {"an unknown word is no failure",               "dump 100\n",            P + P, 0, UNKNOWN("dump")},
 };
 // clang-format on
 
@@ -152,8 +166,11 @@ TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
     for (const SessionCase& test : SESSION_CASES) {
         SCOPED_TRACE(test.what);
         int status = -1;
-        EXPECT_EQ(z8dis_test::run_session(test.input, &status), START + test.output + END);
+        std::string errors;
+        EXPECT_EQ(z8dis_test::run_session(test.input, &status, &errors),
+                  START + test.output + END);
         EXPECT_EQ(status, test.status);
+        EXPECT_EQ(errors, test.errors);
     }
 }
 

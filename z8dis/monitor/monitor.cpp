@@ -349,8 +349,9 @@ CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-// Defined after the table whose menu lines it prints.
+// Defined after the table whose menu lines they print.
 CommandResult command_menu(MonitorState& state, const CommandArgs&);
+CommandResult command_help(MonitorState& state, const CommandArgs& args);
 
 CommandResult command_x(MonitorState&, const CommandArgs&) {
     return COMMAND_EXIT;
@@ -359,7 +360,8 @@ CommandResult command_x(MonitorState&, const CommandArgs&) {
 struct CommandEntry {
     const char* word;
     CommandResult (*action)(MonitorState&, const CommandArgs&);
-    const char* menu_line;  // as ? prints it
+    const char* menu_line;  // as ? prints it; none for another word of a command above
+    bool in_menu = true;
 };
 
 // A new command is a new row; ? lists the rows in this order.
@@ -406,11 +408,39 @@ constexpr CommandEntry COMMANDS[] = {
     {"mem",    command_mem,    "mem data split|same, mem 80-ef on|off  Memory of the simulated part\n"},
     {"?",      command_menu,   "?  Display this menu\n"},
     {"x",      command_x,      "x  Exit program\n"},
+    // Not in the menu, so that the menu every session begins with stays as it was.
+    {"q",      command_x,      nullptr,                                                     false},
+    {"quit",   command_x,      nullptr,                                                     false},
+    {"help",   command_help,   "help (command) Show that command's line of this menu\n",    false},
 };
 // clang-format on
 
 void print_menu(std::ostream& out) {
-    for (const CommandEntry& command : COMMANDS) out << command.menu_line;
+    for (const CommandEntry& command : COMMANDS) {
+        if (command.in_menu) out << command.menu_line;
+    }
+}
+
+// A command's menu line; another word of a command gives the line of the word listed for it.
+CommandResult command_help(MonitorState& state, const CommandArgs& args) {
+    if (args.size() < 2) {
+        print_menu(state.out);
+        return COMMAND_DONE;
+    }
+    for (const CommandEntry& command : COMMANDS) {
+        if (args[1] != command.word) continue;
+        for (const CommandEntry& listed : COMMANDS) {
+            if (command.menu_line == nullptr && listed.action == command.action &&
+                listed.menu_line != nullptr) {
+                state.out << listed.menu_line;
+                return COMMAND_DONE;
+            }
+        }
+        state.out << command.menu_line;
+        return COMMAND_DONE;
+    }
+    state.out << "\nUnknown command: " << args[1] << " (? lists the commands)\n";
+    return COMMAND_FAILED;
 }
 
 CommandResult command_menu(MonitorState& state, const CommandArgs&) {
@@ -457,8 +487,8 @@ bool is_option(const std::string& arg) {
 
 }  // namespace
 
-MonitorState::MonitorState(LineSource& source, std::ostream& console)
-    : input(source), out(console) {}
+MonitorState::MonitorState(LineSource& source, std::ostream& console, std::ostream& errors)
+    : input(source), out(console), err(errors) {}
 MonitorState::~MonitorState() = default;
 
 CommandResult run_command(MonitorState& state) {
@@ -477,15 +507,17 @@ CommandResult run_command(MonitorState& state) {
         if (result == COMMAND_FAILED) state.session_failed = true;
         return result;
     }
+    // Standard output stays as it was, for the scripts that read it.
+    state.err << "unknown command '" << args[0] << "' (? lists the commands)\n" << std::flush;
     return COMMAND_DONE;
 }
 
 int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation,
                 const std::vector<std::string>& files, SerialInput* keys,
-                std::uint64_t run_step_limit) {
+                std::uint64_t run_step_limit, std::ostream* err) {
     EndOfInputStays source(input, out);
-    MonitorState state(source, out);
+    MonitorState state(source, out, err != nullptr ? *err : out);
     state.keys = keys;
     out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
@@ -532,7 +564,8 @@ int run_program(const std::vector<std::string>& args, LineSource& input,
         if (!is_option(arg)) files.push_back(arg);
     }
     return run_monitor(input, out, {}, files,
-                       streams.serial_in_is_terminal ? streams.serial_in : nullptr);
+                       streams.serial_in_is_terminal ? streams.serial_in : nullptr, UINT64_MAX,
+                       &streams.err);
 }
 
 int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {

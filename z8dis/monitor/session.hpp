@@ -28,7 +28,7 @@ struct Simulator;
 // simulator's commands (made once the image exists). Made and ended in monitor.cpp, where the
 // simulator is known whole.
 struct MonitorState {
-    MonitorState(LineSource& source, std::ostream& console);
+    MonitorState(LineSource& source, std::ostream& console, std::ostream& errors);
     ~MonitorState();
     MonitorState(const MonitorState&) = delete;
     MonitorState& operator=(const MonitorState&) = delete;
@@ -46,6 +46,7 @@ struct MonitorState {
 
     LineSource& input;
     std::ostream& out;
+    std::ostream& err;  // what is not the session's output: an unknown command word
 };
 
 // What a command hands back to the loop. COMMAND_FAILED marks the session as failed, after the
