@@ -66,8 +66,8 @@ std::string NOT_HEX(const std::string& word) {
 struct SessionCase {
     const char* what;
     std::string input;
-    std::string output;  // between the menu and "End Program"
-    int status = 0;      // 1 once any command failed
+    std::string output;       // between the menu and "End Program"
+    int status = 0;           // 1 once any command failed
     std::string errors = "";  // standard error
 };
 
@@ -167,8 +167,7 @@ TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
         SCOPED_TRACE(test.what);
         int status = -1;
         std::string errors;
-        EXPECT_EQ(z8dis_test::run_session(test.input, &status, &errors),
-                  START + test.output + END);
+        EXPECT_EQ(z8dis_test::run_session(test.input, &status, &errors), START + test.output + END);
         EXPECT_EQ(status, test.status);
         EXPECT_EQ(errors, test.errors);
     }
@@ -322,6 +321,24 @@ TEST(CommandLine, HelpVersionAndIgnoredOptions) {
         z8dis::StreamLineSource source(in, out);
         EXPECT_EQ(z8dis::run_program(test.args, source, out), 0);
         EXPECT_EQ(out.str(), test.output);
+    }
+}
+
+// Mended: outside --run an option of --run was ignored and its value loaded as a file (--clk 8
+// loaded a file named 8); now the command line is refused before the monitor starts.
+TEST(CommandLine, RunOptionsOutsideRunAreAnError) {
+    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+        SCOPED_TRACE(option);
+        std::istringstream in("x\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        z8dis::StreamLineSource source(in, out);
+        EXPECT_EQ(
+            z8dis::run_program({"prog.hex", option, "8"}, source, z8dis::ProgramStreams{out, err}),
+            2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "z8dis: " + std::string(option) +
+                                 " is an option of --run: z8dis --run FILE " + option + " VALUE\n");
     }
 }
 

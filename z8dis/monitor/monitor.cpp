@@ -485,6 +485,14 @@ bool is_option(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
 
+// The options of --run, which take a value: outside --run that value would be read as a file.
+bool is_run_option(const std::string& arg) {
+    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+        if (arg == option) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 MonitorState::MonitorState(LineSource& source, std::ostream& console, std::ostream& errors)
@@ -532,7 +540,11 @@ int run_monitor(LineSource& input, std::ostream& out,
     print_menu(out);
     for (const std::string& file : files) {
         out << "\n" << file << ": ";
-        if (!load_file_by_content(state.memory.image, file, state.hex_load_start, out)) {
+        // A symbol file (z8asm -y) gives names, not bytes over the program.
+        if (const std::optional<std::vector<Symbol>> symbols = symbols_of_file(file)) {
+            for (const Symbol& symbol : *symbols) state.symbols.add(symbol);
+            out << symbols->size() << " symbols loaded\n";
+        } else if (!load_file_by_content(state.memory.image, file, state.hex_load_start, out)) {
             state.session_failed = true;
         }
     }
@@ -560,6 +572,13 @@ int run_program(const std::vector<std::string>& args, LineSource& input,
             return 0;
         }
         if (arg == "--run") return run_batch(args, streams);
+    }
+    for (const std::string& arg : args) {
+        if (is_run_option(arg)) {
+            streams.err << "z8dis: " << arg << " is an option of --run: z8dis --run FILE " << arg
+                        << " VALUE\n";
+            return 2;
+        }
         // Other options are ignored, as they always were.
         if (!is_option(arg)) files.push_back(arg);
     }

@@ -115,8 +115,7 @@ void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& a
         const std::vector<std::string> words{std::istream_iterator<std::string>(in),
                                              std::istream_iterator<std::string>()};
         bool ends = false;
-        const std::optional<std::vector<std::uint8_t>> bytes =
-            alter_values(words, ends, state.out);
+        const std::optional<std::vector<std::uint8_t>> bytes = alter_values(words, ends, state.out);
         if (!bytes) continue;
         for (const std::uint8_t byte : *bytes) {
             write(address, byte);
