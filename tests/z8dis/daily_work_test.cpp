@@ -213,7 +213,41 @@ TEST(Symbols, FailedLoadKeepsTheTableAndFailsTheSession) {
               std::string::npos)
         << output;
     EXPECT_NE(output.find("0100: 00 "), std::string::npos);  // a MAIN
-    EXPECT_NE(output.find("0000: 00 "), std::string::npos);  // QUIT is no symbol: hex, no digit
+    // Mended: QUIT, no symbol and no hex number, was address 0000.
+    EXPECT_NE(output.find("\nNot a symbol or hex number: QUIT\n"), std::string::npos);
+    EXPECT_EQ(output.find("0000: 00 "), std::string::npos);
+}
+
+// SYMBOL+N and SYMBOL-N, N hex, wherever an address goes; the name must be a loaded symbol and
+// N a hex number.
+TEST(Symbols, AnAddressIsASymbolPlusOrMinusHex) {
+    z8dis_test::TempDir dir;
+    z8dis_test::write_file(dir.file("prog.sym"), "0100 MAIN\n0010 rx_isr\n");
+    const std::string alter = "\nAlter memory -- Enter '.' to exit\n";
+    struct Case {
+        const char* typed;
+        std::string printed;  // after the load, up to the end of the session
+    };
+    const Case cases[] = {
+        {"a MAIN+3\n.\n", alter + "0103: 00 " + P},
+        {"a MAIN-1\n.\n", alter + "00ff: 00 " + P},
+        {"a rx_isr+$1f\n.\n", alter + "002f: 00 " + P},
+        {"a rx_isr-11\n.\n", alter + "ffff: 00 " + P},
+        {"b MAIN+10\nbl\n", P + "\nBreakpoints: 0110\n" + P},
+        {"a MAIN+zz\n", "\nNot a symbol or hex number: MAIN+zz\n" + P},
+        {"a MAIN+\n", "\nNot a symbol or hex number: MAIN+\n" + P},
+        {"a MAINE+1\n", "\nNot a symbol or hex number: MAINE+1\n" + P},
+        {"a +1\n", "\nNot a symbol or hex number: +1\n" + P},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.typed);
+        const std::string output =
+            z8dis_test::run_session("ls " + dir.file("prog.sym") + "\n" + test.typed);
+        const std::string loaded = "2 symbols loaded\n" + P;
+        const std::size_t after_load = output.find(loaded) + loaded.size();
+        const std::size_t end = output.rfind("\nEnd Program\n");
+        EXPECT_EQ(output.substr(after_load, end - after_load), test.printed) << output;
+    }
 }
 
 struct RangeCase {

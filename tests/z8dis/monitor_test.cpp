@@ -56,12 +56,19 @@ const std::string END = "\nEnd Program\n";
 const std::string P = "\nEnter Command:";
 const std::string ALTER = "\nAlter memory -- Enter '.' to exit\n";
 const std::string MISSING = "\nMissing required parameters\n";
+std::string UNKNOWN(const std::string& word) {
+    return "unknown command '" + word + "' (? lists the commands)\n";
+}
+std::string NOT_HEX(const std::string& word) {
+    return "\nNot a hex number: " + word + " (nothing stored; '.' exits)\n";
+}
 
 struct SessionCase {
     const char* what;
     std::string input;
-    std::string output;  // between the menu and "End Program"
-    int status = 0;      // 1 once any command failed
+    std::string output;       // between the menu and "End Program"
+    int status = 0;           // 1 once any command failed
+    std::string errors = "";  // standard error
 };
 
 // clang-format off
@@ -71,8 +78,18 @@ const SessionCase SESSION_CASES[] = {
     {"x with further tokens",                        "x 1 2 3 4 5\n",        P},
     {"a last line without line end runs",            "?",                    P + MENU + P},
     {"empty lines and separators only",              "\n , ,,\n\nx\n",       P + P + P + P},
+    // Mended: an unknown word was ignored without a word; standard output stays as it was.
     {"command words are lower case, tokens of their own",
-     "RB f\nX\nd100\nA\n?x\nx\n",                                            P + P + P + P + P + P},
+     "RB f\nX\nd100\nA\n?x\nx\n",                                            P + P + P + P + P + P, 0,
+     UNKNOWN("RB") + UNKNOWN("X") + UNKNOWN("d100") + UNKNOWN("A") + UNKNOWN("?x")},
+    {"q and quit are x",                             "q\na 0\n",             P},
+    {"quit with further tokens",                     "quit 1\na 0\n",        P},
+    {"help CMD prints the command's menu line",
+     "help b\nhelp q\nhelp help\nhelp ?\nhelp zz\nhelp\n",
+     P + "b  <addr>     Set a breakpoint\n" + P + "x  Exit program\n" + P +
+         "help (command) Show that command's line of this menu\n" + P + "?  Display this menu\n" +
+         P + "\nUnknown command: zz (? lists the commands)\n" + P + MENU + P,
+     1},
     {"? prints the menu",                            "?\nx\n",               P + MENU + P},
     {"comma and blank separate alike",               "a,,12 ,\n.\na , 13\n.\n",
      P + ALTER + "0012: 00 " + P + ALTER + "0013: 00 " + P},
@@ -83,16 +100,37 @@ const SessionCase SESSION_CASES[] = {
      "a fffe\n123\n 5\n\n.5\na fffe\n\n.\na fffe\n.\n",
      P + ALTER + "fffe: 00 ffff: 00 0000: 00 0001: 00 " + P + ALTER + "fffe: 23 ffff: 05 " + P +
          ALTER + "fffe: 23 " + P},
-    {"an answer without digits stores 0", "a 5\n41\n.\na 5\nzz\n.\na 5\n.\n",
-     P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 0006: 00 " + P + ALTER + "0005: 00 " + P},
+    // Mended: an answer without digits stored 00 (q, x or exit after a c stored 00 00 0E), and
+    // one with a word that is no hex number stored the digits in it.
+    {"an answer that is no hex number stores nothing and asks again",
+     "a 5\n41\n.\na 5\nzz\nq\nexit\n7 x 8\n12h .\na 5\n.\n",
+     P + ALTER + "0005: 00 0006: 00 " + P + ALTER + "0005: 41 " + NOT_HEX("zz") + "0005: 41 " +
+         NOT_HEX("q") + "0005: 41 " + NOT_HEX("exit") + "0005: 41 " + NOT_HEX("x") +
+         "0005: 41 " + P + ALTER + "0005: 12 " + P},
+    {"ar and ad refuse such an answer alike",
+     "ar 30\nq\n7\n.\nar 30\n.\nad 40\n1 zz\n.\nad 40\n.\n",
+     P + "\nAlter registers -- Enter '.' to exit\n30: 00 " + NOT_HEX("q") + "30: 00 31: 00 " + P +
+         "\nAlter registers -- Enter '.' to exit\n30: 07 " + P +
+         "\nAlter data memory -- Enter '.' to exit\n0040: 00 " + NOT_HEX("zz") + "0040: 00 " + P +
+         "\nAlter data memory -- Enter '.' to exit\n0040: 00 " + P},
     {"a without address goes on where the last command stopped",
      "a 30\n1\n2\n.\na\n.\n",                          P + ALTER + "0030: 00 0031: 00 0032: 00 " + P + ALTER + "0032: 00 " + P},
     {"end of input at the alter prompt ends the command, then the program",
      "a 10\n1\n2",                                     P + ALTER + "0010: 00 0011: 00 0012: 00 " + P},
-    {"hex arguments: prefixes skipped, last four digits count",
-     "a $1F\n.\na 12345\n.\na 0x1F\n.\na -5\n.\na zz\n.\na 1fH\n.\n",
+    {"hex arguments: the accepted spellings, last four digits count",
+     "a $1F\n.\na 12345\n.\na 0x1F\n.\na #1f\n.\na h1F\n.\na 1fH\n.\n",
      P + ALTER + "001f: 00 " + P + ALTER + "2345: 00 " + P + ALTER + "001f: 00 " + P + ALTER +
-         "0005: 00 " + P + ALTER + "0000: 00 " + P + ALTER + "001f: 00 " + P},
+         "001f: 00 " + P + ALTER + "001f: 00 " + P + ALTER + "001f: 00 " + P},
+    // Mended: such a word was read by the hex digits in it (a -5 at 0005, b putcc at 00cc), or
+    // as 0000 without any (a zz); the command now fails and changes nothing.
+    {"an address word that is no hex number is refused, naming it",
+     "a -5\na zz\nb putcc\nd $\nu 0x\nad 1fhh\nar 12g\ndd #\nbl\n",
+     P + "\nNot a symbol or hex number: -5\n" + P + "\nNot a symbol or hex number: zz\n" + P +
+         "\nNot a symbol or hex number: putcc\n" + P + "\nNot a symbol or hex number: $\n" + P +
+         "\nNot a symbol or hex number: 0x\n" + P + "\nNot a symbol or hex number: 1fhh\n" + P +
+         "\nNot a symbol or hex number: 12g\n" + P + "\nNot a symbol or hex number: #\n" + P +
+         "\nNo breakpoints\n" + P,
+     1},
     // Mended: "0x" ended the number at its 0, so a 0x100 was address 0000.
     {"a 0x prefix reads as hex, before and after the mend",
      "a 0x200\n.\na 0X1ff\n.\n",                   P + ALTER + "0200: 00 " + P + ALTER + "01ff: 00 " + P},
@@ -120,7 +158,7 @@ const SessionCase SESSION_CASES[] = {
     // Mended: a session whose commands failed ended with status 0.
     {"a failed command fails the session, whatever follows", "rm /nonexistent/a\n?\n",
      P + "Can't open input file\n" + P + MENU + P, 1},
-    {"an unknown word is no failure",               "dump 100\n",            P + P},
+    {"an unknown word is no failure",               "dump 100\n",            P + P, 0, UNKNOWN("dump")},
 };
 // clang-format on
 
@@ -128,8 +166,10 @@ TEST(CommandLoop, TypedSessionsGiveWholeOutput) {
     for (const SessionCase& test : SESSION_CASES) {
         SCOPED_TRACE(test.what);
         int status = -1;
-        EXPECT_EQ(z8dis_test::run_session(test.input, &status), START + test.output + END);
+        std::string errors;
+        EXPECT_EQ(z8dis_test::run_session(test.input, &status, &errors), START + test.output + END);
         EXPECT_EQ(status, test.status);
+        EXPECT_EQ(errors, test.errors);
     }
 }
 
@@ -281,6 +321,24 @@ TEST(CommandLine, HelpVersionAndIgnoredOptions) {
         z8dis::StreamLineSource source(in, out);
         EXPECT_EQ(z8dis::run_program(test.args, source, out), 0);
         EXPECT_EQ(out.str(), test.output);
+    }
+}
+
+// Mended: outside --run an option of --run was ignored and its value loaded as a file (--clk 8
+// loaded a file named 8); now the command line is refused before the monitor starts.
+TEST(CommandLine, RunOptionsOutsideRunAreAnError) {
+    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+        SCOPED_TRACE(option);
+        std::istringstream in("x\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        z8dis::StreamLineSource source(in, out);
+        EXPECT_EQ(
+            z8dis::run_program({"prog.hex", option, "8"}, source, z8dis::ProgramStreams{out, err}),
+            2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "z8dis: " + std::string(option) +
+                                 " is an option of --run: z8dis --run FILE " + option + " VALUE\n");
     }
 }
 

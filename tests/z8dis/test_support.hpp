@@ -52,12 +52,17 @@ inline std::string to_text(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The whole console output of a session typed as input; the exit status goes to status.
-inline std::string run_session(const std::string& input, int* status = nullptr) {
+// The whole standard output of a session typed as input; the exit status goes to status, and
+// standard error to errors.
+inline std::string run_session(const std::string& input, int* status = nullptr,
+                               std::string* errors = nullptr) {
     std::istringstream in(input);
     std::ostringstream out;
-    const int result = z8dis::run_monitor(in, out);
+    std::ostringstream err;
+    z8dis::StreamLineSource source(in, out);
+    const int result = z8dis::run_monitor(source, out, {}, {}, nullptr, UINT64_MAX, &err);
     if (status) *status = result;
+    if (errors) *errors = err.str();
     return out.str();
 }
 

@@ -335,6 +335,27 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
     return true;
 }
 
+namespace {
+
+// A file of printable ASCII, blanks and line ends only: a source, a listing or a symbol file,
+// never the bytes of a program, which hold zeros and bytes above 7F.
+bool is_plain_text(const std::string& name) {
+    std::ifstream in;
+    if (!open_input(name, in)) return false;
+    bool any = false;
+    char block[4096];
+    while (in.read(block, sizeof block) || in.gcount() > 0) {
+        for (std::streamsize k = 0; k < in.gcount(); ++k) {
+            const auto c = static_cast<unsigned char>(block[k]);
+            if ((c < 0x20 || c > 0x7E) && c != '\t' && c != '\n' && c != '\r') return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 bool load_file_by_content(MemoryImage& image, const std::string& name,
                           std::uint16_t& hex_load_start, std::ostream& out) {
     std::ifstream in;
@@ -352,6 +373,10 @@ bool load_file_by_content(MemoryImage& image, const std::string& name,
         return load_motorola_hex(image, name, hex_load_start, out);
     }
     if (first == ':') return load_intel_hex(image, name, hex_load_start, out);
+    if (is_plain_text(name)) {
+        out << "Text file, neither records nor symbols: not loaded (rb loads it as raw bytes)\n";
+        return false;
+    }
     return load_binary(image, name, 0x0000, out);
 }
 

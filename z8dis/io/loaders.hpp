@@ -22,7 +22,8 @@ bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_
                        std::ostream& out);
 
 // The file as S-records or Intel hex when its first character that is not a blank says so ('S'
-// and a digit, ':'), otherwise as binary at 0000: what the command line's file names get.
+// and a digit, ':'), otherwise as binary at 0000: what the command line's file names get. A
+// file of text that is none of these is refused, naming rb for loading it all the same.
 bool load_file_by_content(MemoryImage& image, const std::string& name,
                           std::uint16_t& hex_load_start, std::ostream& out);
 

@@ -2,6 +2,7 @@
 #include "io/symbols.hpp"
 
 #include <fstream>
+#include <sstream>
 
 #include "io/files.hpp"
 #include "io/hex.hpp"
@@ -112,6 +113,15 @@ std::optional<std::vector<Symbol>> read_symbol_file(std::istream& in, std::ostre
         out << "Can't read symbol file\n";
         return std::nullopt;
     }
+    return symbols;
+}
+
+std::optional<std::vector<Symbol>> symbols_of_file(const std::string& name) {
+    std::ifstream in;
+    if (!open_input(name, in)) return std::nullopt;
+    std::ostringstream messages;
+    std::optional<std::vector<Symbol>> symbols = read_symbol_file(in, messages);
+    if (symbols && symbols->empty()) symbols.reset();
     return symbols;
 }
 

@@ -51,6 +51,10 @@ private:
 // the line. Returns the symbols, or nothing after printing the error to out.
 std::optional<std::vector<Symbol>> read_symbol_file(std::istream& in, std::ostream& out);
 
+// The symbols of a file that is a symbol file holding at least one, else nothing: how a file
+// named on the command line is told from a program.
+std::optional<std::vector<Symbol>> symbols_of_file(const std::string& name);
+
 // ls: the file's symbols into the table, with "N symbols loaded"; false after an error.
 bool load_symbols(SymbolTable& table, const std::string& name, std::ostream& out);
 

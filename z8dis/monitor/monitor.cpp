@@ -113,7 +113,8 @@ void dump_memory(Memory& memory, std::ostream& out) {
 }
 
 // Each value of an answer is stored in turn; a word beginning with "." ends the command after
-// the values before it. An empty answer keeps the byte.
+// the values before it. An empty answer keeps the byte; one with a word that is no hex number
+// stores nothing and asks again.
 void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
     out << "\nAlter memory -- Enter '.' to exit\n";
     std::string answer;
@@ -129,12 +130,14 @@ void alter_memory(Memory& memory, LineSource& input, std::ostream& out) {
             advance_current_address(memory, 1);
             continue;
         }
-        for (const std::string& value : values) {
-            if (value[0] == '.') return;
-            set_image_byte(memory.image, memory.current_address,
-                           static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+        bool ends = false;
+        const std::optional<std::vector<std::uint8_t>> bytes = alter_values(values, ends, out);
+        if (!bytes) continue;
+        for (const std::uint8_t byte : *bytes) {
+            set_image_byte(memory.image, memory.current_address, byte);
             advance_current_address(memory, 1);
         }
+        if (ends) return;
     }
 }
 
@@ -346,8 +349,9 @@ CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
-// Defined after the table whose menu lines it prints.
+// Defined after the table whose menu lines they print.
 CommandResult command_menu(MonitorState& state, const CommandArgs&);
+CommandResult command_help(MonitorState& state, const CommandArgs& args);
 
 CommandResult command_x(MonitorState&, const CommandArgs&) {
     return COMMAND_EXIT;
@@ -356,7 +360,8 @@ CommandResult command_x(MonitorState&, const CommandArgs&) {
 struct CommandEntry {
     const char* word;
     CommandResult (*action)(MonitorState&, const CommandArgs&);
-    const char* menu_line;  // as ? prints it
+    const char* menu_line;  // as ? prints it; none for another word of a command above
+    bool in_menu = true;
 };
 
 // A new command is a new row; ? lists the rows in this order.
@@ -403,11 +408,39 @@ constexpr CommandEntry COMMANDS[] = {
     {"mem",    command_mem,    "mem data split|same, mem 80-ef on|off  Memory of the simulated part\n"},
     {"?",      command_menu,   "?  Display this menu\n"},
     {"x",      command_x,      "x  Exit program\n"},
+    // Not in the menu, so that the menu every session begins with stays as it was.
+    {"q",      command_x,      nullptr,                                                     false},
+    {"quit",   command_x,      nullptr,                                                     false},
+    {"help",   command_help,   "help (command) Show that command's line of this menu\n",    false},
 };
 // clang-format on
 
 void print_menu(std::ostream& out) {
-    for (const CommandEntry& command : COMMANDS) out << command.menu_line;
+    for (const CommandEntry& command : COMMANDS) {
+        if (command.in_menu) out << command.menu_line;
+    }
+}
+
+// A command's menu line; another word of a command gives the line of the word listed for it.
+CommandResult command_help(MonitorState& state, const CommandArgs& args) {
+    if (args.size() < 2) {
+        print_menu(state.out);
+        return COMMAND_DONE;
+    }
+    for (const CommandEntry& command : COMMANDS) {
+        if (args[1] != command.word) continue;
+        for (const CommandEntry& listed : COMMANDS) {
+            if (command.menu_line == nullptr && listed.action == command.action &&
+                listed.menu_line != nullptr) {
+                state.out << listed.menu_line;
+                return COMMAND_DONE;
+            }
+        }
+        state.out << command.menu_line;
+        return COMMAND_DONE;
+    }
+    state.out << "\nUnknown command: " << args[1] << " (? lists the commands)\n";
+    return COMMAND_FAILED;
 }
 
 CommandResult command_menu(MonitorState& state, const CommandArgs&) {
@@ -452,10 +485,18 @@ bool is_option(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
 
+// The options of --run, which take a value: outside --run that value would be read as a file.
+bool is_run_option(const std::string& arg) {
+    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+        if (arg == option) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-MonitorState::MonitorState(LineSource& source, std::ostream& console)
-    : input(source), out(console) {}
+MonitorState::MonitorState(LineSource& source, std::ostream& console, std::ostream& errors)
+    : input(source), out(console), err(errors) {}
 MonitorState::~MonitorState() = default;
 
 CommandResult run_command(MonitorState& state) {
@@ -465,19 +506,26 @@ CommandResult run_command(MonitorState& state) {
     if (args.empty()) return COMMAND_DONE;
     for (const CommandEntry& command : COMMANDS) {
         if (args[0] != command.word) continue;
-        const CommandResult result = command.action(state, args);
+        CommandResult result = COMMAND_FAILED;
+        try {
+            result = command.action(state, args);
+        } catch (const CommandError& error) {
+            state.out << "\n" << error.what() << "\n";
+        }
         if (result == COMMAND_FAILED) state.session_failed = true;
         return result;
     }
+    // Standard output stays as it was, for the scripts that read it.
+    state.err << "unknown command '" << args[0] << "' (? lists the commands)\n" << std::flush;
     return COMMAND_DONE;
 }
 
 int run_monitor(LineSource& input, std::ostream& out,
                 const std::function<void()>& before_image_allocation,
                 const std::vector<std::string>& files, SerialInput* keys,
-                std::uint64_t run_step_limit) {
+                std::uint64_t run_step_limit, std::ostream* err) {
     EndOfInputStays source(input, out);
-    MonitorState state(source, out);
+    MonitorState state(source, out, err != nullptr ? *err : out);
     state.keys = keys;
     out << "\nZ8 Disassembler Ver " << VERSION << "\n\n";
     try {
@@ -492,7 +540,11 @@ int run_monitor(LineSource& input, std::ostream& out,
     print_menu(out);
     for (const std::string& file : files) {
         out << "\n" << file << ": ";
-        if (!load_file_by_content(state.memory.image, file, state.hex_load_start, out)) {
+        // A symbol file (z8asm -y) gives names, not bytes over the program.
+        if (const std::optional<std::vector<Symbol>> symbols = symbols_of_file(file)) {
+            for (const Symbol& symbol : *symbols) state.symbols.add(symbol);
+            out << symbols->size() << " symbols loaded\n";
+        } else if (!load_file_by_content(state.memory.image, file, state.hex_load_start, out)) {
             state.session_failed = true;
         }
     }
@@ -520,11 +572,19 @@ int run_program(const std::vector<std::string>& args, LineSource& input,
             return 0;
         }
         if (arg == "--run") return run_batch(args, streams);
+    }
+    for (const std::string& arg : args) {
+        if (is_run_option(arg)) {
+            streams.err << "z8dis: " << arg << " is an option of --run: z8dis --run FILE " << arg
+                        << " VALUE\n";
+            return 2;
+        }
         // Other options are ignored, as they always were.
         if (!is_option(arg)) files.push_back(arg);
     }
     return run_monitor(input, out, {}, files,
-                       streams.serial_in_is_terminal ? streams.serial_in : nullptr);
+                       streams.serial_in_is_terminal ? streams.serial_in : nullptr, UINT64_MAX,
+                       &streams.err);
 }
 
 int run_program(const std::vector<std::string>& args, LineSource& input, std::ostream& out) {

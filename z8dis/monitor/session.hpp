@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ struct Simulator;
 // simulator's commands (made once the image exists). Made and ended in monitor.cpp, where the
 // simulator is known whole.
 struct MonitorState {
-    MonitorState(LineSource& source, std::ostream& console);
+    MonitorState(LineSource& source, std::ostream& console, std::ostream& errors);
     ~MonitorState();
     MonitorState(const MonitorState&) = delete;
     MonitorState& operator=(const MonitorState&) = delete;
@@ -44,6 +46,7 @@ struct MonitorState {
 
     LineSource& input;
     std::ostream& out;
+    std::ostream& err;  // what is not the session's output: an unknown command word
 };
 
 // What a command hands back to the loop. COMMAND_FAILED marks the session as failed, after the
@@ -53,8 +56,22 @@ enum CommandResult : int { COMMAND_DONE = 1, COMMAND_FAILED = 2, COMMAND_EXIT = 
 // The words of a command line, the command word first.
 using CommandArgs = std::vector<std::string>;
 
-// An address typed as an argument: the value of a loaded symbol of that name, else hex.
+// A word a command cannot use, named in the message: run_command prints the message, and the
+// command fails having changed nothing.
+struct CommandError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// An address typed as an argument: a loaded symbol of that name, a hex number, or SYMBOL+N or
+// SYMBOL-N with N hex. Any other word throws CommandError, so that a mistyped name is never read
+// as the hex digits in it.
 std::uint16_t address_argument(const MonitorState& state, const std::string& text);
+
+// The bytes an answer at an alter prompt stores: the low 8 bits of each word up to one
+// beginning with "." (then ends is set). When any of those words is no hex number nothing is
+// returned, after a message naming it, so that a typed q or exit never stores a byte.
+std::optional<std::vector<std::uint8_t>> alter_values(const std::vector<std::string>& words,
+                                                      bool& ends, std::ostream& out);
 
 // How u and uf list under the state's settings.
 RenderStyle render_style(const MonitorState& state);

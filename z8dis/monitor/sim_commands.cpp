@@ -97,7 +97,8 @@ void append_symbol(const MonitorState& state, std::uint16_t address, std::string
 
 // The alter loop of a, over any byte space: the address has the given number of digits and
 // wraps within the space. Each value of an answer is stored in turn; a word beginning with "."
-// ends the command after the values before it, an empty answer keeps the byte.
+// ends the command after the values before it, an empty answer keeps the byte, and one with a
+// word that is no hex number stores nothing and asks again.
 template <typename Read, typename Write>
 void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& address,
                  unsigned size, Read read, Write write) {
@@ -110,16 +111,18 @@ void alter_bytes(MonitorState& state, const char* title, int digits, unsigned& a
         for (char& c : answer) {
             if (c == ',') c = ' ';
         }
-        std::istringstream words(answer);
-        std::string value;
-        bool any = false;
-        while (words >> value) {
-            if (value[0] == '.') return;
-            write(address, static_cast<std::uint8_t>(parse_hex(value) & 0xFF));
+        std::istringstream in(answer);
+        const std::vector<std::string> words{std::istream_iterator<std::string>(in),
+                                             std::istream_iterator<std::string>()};
+        bool ends = false;
+        const std::optional<std::vector<std::uint8_t>> bytes = alter_values(words, ends, state.out);
+        if (!bytes) continue;
+        for (const std::uint8_t byte : *bytes) {
+            write(address, byte);
             address = (address + 1) % size;
-            any = true;
         }
-        if (!any) address = (address + 1) % size;
+        if (ends) return;
+        if (words.empty()) address = (address + 1) % size;
     }
 }
 
@@ -241,7 +244,9 @@ CommandResult command_dr(MonitorState& state, const CommandArgs&) {
 
 CommandResult command_ar(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
-    if (args.size() >= 2) sim.register_address = static_cast<std::uint8_t>(parse_hex(args[1]));
+    if (args.size() >= 2) {
+        sim.register_address = static_cast<std::uint8_t>(address_argument(state, args[1]));
+    }
     unsigned address = sim.register_address;
     alter_bytes(
         state, "Alter registers", 2, address, 256,
@@ -256,7 +261,7 @@ CommandResult command_ar(MonitorState& state, const CommandArgs& args) {
 CommandResult command_dd(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
     if (args.size() >= 2)
-        sim.data_address = static_cast<std::uint16_t>(parse_hex(args[1]) & 0xFF00);
+        sim.data_address = static_cast<std::uint16_t>(address_argument(state, args[1]) & 0xFF00);
     const std::uint8_t* data = sim.cpu.data_memory();
     std::uint8_t bytes[DUMP_PAGE_BYTES];
     for (int k = 0; k < DUMP_PAGE_BYTES; ++k) {
@@ -271,7 +276,7 @@ CommandResult command_dd(MonitorState& state, const CommandArgs& args) {
 
 CommandResult command_ad(MonitorState& state, const CommandArgs& args) {
     Simulator& sim = simulator(state);
-    if (args.size() >= 2) sim.data_address = parse_hex(args[1]);
+    if (args.size() >= 2) sim.data_address = address_argument(state, args[1]);
     unsigned address = sim.data_address;
     std::uint8_t* data = sim.cpu.data_memory();
     alter_bytes(
