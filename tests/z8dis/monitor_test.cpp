@@ -296,13 +296,17 @@ struct ProgramCase {
 const std::string USAGE =
     "Usage: z8dis [--help | --version] [FILE...]\n"
     "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
-    "                  [--cpu z8|z86c]\n"
+    "                  [--cpu z8|z86c] [--symbols FILE] [--until ADDR] [--break ADDR]...\n"
+    "                  [--max-cycles N] [--max-time MS] [--dump RANGE]... [--dump-file FILE]\n"
+    "                  [--expect SPACE:ADDR=VALUE]...\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
     "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
     "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
     "input) exits. The exit status is 1 when any command failed, else 0.\n"
     "--run loads FILE, resets the simulated Z8 and runs it: serial output to standard output,\n"
-    "the stop reason and the CPU state to standard error.\n";
+    "the stop reason and the CPU state to standard error. Its exit status: 0 stopped by the\n"
+    "program or at --until, 1 failed, 2 usage, 3 a limit ran out, 4 at a --break, 5 a value\n"
+    "differs from its --expect.\n";
 
 TEST(CommandLine, HelpVersionAndIgnoredOptions) {
     const ProgramCase cases[] = {
@@ -327,7 +331,9 @@ TEST(CommandLine, HelpVersionAndIgnoredOptions) {
 // Mended: outside --run an option of --run was ignored and its value loaded as a file (--clk 8
 // loaded a file named 8); now the command line is refused before the monitor starts.
 TEST(CommandLine, RunOptionsOutsideRunAreAnError) {
-    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+    for (const char* option :
+         {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu", "--symbols", "--until",
+          "--break", "--max-cycles", "--max-time", "--dump", "--dump-file", "--expect"}) {
         SCOPED_TRACE(option);
         std::istringstream in("x\n");
         std::ostringstream out;

@@ -30,13 +30,17 @@ constexpr std::uint16_t BASIC_DEFAULT_ADDRESS = 0x1020;
 constexpr const char* USAGE =
     "Usage: z8dis [--help | --version] [FILE...]\n"
     "       z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] [--idle MS] [--clk MHZ]\n"
-    "                  [--cpu z8|z86c]\n"
+    "                  [--cpu z8|z86c] [--symbols FILE] [--until ADDR] [--break ADDR]...\n"
+    "                  [--max-cycles N] [--max-time MS] [--dump RANGE]... [--dump-file FILE]\n"
+    "                  [--expect SPACE:ADDR=VALUE]...\n"
     "Interactive monitor over a 64 KiB Z8 memory image. Each FILE is loaded at start-up\n"
     "(S-records and Intel hex by their content, anything else as binary at 0000). Commands\n"
     "are read from standard input one per line: ? at the prompt lists them, x (or the end of\n"
     "input) exits. The exit status is 1 when any command failed, else 0.\n"
     "--run loads FILE, resets the simulated Z8 and runs it: serial output to standard output,\n"
-    "the stop reason and the CPU state to standard error.\n";
+    "the stop reason and the CPU state to standard error. Its exit status: 0 stopped by the\n"
+    "program or at --until, 1 failed, 2 usage, 3 a limit ran out, 4 at a --break, 5 a value\n"
+    "differs from its --expect.\n";
 
 // The end of a quoted token: past its closing quote (a backslash escapes the next character),
 // or the end of the line.
@@ -487,7 +491,9 @@ bool is_option(const std::string& arg) {
 
 // The options of --run, which take a value: outside --run that value would be read as a file.
 bool is_run_option(const std::string& arg) {
-    for (const char* option : {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu"}) {
+    for (const char* option :
+         {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu", "--symbols", "--until",
+          "--break", "--max-cycles", "--max-time", "--dump", "--dump-file", "--expect"}) {
         if (arg == option) return true;
     }
     return false;

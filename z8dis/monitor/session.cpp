@@ -7,18 +7,23 @@
 
 namespace z8dis {
 
-std::uint16_t address_argument(const MonitorState& state, const std::string& text) {
-    if (const std::optional<std::uint16_t> value = state.symbols.value_of(text)) return *value;
+std::optional<std::uint16_t> address_of(const SymbolTable& symbols, const std::string& text) {
+    if (const std::optional<std::uint16_t> value = symbols.value_of(text)) return *value;
     if (const std::optional<std::uint16_t> value = parse_hex_word(text)) return *value;
     const std::size_t sign = text.find_last_of("+-");
     if (sign != std::string::npos && sign > 0) {
-        const std::optional<std::uint16_t> base = state.symbols.value_of(text.substr(0, sign));
+        const std::optional<std::uint16_t> base = symbols.value_of(text.substr(0, sign));
         const std::optional<std::uint16_t> offset = parse_hex_word(text.substr(sign + 1));
         if (base && offset) {
             return static_cast<std::uint16_t>(text[sign] == '+' ? *base + *offset
                                                                 : *base - *offset);
         }
     }
+    return std::nullopt;
+}
+
+std::uint16_t address_argument(const MonitorState& state, const std::string& text) {
+    if (const std::optional<std::uint16_t> value = address_of(state.symbols, text)) return *value;
     throw CommandError("Not a symbol or hex number: " + text);
 }
 

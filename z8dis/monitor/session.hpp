@@ -66,6 +66,8 @@ struct CommandError : std::runtime_error {
 // SYMBOL-N with N hex. Any other word throws CommandError, so that a mistyped name is never read
 // as the hex digits in it.
 std::uint16_t address_argument(const MonitorState& state, const std::string& text);
+// The same reading without a session (--run's --until and --break): nothing for any other word.
+std::optional<std::uint16_t> address_of(const SymbolTable& symbols, const std::string& text);
 
 // The bytes an answer at an alter prompt stores: the low 8 bits of each word up to one
 // beginning with "." (then ends is set). When any of those words is no hex number nothing is

@@ -11,13 +11,18 @@ namespace z8dis {
 // bytes, and writing it piece by piece made long sessions of d slow.
 void append_dump_page(std::string& page, std::uint16_t first,
                       const std::uint8_t (&bytes)[DUMP_PAGE_BYTES]) {
+    append_dump_rows(page, first, bytes, DUMP_PAGE_BYTES / 16);
+}
+
+void append_dump_rows(std::string& page, std::uint16_t first, const std::uint8_t* bytes,
+                      std::size_t rows) {
     page +=
         "\n       0  1  2  3  4  5  6  7  8  9"
         "  A  B  C  D  E  F   0123456789ABCDEF\n";
     // Every row has the same width, so each is filled in place and appended whole.
     constexpr std::size_t ROW = 1 + 4 + 2 + 16 * 3 + 2 + 16;
-    page.reserve(page.size() + 16 * ROW + 1);
-    for (int row = 0; row < 16; ++row) {
+    page.reserve(page.size() + rows * ROW + 1);
+    for (std::size_t row = 0; row < rows; ++row) {
         const auto row_address = static_cast<std::uint16_t>(first + 16 * row);
         char text[ROW];
         std::memset(text, ' ', ROW);
