@@ -163,11 +163,11 @@ TEST(HostileBatchRun, BadValuesOfTheTestOptionsAreUsageErrors) {
         const char* option;
         const char* value;
     } cases[] = {
-        {"--max-cycles", "0"},       {"--max-cycles", "1e6"},    {"--max-time", "0"},
-        {"--max-time", "86400001"},  {"--dump", "q:0-f"},        {"--dump", "r:100"},
-        {"--dump", "m:20-10"},       {"--dump", "m:0-10000"},    {"--dump", "m:"},
-        {"--dump", "m:0x10"},        {"--expect", "r:30"},       {"--expect", "r:30-31=00"},
-        {"--expect", "m:10000=00"},  {"--expect", "r:30=100"},   {"--expect", "r:30="},
+        {"--max-cycles", "0"},      {"--max-cycles", "1e6"},  {"--max-time", "0"},
+        {"--max-time", "86400001"}, {"--dump", "q:0-f"},      {"--dump", "r:100"},
+        {"--dump", "m:20-10"},      {"--dump", "m:0-10000"},  {"--dump", "m:"},
+        {"--dump", "m:0x10"},       {"--expect", "r:30"},     {"--expect", "r:30-31=00"},
+        {"--expect", "m:10000=00"}, {"--expect", "r:30=100"}, {"--expect", "r:30="},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(std::string(test.option) + " " + test.value);
@@ -187,9 +187,9 @@ TEST(HostileBatchRun, DumpFileThatCannotBeWrittenFailsAPassingRun) {
     write(dir.file("prog.bin"), std::string(12, '\0') + "\x8b\xfe");  // jr to itself at 000c
     std::ostringstream out, err;
     const std::string dump_file = dir.file("no-such-folder/state.txt");
-    EXPECT_EQ(z8dis::run_batch({"--run", dir.file("prog.bin"), "--dump", "r:30", "--dump-file",
-                                dump_file},
-                               {out, err}),
+    EXPECT_EQ(z8dis::run_batch(
+                  {"--run", dir.file("prog.bin"), "--dump", "r:30", "--dump-file", dump_file},
+                  {out, err}),
               z8dis::RUN_FAILED);
     EXPECT_NE(err.str().find("Can't write dump file " + dump_file + "\n"), std::string::npos)
         << err.str();

@@ -10,10 +10,10 @@
 
 #include "io/files.hpp"
 #include "io/hex.hpp"
-#include "io/symbols.hpp"
-#include "isa/model.hpp"
 #include "io/loaders.hpp"
 #include "io/serial_input.hpp"
+#include "io/symbols.hpp"
+#include "isa/model.hpp"
 #include "monitor/sim_commands.hpp"
 #include "monitor/stop_report.hpp"
 #include "render/dump.hpp"
@@ -267,12 +267,13 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     BatchOptions options;
     std::string error;
     if (!parse_options(args, options, error) || options.program.empty()) {
-        streams.err << "z8dis: " << (error.empty() ? "--run needs a file" : error) << "\n"
-                    << "Usage: z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] "
-                       "[--idle MS] [--clk MHZ] [--cpu z8|z86c]\n"
-                       "       [--symbols FILE] [--until ADDR] [--break ADDR]... "
-                       "[--max-cycles N] [--max-time MS]\n"
-                       "       [--dump RANGE]... [--dump-file FILE] [--expect SPACE:ADDR=VALUE]...\n";
+        streams.err
+            << "z8dis: " << (error.empty() ? "--run needs a file" : error) << "\n"
+            << "Usage: z8dis --run FILE [--steps N] [--sin FILE] [--line-delay MS] "
+               "[--idle MS] [--clk MHZ] [--cpu z8|z86c]\n"
+               "       [--symbols FILE] [--until ADDR] [--break ADDR]... "
+               "[--max-cycles N] [--max-time MS]\n"
+               "       [--dump RANGE]... [--dump-file FILE] [--expect SPACE:ADDR=VALUE]...\n";
         return RUN_USAGE;
     }
     // Code of a CPU the simulator does not run is refused, not run as if it were classic.
