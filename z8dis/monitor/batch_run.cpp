@@ -239,7 +239,7 @@ bool load_run_symbols(SymbolTable& symbols, const BatchOptions& options, std::os
     return true;
 }
 
-// The address an --until or --break names, with the name it is told by.
+// The address an --until or --break names; false after telling why it names none.
 bool stop_address(const SymbolTable& symbols, const std::string& option, const std::string& text,
                   std::uint16_t& address, std::ostream& err) {
     const std::optional<std::uint16_t> value = address_of(symbols, text);
