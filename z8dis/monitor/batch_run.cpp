@@ -79,10 +79,14 @@ bool parse_options(const std::vector<std::string>& args, BatchOptions& options,
 }
 
 // The load's own messages are told only when it failed: a test's log shows the program's output.
+// A file that puts no byte into the image is refused too: the zeros left there would run as
+// `dec r:0` for ever.
 bool load_program(MemoryImage& image, const std::string& name, std::ostream& err) {
     std::ostringstream messages;
     std::uint16_t hex_load_start = 0;
-    const bool loaded = load_file_by_content(image, name, hex_load_start, messages);
+    std::size_t stored = 0;
+    const bool loaded = load_file_by_content(image, name, hex_load_start, messages, &stored) &&
+                        stored != 0;
     if (!loaded) err << messages.str() << "\nNo program loaded from " << name << "\n";
     return loaded;
 }
