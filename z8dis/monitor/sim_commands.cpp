@@ -328,7 +328,9 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
         changes.clear();
         const std::uint16_t address = cpu.pc();
         const std::uint64_t steps = cpu.steps();
-        const StopReason why = cpu.run(one);
+        StopReason why = cpu.run(one);
+        // A trace stops at a HALT even when an interrupt will end it: the next t goes on there.
+        if (why == StopReason::STEPS && cpu.halted()) why = StopReason::HALT;
         last = why;
         // The unassigned opcode is shown as u shows it, though it did not execute.
         const bool executed = cpu.steps() != steps;

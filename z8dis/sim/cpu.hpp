@@ -99,6 +99,8 @@ private:
     Z8Chip& chip() { return core_.chip(); }
     const Z8Chip& chip() const { return core_.chip(); }
     bool attend(StopReason& why, std::uint64_t chunk_end);
+    // Halted: a request is pending, or an event left can raise one that IMR enables.
+    bool halt_can_end() const;
     void arm_attention();
 
     Clock clock_;
