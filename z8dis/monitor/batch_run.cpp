@@ -94,6 +94,7 @@ bool load_program(MemoryImage& image, const std::string& name, std::ostream& err
 int exit_status(StopReason why) {
     switch (why) {
         case StopReason::UNASSIGNED:
+        case StopReason::OUTPUT_LOST:
             return RUN_FAILED;
         case StopReason::STEPS:
             return RUN_OUT_OF_STEPS;
@@ -156,11 +157,12 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     request.idle_ms = options.idle_ms;
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, live, streams.out);
-    streams.out.flush();
-    std::string text = stop_message(why, cpu, request) + "\n";
+    // The last bytes may fail only as they are flushed.
+    const StopReason stop = streams.out.flush() ? why : StopReason::OUTPUT_LOST;
+    std::string text = stop_message(stop, cpu, request) + "\n";
     append_cpu_state(cpu, text);
     streams.err << text << std::flush;
-    return exit_status(why);
+    return exit_status(stop);
 }
 
 }  // namespace z8dis

@@ -169,7 +169,8 @@ Simulator::Simulator(MemoryImage& image, std::ostream& serial_out) : cpu(image.d
         if (hold_serial) {
             held_serial += static_cast<char>(byte);
         } else {
-            serial_out.put(static_cast<char>(byte));
+            // Output that is lost ends the run: nobody sees what it would print.
+            if (!serial_out.put(static_cast<char>(byte))) cpu.stop_for_lost_output();
         }
     });
 }
