@@ -248,6 +248,19 @@ TEST(HexLoaders, PassOverAByteOrderMark) {
                                            {{0x0100, {0xAA}}}, 0x0100});
 }
 
+// The first record tells the format as the file is read, once: a pipe loads too.
+TEST(HexLoaders, PercentFormatFromAPipe) {
+    z8dis_test::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { z8dis_test::write_file(fifo, "%c\n%8f\n+\n"); });
+    z8dis_test::Bench bench;
+    EXPECT_TRUE(z8dis::load_intel_hex(bench.image, fifo, bench.hex_load_start, bench.out));
+    writer.join();
+    EXPECT_EQ(bench.out.str(), PERCENT_OK + "000c\n");
+    EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, {{0x000C, {0x8F}}})), -1);
+}
+
 // The format the command line's files (and --run) get, and the count of bytes loaded, which
 // --run needs to refuse a file that loads none.
 TEST(LoadByContent, FormatByFirstCharacterAndBytesLoaded) {

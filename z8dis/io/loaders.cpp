@@ -287,27 +287,31 @@ std::string format_mark(const std::string& name) {
     return mark;
 }
 
-bool is_percent_mark(const std::string& mark) {
-    return !mark.empty() && mark[0] == '%';
-}
-
-// Records before a bad one stay loaded; the bad one loads nothing.
+// Records before a bad one stay loaded; the bad one loads nothing. A first record in the percent
+// format, which z8asm writes under the same name, NAME.hex, makes the file that format. The file
+// is read once, so that a pipe loads too.
 bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
-                   std::ostream& out, const HexFormat& format, std::size_t& stored) {
+                   std::ostream& out, const HexFormat& asked, std::size_t& stored) {
     std::ifstream in;
     if (!open_input(name, in)) {
         out << "Can't open input file\n";
         return false;
     }
-    out << format.loading_text;
+    const HexFormat* format = &asked;
+    bool announced = false;  // the loading text waits for the first record, which tells the format
+    const auto announce = [&] {
+        if (!announced) out << format->loading_text;
+        announced = true;
+    };
     HexLoad load{image, out, hex_load_start};
     std::string line;
     for (int line_number = 1;; ++line_number) {
         const TextLine read = read_bounded_text_line(in, line, MAX_HEX_RECORD);
         if (read == TextLine::END) break;
         if (read == TextLine::TOO_LONG) {
+            announce();
             report(load, "Record too long", line_number);
-            out << format.failure_text;
+            out << format->failure_text;
             stored = load.stored;
             return false;
         }
@@ -317,24 +321,20 @@ bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& h
         const std::size_t last = line.find_last_not_of(" \r");
         if (last == std::string::npos) continue;
         line.erase(last + 1);
-        const RecordOutcome outcome = format.read_record(load, line, line_number);
+        if (!announced && line[0] == '%') format = &PERCENT;
+        announce();
+        const RecordOutcome outcome = format->read_record(load, line, line_number);
         if (outcome == RecordOutcome::END) break;
         if (outcome == RecordOutcome::ERROR) {
-            out << format.failure_text;
+            out << format->failure_text;
             stored = load.stored;
             return false;
         }
     }
+    announce();
     stored = load.stored;
     out << "\nHex load starting at " << hex_text(hex_load_start, 4) << "\n";
     return true;
-}
-
-// ri and rm read z8asm's percent format too: it is written under the same name, NAME.hex.
-bool load_records(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
-                  std::ostream& out, const HexFormat& format, std::size_t& stored) {
-    const HexFormat& chosen = is_percent_mark(format_mark(name)) ? PERCENT : format;
-    return load_hex_file(image, name, hex_load_start, out, chosen, stored);
 }
 
 bool load_binary_counted(MemoryImage& image, const std::string& name, std::uint16_t address,
@@ -427,7 +427,7 @@ bool load_file_by_content(MemoryImage& image, const std::string& name,
         loaded = load_hex_file(image, name, hex_load_start, out, MOTOROLA, stored);
     } else if (!mark.empty() && mark[0] == ':') {
         loaded = load_hex_file(image, name, hex_load_start, out, INTEL, stored);
-    } else if (is_percent_mark(mark)) {
+    } else if (!mark.empty() && mark[0] == '%') {
         loaded = load_hex_file(image, name, hex_load_start, out, PERCENT, stored);
     } else {
         loaded = load_binary_counted(image, name, 0x0000, out, stored);
@@ -439,13 +439,13 @@ bool load_file_by_content(MemoryImage& image, const std::string& name,
 bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
                     std::ostream& out) {
     std::size_t stored = 0;
-    return load_records(image, name, hex_load_start, out, INTEL, stored);
+    return load_hex_file(image, name, hex_load_start, out, INTEL, stored);
 }
 
 bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
                        std::ostream& out) {
     std::size_t stored = 0;
-    return load_records(image, name, hex_load_start, out, MOTOROLA, stored);
+    return load_hex_file(image, name, hex_load_start, out, MOTOROLA, stored);
 }
 
 }  // namespace z8dis
