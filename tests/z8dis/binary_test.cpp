@@ -95,6 +95,35 @@ TEST(Binary, WriteErrorUnderFileSizeLimitKeepsOlderFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 }
 
+// Mended: output lost on standard output exited 0. The monitor's session, a listing cut by a
+// file-size limit, and --run's serial output (the greeting of echo.hex) each end with status 1.
+TEST(Binary, LostStandardOutputEndsWithStatusOne) {
+    z8dis_test::TempDir dir;
+    std::string listing;
+    for (int k = 0; k < 40; ++k) listing += "u\n";
+    z8dis_test::write_file(dir.file("listing"), listing + "x\n");
+    const std::string z8dis = std::string("'") + Z8DIS_BINARY + "'";
+    const std::string echo_hex = std::string("'") + Z8_SOURCE_DIR + "/examples/echo.hex'";
+    const struct {
+        const char* what;
+        std::string command;
+    } cases[] = {
+        {"a session to a full device", "echo x | " + z8dis + " > /dev/full"},
+        {"a listing past the file-size limit", "ulimit -f 4; " + z8dis + " < listing > out"},
+        {"--run to a full device",
+         z8dis + " --run " + echo_hex + " --idle 10 < /dev/null > /dev/full 2> err"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        const int result =
+            std::system(("cd '" + dir.path().string() + "' && (" + test.command + ")").c_str());
+        ASSERT_TRUE(WIFEXITED(result));
+        EXPECT_EQ(WEXITSTATUS(result), 1);
+    }
+    EXPECT_EQ(z8dis_test::read_file(dir.file("err")).rfind("Serial output could not be written\n", 0),
+              0u);
+}
+
 struct InteropCase {
     const char* name;
     const char* tool;

@@ -1288,6 +1288,8 @@ TEST(CpuRun, StepOverRunsACallUntilItReturns) {
     EXPECT_EQ(sim.cpu.pc(), 0x0104);
 }
 
+// A HALT that T0's end of count will end is no stop: the run waits for the request, serves it
+// and goes on (it used to stop with HALT there, and only the next run took the interrupt).
 TEST(CpuRun, HaltWaitsForAnInterrupt) {
     Sim sim;
     sim.cpu.set_cpu(isa::CpuId::Z86C);
@@ -1298,10 +1300,8 @@ TEST(CpuRun, HaltWaitsForAnInterrupt) {
     sim.load(0x0200, {0x8B, 0xFE});  // the handler: jr $ (interrupts off inside it)
     sim.load(0x0100, {0xE6, REG_PRE0, 0x05, 0xE6, REG_T0, 100, 0xE6, REG_IMR, 0x90, 0xE6, REG_TMR,
                       0x03, 0x7F, 0xFF});  // ... ei via IMR; halt; nop
-    EXPECT_EQ(sim.run(), StopReason::HALT);
-    EXPECT_EQ(sim.cpu.pc(), 0x010D);
-    EXPECT_TRUE(sim.cpu.halted());
     EXPECT_EQ(sim.run(), StopReason::SELF_JUMP);  // woken by T0, into the handler
+    EXPECT_EQ(sim.cpu.pc(), 0x0200);
     EXPECT_FALSE(sim.cpu.halted());
     EXPECT_EQ(sim.cpu.read_register(0x6F), 0x0D);  // the interrupt returns after the HALT
     EXPECT_GE(sim.cpu.cycles(), 36u + 400u);
@@ -1323,11 +1323,13 @@ TEST(CpuRun, HaltWakesOnlyOnAnEnabledSourceThatCanFire) {
     const struct {
         const char* what;
         std::uint8_t imr;
-        StopReason second_run;
+        StopReason first_run, second_run;
     } cases[] = {
-        {"T1 running, its request masked", 0x80, StopReason::HALT},
-        {"T1 running, only serial input enabled and none queued", 0x88, StopReason::HALT},
-        {"T1 running and enabled", 0xA0, StopReason::SELF_JUMP},
+        {"T1 running, its request masked", 0x80, StopReason::HALT, StopReason::HALT},
+        {"T1 running, only serial input enabled and none queued", 0x88, StopReason::HALT,
+         StopReason::HALT},
+        // Woken in the first run; the second goes on from the handler's jr $.
+        {"T1 running and enabled", 0xA0, StopReason::SELF_JUMP, StopReason::SELF_JUMP},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.what);
@@ -1341,7 +1343,7 @@ TEST(CpuRun, HaltWakesOnlyOnAnEnabledSourceThatCanFire) {
         sim.load(0x0100,
                  {0xE6, REG_PRE1, 0x07, 0xE6, REG_T1, 10, 0xE6, REG_IMR, test.imr, 0xE6, REG_TMR,
                   0x0C, 0x7F});  // PRE1: internal clock; T1 = 10; IMR; TMR: T1 on; halt
-        EXPECT_EQ(sim.run(), StopReason::HALT);
+        EXPECT_EQ(sim.run(), test.first_run);
         EXPECT_EQ(sim.run(), test.second_run);
     }
 }

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "monitor/batch_run.hpp"
+#include "monitor/monitor.hpp"
 #include "test_support.hpp"
 
 namespace {
@@ -193,6 +196,78 @@ TEST(HostileBatchRun, DumpFileThatCannotBeWrittenFailsAPassingRun) {
               z8dis::RUN_FAILED);
     EXPECT_NE(err.str().find("Can't write dump file " + dump_file + "\n"), std::string::npos)
         << err.str();
+}
+
+// Standard output on a full disk or past a file-size limit: room bytes are taken, then every
+// write fails, as the stream of a full device does.
+class FullDevice : public std::streambuf {
+public:
+    explicit FullDevice(std::size_t room) : room_(room) {}
+    const std::string& written() const { return written_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (written_.size() >= room_) return traits_type::eof();
+        written_ += traits_type::to_char_type(c);
+        return c;
+    }
+
+private:
+    std::size_t room_;
+    std::string written_;
+};
+
+// Output lost is a failure: the session, the help text and --run end with status 1 (they ended
+// with 0), and --run stops at the first byte it cannot write.
+TEST(HostileOutput, LostStandardOutputFailsTheRun) {
+    TempDir dir;
+    // Sends 'A' for ever, polling the transmitter: ld pre0,#5; ld t0,#1; ld tmr,#3; ld p3m,#40;
+    // ei; di; ld sio,#'A'; tm irq,#10; jr z,$-3; and irq,#ef; jr to the ld sio.
+    write(dir.file("chatter.bin"),
+          std::string(12, '\0') + "\xE6\xF5\x05\xE6\xF4\x01\xE6\xF1\x03\xE6\xF7\x40\x9F\x8F"
+                                  "\xE6\xF0\x41\x76\xFA\x10\x6B\xFB\x56\xFA\xEF\x8B\xF3");
+    // Sends two bytes and ends with jr $, interrupts off.
+    write(dir.file("two.bin"),
+          std::string(12, '\0') + "\xE6\xF5\x05\xE6\xF4\x01\xE6\xF1\x03\xE6\xF7\x40\x9F\x8F"
+                                  "\xE6\xF0\x41\x76\xFA\x10\x6B\xFB\x56\xFA\xEF"
+                                  "\xE6\xF0\x42\x8B\xFE");
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string input;
+        std::size_t room;
+        int status;
+        const char* err;  // what --run tells on standard error ("" for the monitor)
+    } cases[] = {
+        {"a session to a full device", {}, "x\n", 0, 1, ""},
+        {"a listing cut short", {}, "u 0\nu\nu\nu\nx\n", 3000, 1, ""},
+        {"the help text", {"--help"}, "", 10, 1, ""},
+        {"the version", {"--version"}, "", 3, 1, ""},
+        {"--run whose serial output fills the device",
+         {"--run", dir.file("chatter.bin"), "--sin", "/dev/null"}, "", 100, z8dis::RUN_FAILED,
+         "Serial output could not be written\n"},
+        {"--run whose last byte is lost",
+         {"--run", dir.file("two.bin"), "--sin", "/dev/null"}, "", 1, z8dis::RUN_FAILED,
+         "Serial output could not be written\n"},
+        {"--run with room for its output", {"--run", dir.file("two.bin"), "--sin", "/dev/null"},
+         "", 2, 0, "Jump to itself at 0028 with interrupts off\n"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        FullDevice device(test.room);
+        std::ostream out(&device);
+        std::ostringstream err;
+        std::istringstream in(test.input);
+        z8dis::StreamLineSource source(in, out);
+        EXPECT_EQ(z8dis::run_program(test.args, source, z8dis::ProgramStreams{out, err}),
+                  test.status);
+        EXPECT_EQ(err.str().substr(0, std::string(test.err).size()), test.err);
+        if (*test.err) {
+            // The run stopped at the first lost byte, or went on only while bytes fitted.
+            EXPECT_LE(device.written().size(), test.room);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Monitor, Hostile, testing::ValuesIn(HOSTILE_SESSIONS),

@@ -194,6 +194,114 @@ TEST(HexLoaders, MissingFileLoadsNothing) {
     }
 }
 
+const std::string PERCENT_OK = "Loading percent format file\n\nHex load starting at ";
+const std::string PERCENT_FAILED = "Unable to load file (not percent format?)\n";
+
+// z8asm -z writes its percent format under the name NAME.hex: ri and rm both read it as that.
+// clang-format off
+const HexCase PERCENT_CASES[] = {
+    {"what z8asm -z writes for ORG $1000, NOP, RET",
+     "%1000\n%ff\n%af\n+\n", PERCENT_OK + "1000\n", {{0x1000, {0xFF, 0xAF}}}, 0x1000},
+    {"bytes before any address line load from 0000",
+     "%8f\n%ab\n+\n", PERCENT_OK + "0000\n", {{0x0000, {0x8F, 0xAB}}}, 0x0000},
+    {"one-digit and three-digit addresses, upper case, CR LF",
+     "%c\r\n%8F\r\n%100\r\n%01\r\n+\r\n", PERCENT_OK + "000c\n",
+     {{0x000C, {0x8F}}, {0x0100, {0x01}}}, 0x000C},
+    {"\"+\" ends the load: what follows is never read",
+     "%200\n%11\n+\n%22\n", PERCENT_OK + "0200\n", {{0x0200, {0x11}}}, 0x0200},
+    {"bytes past ffff continue at 0000",
+     "%ffff\n%11\n%22\n", PERCENT_OK + "ffff\n", {{0xFFFF, {0x11}}, {0x0000, {0x22}}}, 0xFFFF},
+    {"only an end keeps the earlier start address",
+     "%1000\n+\n", PERCENT_OK + "4242\n", {}, EARLIER_START},
+    {"an invalid digit: the bytes before stay",
+     "%100\n%11\n%1g\n", "Loading percent format file\nInvalid hex digit at line 3\n" + PERCENT_FAILED,
+     {{0x0100, {0x11}}}, 0x0100},
+    {"five digits",
+     "%10000\n", "Loading percent format file\nNot percent format at line 1\n" + PERCENT_FAILED,
+     {}, EARLIER_START},
+    {"a lone %",
+     "%\n", "Loading percent format file\nNot percent format at line 1\n" + PERCENT_FAILED,
+     {}, EARLIER_START},
+    {"an Intel record in a percent file",
+     "%100\n:02010000AABB98\n",
+     "Loading percent format file\nNot percent format at line 2\n" + PERCENT_FAILED, {},
+     EARLIER_START},
+};
+// clang-format on
+
+TEST(PercentLoader, ReadByRiAndRm) {
+    for (const HexCase& test : PERCENT_CASES) {
+        check_hex_load(z8dis::load_intel_hex, test);
+        check_hex_load(z8dis::load_motorola_hex, test);
+    }
+}
+
+// A UTF-8 byte-order mark before the records is passed over by ri and rm.
+TEST(HexLoaders, PassOverAByteOrderMark) {
+    const std::string mark = "\xEF\xBB\xBF";
+    check_hex_load(z8dis::load_intel_hex, {"Intel", mark + ":02010000AABB98\n:00000001FF\n",
+                                           INTEL_OK + "0100\n", {{0x0100, {0xAA, 0xBB}}}, 0x0100});
+    check_hex_load(z8dis::load_motorola_hex, {"Motorola", mark + "S1050100AABB94\n",
+                                              MOTOROLA_OK + "0100\n", {{0x0100, {0xAA, 0xBB}}},
+                                              0x0100});
+    check_hex_load(z8dis::load_intel_hex, {"percent", mark + "%100\n%aa\n+\n", PERCENT_OK + "0100\n",
+                                           {{0x0100, {0xAA}}}, 0x0100});
+}
+
+// The first record tells the format as the file is read, once: a pipe loads too.
+TEST(HexLoaders, PercentFormatFromAPipe) {
+    z8dis_test::TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { z8dis_test::write_file(fifo, "%c\n%8f\n+\n"); });
+    z8dis_test::Bench bench;
+    EXPECT_TRUE(z8dis::load_intel_hex(bench.image, fifo, bench.hex_load_start, bench.out));
+    writer.join();
+    EXPECT_EQ(bench.out.str(), PERCENT_OK + "000c\n");
+    EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, {{0x000C, {0x8F}}})), -1);
+}
+
+// The format the command line's files (and --run) get, and the count of bytes loaded, which
+// --run needs to refuse a file that loads none.
+TEST(LoadByContent, FormatByFirstCharacterAndBytesLoaded) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string output;
+        Stores stores;
+        std::size_t bytes_loaded;
+    } cases[] = {
+        {"empty file", "", "0 bytes read\n", {}, 0},
+        {"percent format", "%c\n%8f\n%8b\n%fe\n+\n", PERCENT_OK + "000c\n",
+         {{0x000C, {0x8F, 0x8B, 0xFE}}}, 3},
+        {"Intel hex after a byte-order mark", mark + ":02010000AABB98\n:00000001FF\n",
+         INTEL_OK + "0100\n", {{0x0100, {0xAA, 0xBB}}}, 2},
+        {"S-records after a byte-order mark and a blank line", mark + "\r\nS1050100AABB94\n",
+         MOTOROLA_OK + "0100\n", {{0x0100, {0xAA, 0xBB}}}, 2},
+        {"percent format after a byte-order mark", mark + "%8f\n+\n", PERCENT_OK + "0000\n",
+         {{0x0000, {0x8F}}}, 1},
+        {"Intel records without data", ":00000001FF\n", INTEL_OK + "0000\n", {}, 0},
+        {"a byte-order mark alone is binary", mark, "3 bytes read\n",
+         {{0x0000, {0xEF, 0xBB, 0xBF}}}, 3},
+        {"a byte-order mark after a line end is no mark", "\n" + mark + ":00000001FF\n",
+         "16 bytes read\n", {{0x0000, {0x0A, 0xEF, 0xBB, 0xBF, ':', '0', '0', '0', '0', '0', '0',
+                                        '0', '1', 'F', 'F', 0x0A}}}, 16},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.what);
+        z8dis_test::TempDir dir;
+        z8dis_test::write_file(dir.file("in"), test.text);
+        z8dis_test::Bench bench;
+        std::size_t bytes_loaded = 99;
+        EXPECT_TRUE(z8dis::load_file_by_content(bench.image, dir.file("in"), bench.hex_load_start,
+                                                bench.out, &bytes_loaded));
+        EXPECT_EQ(bench.out.str(), test.output);
+        EXPECT_EQ(bytes_loaded, test.bytes_loaded);
+        EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, test.stores)), -1);
+    }
+}
+
 constexpr std::uint8_t FILL = 0xA5;  // what the image held before a load
 
 struct BinaryCase {

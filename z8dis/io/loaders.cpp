@@ -87,6 +87,8 @@ struct HexLoad {
     std::ostream& out;
     std::uint16_t& start;
     bool first_data_record = true;
+    std::size_t stored = 0;     // bytes put into the image
+    std::uint16_t next = 0;     // the percent format's address of the next byte
 };
 
 // What a loader needs besides the load: its record reader and its own texts.
@@ -115,6 +117,7 @@ void store_data(HexLoad& load, std::uint16_t address, const std::uint8_t* data, 
     for (std::size_t i = 0; i < count; ++i) {
         set_image_byte(load.image, static_cast<std::uint16_t>(address + i), data[i]);
     }
+    load.stored += count;
 }
 
 // Address bytes of the S-record types; 0 where the type is none.
@@ -222,37 +225,34 @@ RecordOutcome read_intel_record(HexLoad& load, std::string_view line, int line_n
     }
 }
 
-// Records before a bad one stay loaded; the bad one loads nothing.
-bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
-                   std::ostream& out, const HexFormat& format) {
-    std::ifstream in;
-    if (!open_input(name, in)) {
-        out << "Can't open input file\n";
-        return false;
+// z8asm's percent format, one item a line: "%" and two digits is a byte at the next address,
+// "%" and one, three or four digits (an address without leading zeros) moves the address, "+"
+// ends the file. The writer's address lines of two digits (10 to ff) cannot be told from a
+// byte; they read as bytes.
+RecordOutcome read_percent_item(HexLoad& load, std::string_view line, int line_number) {
+    if (line == "+") return RecordOutcome::END;
+    const std::string_view digits = line.substr(line[0] == '%' ? 1 : 0);
+    if (line[0] != '%' || digits.empty() || digits.size() > 4) {
+        report(load, "Not percent format", line_number);
+        return RecordOutcome::ERROR;
     }
-    out << format.loading_text;
-    HexLoad load{image, out, hex_load_start};
-    std::string line;
-    for (int line_number = 1;; ++line_number) {
-        const TextLine read = read_bounded_text_line(in, line, MAX_HEX_RECORD);
-        if (read == TextLine::END) break;
-        if (read == TextLine::TOO_LONG) {
-            report(load, "Record too long", line_number);
-            out << format.failure_text;
-            return false;
+    unsigned value = 0;
+    for (char c : digits) {
+        const int digit = hex_digit_value(c);
+        if (digit < 0) {
+            report(load, "Invalid hex digit", line_number);
+            return RecordOutcome::ERROR;
         }
-        const std::size_t last = line.find_last_not_of(" \r");
-        if (last == std::string::npos) continue;
-        line.erase(last + 1);
-        const RecordOutcome outcome = format.read_record(load, line, line_number);
-        if (outcome == RecordOutcome::END) break;
-        if (outcome == RecordOutcome::ERROR) {
-            out << format.failure_text;
-            return false;
-        }
+        value = value * 16 + static_cast<unsigned>(digit);
     }
-    out << "\nHex load starting at " << hex_text(hex_load_start, 4) << "\n";
-    return true;
+    if (digits.size() == 2) {
+        const auto byte = static_cast<std::uint8_t>(value);
+        store_data(load, load.next, &byte, 1);
+        load.next = static_cast<std::uint16_t>(load.next + 1);
+    } else {
+        load.next = static_cast<std::uint16_t>(value);
+    }
+    return RecordOutcome::NEXT;
 }
 
 // clang-format off
@@ -260,12 +260,85 @@ constexpr HexFormat MOTOROLA = {"Loading Motorola Hex file\n",
                                 "Unable to load file (not Motorola format?)\n", read_s_record};
 constexpr HexFormat INTEL    = {"Loading Intel Hex file\n",
                                 "Unable to load file (not Intel format?)\n",    read_intel_record};
+constexpr HexFormat PERCENT  = {"Loading percent format file\n",
+                                "Unable to load file (not percent format?)\n",  read_percent_item};
 // clang-format on
 
-}  // namespace
+// Some editors put it before the first record.
+constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-bool load_binary(MemoryImage& image, const std::string& name, std::uint16_t address,
-                 std::ostream& out) {
+// The first two characters of the file that are not blanks or line ends, after a byte-order
+// mark at its start: what tells its format. Empty when the file cannot be opened.
+std::string format_mark(const std::string& name) {
+    std::ifstream in;
+    if (!open_input(name, in)) return {};
+    char head[3] = {};
+    in.read(head, 3);
+    if (in.gcount() != 3 || std::string_view(head, 3) != BYTE_ORDER_MARK) {
+        in.clear();
+        in.seekg(0);
+    }
+    char first = 0;
+    while (in.get(first) && (first == ' ' || first == '\t' || first == '\r' || first == '\n')) {
+    }
+    if (!in) return {};
+    std::string mark(1, first);
+    if (in.peek() != std::char_traits<char>::eof()) mark += static_cast<char>(in.peek());
+    return mark;
+}
+
+// Records before a bad one stay loaded; the bad one loads nothing. A first record in the percent
+// format, which z8asm writes under the same name, NAME.hex, makes the file that format. The file
+// is read once, so that a pipe loads too.
+bool load_hex_file(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
+                   std::ostream& out, const HexFormat& asked, std::size_t& stored) {
+    std::ifstream in;
+    if (!open_input(name, in)) {
+        out << "Can't open input file\n";
+        return false;
+    }
+    const HexFormat* format = &asked;
+    bool announced = false;  // the loading text waits for the first record, which tells the format
+    const auto announce = [&] {
+        if (!announced) out << format->loading_text;
+        announced = true;
+    };
+    HexLoad load{image, out, hex_load_start};
+    std::string line;
+    for (int line_number = 1;; ++line_number) {
+        const TextLine read = read_bounded_text_line(in, line, MAX_HEX_RECORD);
+        if (read == TextLine::END) break;
+        if (read == TextLine::TOO_LONG) {
+            announce();
+            report(load, "Record too long", line_number);
+            out << format->failure_text;
+            stored = load.stored;
+            return false;
+        }
+        if (line_number == 1 && line.compare(0, BYTE_ORDER_MARK.size(), BYTE_ORDER_MARK) == 0) {
+            line.erase(0, BYTE_ORDER_MARK.size());
+        }
+        const std::size_t last = line.find_last_not_of(" \r");
+        if (last == std::string::npos) continue;
+        line.erase(last + 1);
+        if (!announced && line[0] == '%') format = &PERCENT;
+        announce();
+        const RecordOutcome outcome = format->read_record(load, line, line_number);
+        if (outcome == RecordOutcome::END) break;
+        if (outcome == RecordOutcome::ERROR) {
+            out << format->failure_text;
+            stored = load.stored;
+            return false;
+        }
+    }
+    announce();
+    stored = load.stored;
+    out << "\nHex load starting at " << hex_text(hex_load_start, 4) << "\n";
+    return true;
+}
+
+bool load_binary_counted(MemoryImage& image, const std::string& name, std::uint16_t address,
+                         std::ostream& out, std::size_t& stored) {
     std::ifstream in;
     if (!open_input(name, in)) {
         out << "\n Unable to open input file\n";
@@ -289,8 +362,17 @@ bool load_binary(MemoryImage& image, const std::string& name, std::uint16_t addr
         set_image_byte(image, static_cast<std::uint16_t>(address + i),
                        static_cast<std::uint8_t>(bytes[i]));
     }
+    stored = count;
     out << count << " bytes read\n";
     return true;
+}
+
+}  // namespace
+
+bool load_binary(MemoryImage& image, const std::string& name, std::uint16_t address,
+                 std::ostream& out) {
+    std::size_t stored = 0;
+    return load_binary_counted(image, name, address, out, stored);
 }
 
 bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t address,
@@ -357,37 +439,36 @@ bool is_plain_text(const std::string& name) {
 }  // namespace
 
 bool load_file_by_content(MemoryImage& image, const std::string& name,
-                          std::uint16_t& hex_load_start, std::ostream& out) {
-    std::ifstream in;
-    if (!open_input(name, in)) {
-        out << "\n Unable to open input file\n";
-        return false;
-    }
-    // The first character that is not a blank or a line end tells the format.
-    char first = 0;
-    while (in.get(first) && (first == ' ' || first == '\t' || first == '\r' || first == '\n')) {
-    }
-    const char second = static_cast<char>(in.peek());
-    in.close();
-    if (first == 'S' && second >= '0' && second <= '9') {
-        return load_motorola_hex(image, name, hex_load_start, out);
-    }
-    if (first == ':') return load_intel_hex(image, name, hex_load_start, out);
-    if (is_plain_text(name)) {
+                          std::uint16_t& hex_load_start, std::ostream& out,
+                          std::size_t* bytes_loaded) {
+    std::size_t stored = 0;
+    const std::string mark = format_mark(name);
+    bool loaded = false;
+    if (mark.size() == 2 && mark[0] == 'S' && mark[1] >= '0' && mark[1] <= '9') {
+        loaded = load_hex_file(image, name, hex_load_start, out, MOTOROLA, stored);
+    } else if (!mark.empty() && mark[0] == ':') {
+        loaded = load_hex_file(image, name, hex_load_start, out, INTEL, stored);
+    } else if (!mark.empty() && mark[0] == '%') {
+        loaded = load_hex_file(image, name, hex_load_start, out, PERCENT, stored);
+    } else if (is_plain_text(name)) {
         out << "Text file, neither records nor symbols: not loaded (rb loads it as raw bytes)\n";
-        return false;
+    } else {
+        loaded = load_binary_counted(image, name, 0x0000, out, stored);
     }
-    return load_binary(image, name, 0x0000, out);
+    if (bytes_loaded != nullptr) *bytes_loaded = stored;
+    return loaded;
 }
 
 bool load_intel_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
                     std::ostream& out) {
-    return load_hex_file(image, name, hex_load_start, out, INTEL);
+    std::size_t stored = 0;
+    return load_hex_file(image, name, hex_load_start, out, INTEL, stored);
 }
 
 bool load_motorola_hex(MemoryImage& image, const std::string& name, std::uint16_t& hex_load_start,
                        std::ostream& out) {
-    return load_hex_file(image, name, hex_load_start, out, MOTOROLA);
+    std::size_t stored = 0;
+    return load_hex_file(image, name, hex_load_start, out, MOTOROLA, stored);
 }
 
 }  // namespace z8dis

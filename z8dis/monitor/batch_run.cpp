@@ -167,10 +167,14 @@ bool parse_options(const std::vector<std::string>& args, BatchOptions& options,
 }
 
 // The load's own messages are told only when it failed: a test's log shows the program's output.
+// A file that puts no byte into the image is refused too: the zeros left there would run as
+// `dec r:0` for ever.
 bool load_program(MemoryImage& image, const std::string& name, std::ostream& err) {
     std::ostringstream messages;
     std::uint16_t hex_load_start = 0;
-    const bool loaded = load_file_by_content(image, name, hex_load_start, messages);
+    std::size_t stored = 0;
+    const bool loaded = load_file_by_content(image, name, hex_load_start, messages, &stored) &&
+                        stored != 0;
     if (!loaded) err << messages.str() << "\nNo program loaded from " << name << "\n";
     return loaded;
 }
@@ -178,6 +182,7 @@ bool load_program(MemoryImage& image, const std::string& name, std::ostream& err
 int exit_status(StopReason why) {
     switch (why) {
         case StopReason::UNASSIGNED:
+        case StopReason::OUTPUT_LOST:
             return RUN_FAILED;
         case StopReason::STEPS:
         case StopReason::CYCLE_LIMIT:
@@ -334,18 +339,19 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     }
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, live, streams.out);
-    streams.out.flush();
-    int status = exit_status(why);
+    // The last bytes may fail only as they are flushed.
+    const StopReason stop = streams.out.flush() ? why : StopReason::OUTPUT_LOST;
+    int status = exit_status(stop);
     std::string text;
-    if (why == StopReason::BREAKPOINT && !options.until.empty() && cpu.pc() == until) {
+    if (stop == StopReason::BREAKPOINT && !options.until.empty() && cpu.pc() == until) {
         text = "Reached --until " + address_with_name(symbols, until) + "\n";
         status = 0;
-    } else if (why == StopReason::BREAKPOINT) {
+    } else if (stop == StopReason::BREAKPOINT) {
         text = "Breakpoint at " + address_with_name(symbols, cpu.pc()) + "\n";
-    } else if (why == StopReason::CYCLE_LIMIT) {
+    } else if (stop == StopReason::CYCLE_LIMIT) {
         text = "Stopped after " + std::to_string(request.cycle_limit) + " cycles\n";
     } else {
-        text = stop_message(why, cpu, request) + "\n";
+        text = stop_message(stop, cpu, request) + "\n";
     }
     append_cpu_state(cpu, text);
 

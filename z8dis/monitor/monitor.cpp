@@ -482,7 +482,8 @@ int exit_with_message(MonitorState& state, std::string_view text, int status) {
     state.out << "\n" << text << "\n" << std::flush;
     state.memory.image.clear();
     state.memory.image.shrink_to_fit();
-    return state.session_failed ? 1 : status;
+    // Output that could not be written (a full disk, a file-size limit) fails the session.
+    return state.session_failed || !state.out ? 1 : status;
 }
 
 bool is_option(const std::string& arg) {
@@ -571,11 +572,11 @@ int run_program(const std::vector<std::string>& args, LineSource& input,
     for (const std::string& arg : args) {
         if (arg == "--help" || arg == "-h") {
             out << USAGE;
-            return 0;
+            return out.flush() ? 0 : 1;
         }
         if (arg == "--version") {
             out << "z8dis " << VERSION << "\n";
-            return 0;
+            return out.flush() ? 0 : 1;
         }
         if (arg == "--run") return run_batch(args, streams);
     }

@@ -26,7 +26,7 @@ StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live
 
 // True for the stop reasons after which a session or a batch run counts as failed.
 inline bool run_failed(StopReason why) {
-    return why == StopReason::UNASSIGNED;
+    return why == StopReason::UNASSIGNED || why == StopReason::OUTPUT_LOST;
 }
 
 }  // namespace z8dis

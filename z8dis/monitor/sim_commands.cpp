@@ -172,7 +172,8 @@ Simulator::Simulator(MemoryImage& image, std::ostream& serial_out) : cpu(image.d
         if (hold_serial) {
             held_serial += static_cast<char>(byte);
         } else {
-            serial_out.put(static_cast<char>(byte));
+            // Output that is lost ends the run: nobody sees what it would print.
+            if (!serial_out.put(static_cast<char>(byte))) cpu.stop_for_lost_output();
         }
     });
 }
@@ -333,7 +334,9 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
         changes.clear();
         const std::uint16_t address = cpu.pc();
         const std::uint64_t steps = cpu.steps();
-        const StopReason why = cpu.run(one);
+        StopReason why = cpu.run(one);
+        // A trace stops at a HALT even when an interrupt will end it: the next t goes on there.
+        if (why == StopReason::STEPS && cpu.halted()) why = StopReason::HALT;
         last = why;
         // The unassigned opcode is shown as u shows it, though it did not execute.
         const bool executed = cpu.steps() != steps;

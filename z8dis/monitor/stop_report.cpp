@@ -35,6 +35,8 @@ std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
             return "Cycle limit reached";
         case StopReason::IDLE:
             return "Idle: no input left and no output for " + decimal(request.idle_ms) + " ms";
+        case StopReason::OUTPUT_LOST:
+            return "Serial output could not be written";
     }
     return "Stopped";
 }

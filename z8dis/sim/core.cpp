@@ -590,9 +590,10 @@ void Core::op_xor(Operands o) {
     logic(r);
     wr(o.dst, r);
 }
+// No stop of its own: the run's attention waits for an interrupt, or stops when none can come.
 void Core::op_halt() {
     halted_ = true;
-    clock_.request_stop(StopReason::HALT);
+    clock_.attend_now();
 }
 void Core::op_stop() {
     stopped_ = true;

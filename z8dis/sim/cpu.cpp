@@ -128,8 +128,7 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
         if (!core_.halted()) return false;
         // Halted: time passes to the next event until an interrupt wakes the CPU; when no
         // event left can raise an enabled request, it never will.
-        const std::uint8_t imr = chip.regs[REG_IMR];
-        if (!(imr & IMR_ENABLE) || clock_.attention == NEVER || (imr & chip.wake_sources()) == 0) {
+        if (clock_.attention == NEVER || !halt_can_end()) {
             why = StopReason::HALT;
             return true;
         }
@@ -139,6 +138,12 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
         }
         clock_.cycles = std::max(clock_.cycles, clock_.attention);
     }
+}
+
+bool Cpu::halt_can_end() const {
+    const Z8Chip& chip = core_.chip();
+    const std::uint8_t imr = chip.regs[REG_IMR];
+    return chip.interrupt_pending() || ((imr & IMR_ENABLE) && (imr & chip.wake_sources()) != 0);
 }
 
 StopReason Cpu::run(const RunOptions& options) {
@@ -184,6 +189,8 @@ StopReason Cpu::run(const RunOptions& options) {
             break;
         }
     }
+    // Steps that ran out at a HALT nothing can end: that is the stop, whatever the count.
+    if (why == StopReason::STEPS && core_.halted() && !halt_can_end()) why = StopReason::HALT;
     step_end_ = UINT64_MAX;
     cycle_limit_ = UINT64_MAX;
     idle_cycles_ = 0;

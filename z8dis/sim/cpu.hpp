@@ -74,6 +74,9 @@ public:
         chip().serial().set_output(std::move(sink));
     }
     void queue_serial_input(std::string_view bytes);
+    // What the sink asks when it cannot pass its bytes on: the run stops before the next
+    // instruction.
+    void stop_for_lost_output() { clock_.request_stop(StopReason::OUTPUT_LOST); }
     std::size_t serial_input_queued() const { return chip().serial().queued(); }
     // A run starts: the next queued byte arrives a line delay from now.
     void restart_input_pacing();
@@ -99,6 +102,8 @@ private:
     Z8Chip& chip() { return core_.chip(); }
     const Z8Chip& chip() const { return core_.chip(); }
     bool attend(StopReason& why, std::uint64_t chunk_end);
+    // Halted: a request is pending, or an event left can raise one that IMR enables.
+    bool halt_can_end() const;
     void arm_attention();
 
     Clock clock_;
