@@ -170,4 +170,104 @@ TEST(SimulatorStepCap, BoundsAHaltThatNothingEnds) {
     EXPECT_EQ(text.substr(text.size() - 12), "End Program\n") << text.substr(text.size() - 200);
 }
 
+// A loop that counts r0 (register 20) up: 0100 inc r0; 0101 jr 0100. A breakpoint on the jr
+// sees r0 after each count.
+std::string counting_session(const std::string& commands) {
+    return z8dis_test::run_session("a 100\n0e 8b fd\n.\nrs rp 20\nrs r0 0\nrs imr 2\n" + commands +
+                                   "\nx\n");
+}
+
+TEST(SimulatorBreakpoints, ConditionsAndCountsStopAtTheArrivalTheyName) {
+    struct Case {
+        const char* commands;
+        const char* shown;  // in the session's output
+    };
+    const std::string stop = "\nBreakpoint at 0101\nPC=0101 ";
+    const Case CASES[] = {
+        {"b 101 if r0 == 5\ng 100 400", "r0=05 "},
+        {"b 101 if r0==5\ng 100 400", "r0=05 "},
+        {"b 101 if r0 != 0\ng 100 400", "r0=01 "},
+        {"b 101 if r0 >= 7f\ng 100 400", "r0=7f "},
+        {"b 101 if r0 <= 0\ng 100 400", "r0=00 "},  // after the wrap
+        {"b 101 if R0 & 40\ng 100 400", "r0=40 "},
+        {"b 101 if r:20 == 7\ng 100 400", "r0=07 "},
+        {"b 101 if Z\ng 100 400", "r0=00 "},
+        {"b 101 if z == 0\ng 100 400", "r0=01 "},
+        {"b 101 if IMR & 2\ng 100 400", "r0=01 "},
+        {"b 101 if m:101 == 8b\ng 100 400", "r0=01 "},
+        {"b 101 if d:102 == $fd\ng 100 400", "r0=01 "},
+        {"b 101 3\ng 100 400", "r0=03 "},
+        {"b 101 10\ng 100 400", "r0=10 "},  // counts are hex, like every number at the prompt
+        {"b 101 3 if r0 > 10\ng 100 400", "r0=13 "},
+        // From its count on, every arrival stops.
+        {"b 101 3\ng 100 400\ng", "r0=04 "},
+        // Set again, a breakpoint counts from 0.
+        {"b 101 2\ng 100 400\nb 101 2\ng", "r0=04 "},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = counting_session(c.commands);
+        const std::size_t at = output.rfind(stop);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find("\n" + std::string(c.shown), at), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorBreakpoints, AConditionThatNeverHoldsNeverStops) {
+    const std::string output = counting_session("b 101 if d:100 != 0e\ng 100 400\nbl");
+    EXPECT_NE(output.find("\nStopped after 1024 instructions\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nBreakpoints: 0101 [if d:100 != 0e, hits 0]\n"), std::string::npos)
+        << output;
+}
+
+TEST(SimulatorBreakpoints, ListShowsConditionsCountsAndHits) {
+    struct Case {
+        const char* commands;
+        const char* listed;
+    };
+    const Case CASES[] = {
+        {"b 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101\ng 100 400\nbl", "Breakpoints: 0101 [hits 1]\n"},
+        {"b 101 3 if r0 > 10\ng 100 400\nbl",
+         "Breakpoints: 0101 [if r0 > 10, stops at hit 3, hits 3]\n"},
+        {"b 101 if r0 == 5\nb 200 a\nbl",
+         "Breakpoints: 0101 [if r0 == 5, hits 0] 0200 [stops at hit 10, hits 0]\n"},
+        {"b 101 if r0 == 5\nb 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101 if r0 == 5\nbc 101\nb 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101 if r0 == 5\nbc\nbl", "No breakpoints\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = counting_session(c.commands);
+        EXPECT_NE(output.find("\n" + std::string(c.listed)), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorBreakpoints, AMalformedCountOrConditionSetsNothing) {
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case CASES[] = {
+        {"b 101 0", "Breakpoint count '0' is no hex number from 1"},
+        {"b 101 many", "Breakpoint count 'many' is no hex number from 1"},
+        {"b 101 if", "Use b <addr> (count) (if <condition>)"},
+        {"b 101 3 when r0", "Use b <addr> (count) (if <condition>)"},
+        {"b 101 if q == 1", "Condition 'q == 1' is none of"},
+        {"b 101 if r0 == 100", "Condition 'r0 == 100' is none of"},
+        {"b 101 if r0 = 1", "Condition 'r0 = 1' is none of"},
+        {"b 101 if r0 == x", "Condition 'r0 == x' is none of"},
+        {"b 101 if r:100 == 1", "Condition 'r:100 == 1' is none of"},
+        {"b 101 if r16", "Condition 'r16' is none of"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.command);
+        int status = 0;
+        const std::string output =
+            z8dis_test::run_session(std::string(c.command) + "\nbl\nx\n", &status);
+        EXPECT_NE(output.find(std::string("\n") + c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("\nNo breakpoints\n"), std::string::npos) << output;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,6 +31,8 @@ struct Simulator {
     std::string held_serial;
     // The most instructions one command may run: a seam for fuzzing, where nothing stops a `g`.
     std::uint64_t run_step_limit = UINT64_MAX;
+    // The conditions of the breakpoints as b was given them, for bl.
+    std::map<std::uint16_t, std::string> condition_text;
 };
 
 std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& serial_out);

@@ -60,19 +60,80 @@ void Cpu::restart_input_pacing() {
     clock_.attend_now();
 }
 
-void Cpu::set_breakpoint(std::uint16_t address) {
+void Cpu::set_breakpoint(std::uint16_t address, const Breakpoint& rule) {
     if (!breakpoint_at_[address]) ++breakpoint_count_;
     breakpoint_at_[address] = true;
+    Breakpoint& kept = breakpoint_rules_[address];
+    kept = rule;
+    kept.hits = 0;
+}
+
+const Breakpoint* Cpu::breakpoint(std::uint16_t address) const {
+    const auto found = breakpoint_rules_.find(address);
+    return found == breakpoint_rules_.end() ? nullptr : &found->second;
 }
 
 void Cpu::clear_breakpoint(std::uint16_t address) {
     if (breakpoint_at_[address]) --breakpoint_count_;
     breakpoint_at_[address] = false;
+    breakpoint_rules_.erase(address);
 }
 
 void Cpu::clear_breakpoints() {
     breakpoint_at_.reset();
     breakpoint_count_ = 0;
+    breakpoint_rules_.clear();
+}
+
+bool Cpu::holds(const BreakCondition& condition) {
+    std::uint8_t byte = 0;
+    switch (condition.kind) {
+        case BreakCondition::ALWAYS:
+            return true;
+        case BreakCondition::REGISTER:
+            byte = read_register(static_cast<isa::RegisterAddress>(condition.where));
+            break;
+        case BreakCondition::WORKING:
+            byte = read_register(working_register_address(condition.where));
+            break;
+        case BreakCondition::FLAG:
+            byte = (chip().regs[REG_FLAGS] & condition.where) != 0;
+            break;
+        case BreakCondition::PROGRAM:
+            byte = core_.program_memory()[condition.where];
+            break;
+        case BreakCondition::DATA:
+            byte = core_.data_memory()[condition.where];
+            break;
+    }
+    const std::uint8_t v = condition.value;
+    switch (condition.compare) {
+        case BreakCondition::EQ:
+            return byte == v;
+        case BreakCondition::NE:
+            return byte != v;
+        case BreakCondition::LT:
+            return byte < v;
+        case BreakCondition::GT:
+            return byte > v;
+        case BreakCondition::LE:
+            return byte <= v;
+        case BreakCondition::GE:
+            return byte >= v;
+        case BreakCondition::AND:
+            return (byte & v) != 0;
+    }
+    return true;
+}
+
+// An arrival at a breakpoint: counted when its condition holds, a stop from its count on.
+bool Cpu::breakpoint_stops(std::uint16_t address) {
+    const auto found = breakpoint_rules_.find(address);
+    if (found == breakpoint_rules_.end()) return true;
+    Breakpoint& rule = found->second;
+    if (!holds(rule.condition)) return false;
+    ++rule.hits;
+    return rule.hits >= rule.stop_at;
 }
 
 std::vector<std::uint16_t> Cpu::breakpoints() const {
@@ -164,7 +225,8 @@ StopReason Cpu::run(const RunOptions& options) {
             }
             if (steps_ >= chunk_end) break;
             const std::uint16_t pc = core_.pc();
-            if (breakpoint_count_ != 0 && breakpoint_at_[pc] && !(first && pc == start)) {
+            if (breakpoint_count_ != 0 && breakpoint_at_[pc] && !(first && pc == start) &&
+                breakpoint_stops(pc)) {
                 why = StopReason::BREAKPOINT;
                 stopped = true;
                 break;

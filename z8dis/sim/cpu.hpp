@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,26 @@ namespace z8dis {
 constexpr bool simulated(isa::CpuId cpu) {
     return cpu == isa::CpuId::Z8 || cpu == isa::CpuId::Z86C;
 }
+
+// What a breakpoint asks of the state before it stops: a register, a working register, a flag
+// (as 0 or 1) or a memory byte compared with a value; ALWAYS holds.
+struct BreakCondition {
+    enum Kind : std::uint8_t { ALWAYS, REGISTER, WORKING, FLAG, PROGRAM, DATA };
+    // AND holds when the byte and the value share a bit.
+    enum Compare : std::uint8_t { EQ, NE, LT, GT, LE, GE, AND };
+    Kind kind = ALWAYS;
+    Compare compare = NE;
+    std::uint16_t where = 0;  // register address, r number, flag bit or memory address
+    std::uint8_t value = 0;
+};
+
+// A breakpoint stops at the stop_at-th arrival at which its condition holds, and at each one
+// after it; hits counts those arrivals.
+struct Breakpoint {
+    BreakCondition condition;
+    std::uint64_t stop_at = 1;
+    std::uint64_t hits = 0;
+};
 
 class Cpu {
 public:
@@ -79,7 +100,10 @@ public:
     void restart_input_pacing();
 
     // Breakpoints.
-    void set_breakpoint(std::uint16_t address);
+    // Setting one again replaces its condition and count, and its hits start from 0.
+    void set_breakpoint(std::uint16_t address, const Breakpoint& rule = Breakpoint{});
+    // The breakpoint at address, nullptr when there is none.
+    const Breakpoint* breakpoint(std::uint16_t address) const;
     void clear_breakpoint(std::uint16_t address);
     void clear_breakpoints();
     std::vector<std::uint16_t> breakpoints() const;
@@ -100,6 +124,8 @@ private:
     const Z8Chip& chip() const { return core_.chip(); }
     bool attend(StopReason& why, std::uint64_t chunk_end);
     void arm_attention();
+    bool breakpoint_stops(std::uint16_t address);
+    bool holds(const BreakCondition& condition);
 
     Clock clock_;
     Core core_;
@@ -113,6 +139,8 @@ private:
 
     std::bitset<Z8_MEMORY_SIZE> breakpoint_at_;
     std::size_t breakpoint_count_ = 0;
+    // The bitset is the run loop's test; the rules are looked at only on arrival.
+    std::map<std::uint16_t, Breakpoint> breakpoint_rules_;
 };
 
 }  // namespace z8dis
