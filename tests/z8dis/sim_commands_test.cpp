@@ -270,4 +270,82 @@ TEST(SimulatorBreakpoints, AMalformedCountOrConditionSetsNothing) {
     }
 }
 
+// A loop that writes each kind of byte: 0100 inc r0 (register 20); 0101 ld IMR,#2 (fb);
+// 0104 ldc @rr2,r0 (program 0300); 0106 lde @rr4,r0 (data 0400); 0108 jr 0100.
+std::string writing_session(const std::string& commands) {
+    return z8dis_test::run_session(
+        "a 100\n0e e6 fb 02 d2 02 92 04 8b f6\n.\nrs rp 20\nrs r0 0\nrs r2 3\nrs r3 0\n"
+        "rs r4 4\nrs r5 0\nmem data split\n" +
+        commands + "\nx\n");
+}
+
+TEST(SimulatorWatches, StopAfterTheInstructionThatWroteTheByte) {
+    struct Case {
+        const char* commands;
+        const char* stop;   // the stop line
+        const char* state;  // then in the state
+    };
+    const Case CASES[] = {
+        {"watch r:20\ng 100 40", "Watch r:20 written by the instruction at 0100: 00 -> 01",
+         "PC=0101 "},
+        {"watch IMR\ng 100 40", "Watch r:fb (IMR) written by the instruction at 0101: 00 -> 02",
+         "PC=0104 "},
+        {"watch imr w\ng 100 40", "Watch r:fb (IMR) written by the instruction at 0101: 00 -> 02",
+         "PC=0104 "},
+        {"watch m:300\ng 100 40", "Watch m:0300 written by the instruction at 0104: 00 -> 01",
+         "PC=0106 "},
+        {"watch d:400\ng 100 40", "Watch d:0400 written by the instruction at 0106: 00 -> 01",
+         "PC=0108 "},
+        // Data memory split: the other space's byte at the address is not written.
+        {"watch m:400\ng 100 40", "Stopped after 64 instructions", "PC="},
+        {"watch d:300\ng 100 40", "Stopped after 64 instructions", "PC="},
+        // A write of the value the byte held stops as well; the second pass writes 02 again.
+        {"watch IMR\ng 100 40\ng", "Watch r:fb (IMR) written by the instruction at 0101: 02 -> 02",
+         "PC=0104 "},
+        // The first of several watches an instruction meets, then the next ones in turn.
+        {"watch d:400\nwatch r:20\ng 100 40\ng",
+         "Watch d:0400 written by the instruction at 0106: 00 -> 01", "PC=0108 "},
+        {"watch r:20\nunwatch r:20\ng 100 40", "Stopped after 64 instructions", "PC="},
+        {"watch r:20\nwatch IMR\nunwatch\ng 100 40", "Stopped after 64 instructions", "PC="},
+        // t stops its trace at the watch.
+        {"watch m:300\nrs pc 100\nt 10",
+         "Watch m:0300 written by the instruction at 0104: 00 -> 01", ""},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = writing_session(c.commands);
+        const std::size_t at = output.find("\n" + std::string(c.stop) + "\n");
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find(c.state, at), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
+    struct Case {
+        const char* commands;
+        const char* shown;
+    };
+    const Case CASES[] = {
+        {"watch r:20\nwatch P2\nwatch m:300\nwatch d:400\nbl",
+         "No breakpoints\nWatches (writes): r:20 r:02 (P2) m:0300 d:0400\n"},
+        {"watch r:20\nwatch r:20\nb 100\nbl", "Breakpoints: 0100\nWatches (writes): r:20\n"},
+        {"watch r:20\nunwatch r:20\nbl", "No breakpoints\n"},
+        {"unwatch r:20", "No watch at r:20\n"},
+        {"watch nothere",
+         "Watch address 'nothere' is none of: a control register by name, r:NN, m:NNNN, d:NNNN\n"},
+        {"watch r:100", "Watch address 'r:100' is none of"},
+        {"watch x:10", "Watch address 'x:10' is none of"},
+        {"watch r:20 r\nbl",
+         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
+        {"watch r:20 rw\nbl",
+         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
+        {"watch", "Missing required parameters\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = writing_session(c.commands);
+        EXPECT_NE(output.find("\n" + std::string(c.shown)), std::string::npos) << output;
+    }
+}
+
 }  // namespace

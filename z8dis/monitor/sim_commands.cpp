@@ -13,6 +13,7 @@
 #include "io/files.hpp"
 #include "io/hex.hpp"
 #include "io/serial_input.hpp"
+#include "isa/codec.hpp"
 #include "monitor/stop_report.hpp"
 #include "monitor/trace.hpp"
 #include "render/dump.hpp"
@@ -492,6 +493,41 @@ bool parse_condition(const std::string& text, const isa::CpuModel& cpu, BreakCon
     return false;
 }
 
+// A watch's byte: a control register by name, r:NN, m:NNNN or d:NNNN.
+bool watch_address(const std::string& word, const isa::CpuModel& cpu, Watch& watch) {
+    const std::string lower = lower_case(word);
+    if (lower.size() > 2 && lower[1] == ':') {
+        const std::optional<std::uint16_t> address = parse_hex_word(lower.substr(2));
+        if (!address) return false;
+        watch.address = *address;
+        switch (lower[0]) {
+            case 'r':
+                watch.space = Watch::REGISTER;
+                return *address <= 0xFF;
+            case 'm':
+                watch.space = Watch::PROGRAM;
+                return true;
+            case 'd':
+                watch.space = Watch::DATA;
+                return true;
+            default:
+                return false;
+        }
+    }
+    const int address = control_register_address(word, cpu);
+    if (address < 0) return false;
+    watch.space = Watch::REGISTER;
+    watch.address = static_cast<std::uint16_t>(address);
+    return true;
+}
+
+bool parse_watch(MonitorState& state, const std::string& word, Watch& watch) {
+    if (watch_address(word, simulator(state).cpu.cpu(), watch)) return true;
+    print(state, "Watch address '" + word +
+                     "' is none of: a control register by name, r:NN, m:NNNN, d:NNNN");
+    return false;
+}
+
 }  // namespace
 
 // b ADDR, b ADDR N, b ADDR if COND and b ADDR N if COND.
@@ -552,8 +588,11 @@ CommandResult command_bc(MonitorState& state, const CommandArgs& args) {
 CommandResult command_bl(MonitorState& state, const CommandArgs&) {
     Simulator& sim = simulator(state);
     const std::vector<std::uint16_t> list = sim.cpu.breakpoints();
+    std::string watches;
+    for (const Watch& watch : sim.cpu.watches()) watches += " " + watch_text(watch, sim.cpu.cpu());
+    if (!watches.empty()) watches = "\nWatches (writes):" + watches;
     if (list.empty()) {
-        print(state, "No breakpoints");
+        print(state, "No breakpoints" + watches);
         return COMMAND_DONE;
     }
     std::string text = "Breakpoints:";
@@ -571,7 +610,32 @@ CommandResult command_bl(MonitorState& state, const CommandArgs&) {
         if (rule->stop_at != 1) text += "stops at hit " + decimal(rule->stop_at) + ", ";
         text += "hits " + decimal(rule->hits) + "]";
     }
-    print(state, text);
+    print(state, text + watches);
+    return COMMAND_DONE;
+}
+
+// watch ADDR [w]: only writes are watched; reads would cost every run a test per register read.
+CommandResult command_watch(MonitorState& state, const CommandArgs& args) {
+    if (missing(state, args, 1)) return COMMAND_FAILED;
+    Watch watch;
+    if (!parse_watch(state, args[1], watch)) return COMMAND_FAILED;
+    if (args.size() > 2 && lower_case(args[2]) != "w") {
+        print(state, "Only writes are watched: watch <addr> (w)");
+        return COMMAND_FAILED;
+    }
+    simulator(state).cpu.set_watch(watch);
+    return COMMAND_DONE;
+}
+
+CommandResult command_unwatch(MonitorState& state, const CommandArgs& args) {
+    Cpu& cpu = simulator(state).cpu;
+    if (args.size() < 2) {
+        cpu.clear_watches();
+        return COMMAND_DONE;
+    }
+    Watch watch;
+    if (!parse_watch(state, args[1], watch)) return COMMAND_FAILED;
+    if (!cpu.clear_watch(watch)) print(state, "No watch at " + watch_text(watch, cpu.cpu()));
     return COMMAND_DONE;
 }
 

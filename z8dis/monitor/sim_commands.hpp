@@ -1,6 +1,6 @@
 // The simulator at the prompt: the simulated Z8 of a monitor run and its commands (r, rs, dr,
-// ar, dd, ad, t, p, g, b, bc, bl, irq, reset, cy, sin, sdelay, clk, mem), with the settings
-// that --run reads alike.
+// ar, dd, ad, t, p, g, b, bc, bl, watch, unwatch, irq, reset, cy, sin, sdelay, clk, mem), with
+// the settings that --run reads alike.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +49,8 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args);
 CommandResult command_b(MonitorState& state, const CommandArgs& args);
 CommandResult command_bc(MonitorState& state, const CommandArgs& args);
 CommandResult command_bl(MonitorState& state, const CommandArgs& args);
+CommandResult command_watch(MonitorState& state, const CommandArgs& args);
+CommandResult command_unwatch(MonitorState& state, const CommandArgs& args);
 CommandResult command_irq(MonitorState& state, const CommandArgs& args);
 CommandResult command_reset(MonitorState& state, const CommandArgs& args);
 CommandResult command_cy(MonitorState& state, const CommandArgs& args);

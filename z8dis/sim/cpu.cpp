@@ -143,6 +143,78 @@ std::vector<std::uint16_t> Cpu::breakpoints() const {
     return list;
 }
 
+void Cpu::set_watch(const Watch& watch) {
+    if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end())
+        watches_.push_back(watch);
+}
+
+bool Cpu::clear_watch(const Watch& watch) {
+    const auto found = std::find(watches_.begin(), watches_.end(), watch);
+    if (found == watches_.end()) return false;
+    watches_.erase(found);
+    return true;
+}
+
+std::uint8_t Cpu::watched_value(const Watch& watch) {
+    switch (watch.space) {
+        case Watch::REGISTER:
+            return read_register(static_cast<isa::RegisterAddress>(watch.address));
+        case Watch::PROGRAM:
+            return core_.program_memory()[watch.address];
+        case Watch::DATA:
+            return core_.data_memory()[watch.address];
+    }
+    return 0;
+}
+
+// Whether a change of the log wrote the watched byte. Data memory that is program memory is
+// one byte under either name.
+bool Cpu::wrote(const Change& change, const Watch& watch) const {
+    const bool memory_shared = !core_.split_data_memory();
+    switch (change.kind) {
+        case Change::REGISTER:
+            return watch.space == Watch::REGISTER && change.address == watch.address;
+        case Change::FLAGS:
+            return watch.space == Watch::REGISTER && watch.address == REG_FLAGS;
+        case Change::SP:
+            return watch.space == Watch::REGISTER &&
+                   (watch.address == REG_SPH || watch.address == REG_SPL);
+        case Change::PROGRAM:
+        case Change::DATA:
+            if (watch.space == Watch::REGISTER || change.address != watch.address) return false;
+            return memory_shared ||
+                   (watch.space == Watch::PROGRAM) == (change.kind == Change::PROGRAM);
+        case Change::INTERRUPT:
+            return false;
+    }
+    return false;
+}
+
+// Before each instruction while watches are set: did the one before write a watched byte?
+// Then the values are taken again for the next one.
+bool Cpu::watch_stops() {
+    const std::vector<Change>& log = trace_changes_ ? *trace_changes_ : watch_changes_;
+    bool hit = false;
+    if (watch_armed_) {
+        for (std::size_t w = 0; w < watches_.size() && !hit; ++w) {
+            for (std::size_t k = watch_mark_; k < log.size(); ++k) {
+                if (!wrote(log[k], watches_[w])) continue;
+                watch_hit_ =
+                    WatchHit{watches_[w], watch_pc_, watch_old_[w], watched_value(watches_[w])};
+                hit = true;
+                break;
+            }
+        }
+    }
+    if (trace_changes_ == nullptr) watch_changes_.clear();
+    watch_mark_ = log.size();
+    watch_old_.resize(watches_.size());
+    for (std::size_t w = 0; w < watches_.size(); ++w) watch_old_[w] = watched_value(watches_[w]);
+    watch_pc_ = core_.pc();
+    watch_armed_ = !hit;
+    return hit;
+}
+
 // The earliest cycle at which something needs the run loop's attention.
 void Cpu::arm_attention() {
     if (clock_.stop_pending || chip().interrupt_pending()) {
@@ -160,6 +232,10 @@ void Cpu::arm_attention() {
 // interrupts, and the wait of a halted CPU.
 bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
     Z8Chip& chip = core_.chip();
+    if (!watches_.empty() && watch_stops()) {
+        why = StopReason::WATCH;
+        return true;
+    }
     for (;;) {
         if (clock_.stop_pending) {
             clock_.stop_pending = false;
@@ -186,7 +262,10 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
             continue;  // its 24 cycles may have brought more events
         }
         arm_attention();
-        if (!core_.halted()) return false;
+        if (!core_.halted()) {
+            if (!watches_.empty()) clock_.attention = 0;
+            return false;
+        }
         // Halted: time passes to the next event until an interrupt wakes the CPU; when no
         // event left can raise an enabled request, it never will.
         const std::uint8_t imr = chip.regs[REG_IMR];
@@ -210,6 +289,8 @@ StopReason Cpu::run(const RunOptions& options) {
     core_.set_stop_at_self_jump(options.stop_at_self_jump);
     if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
     clock_.attention = 0;
+    watch_armed_ = false;
+    if (!watches_.empty() && trace_changes_ == nullptr) core_.log().record_into(&watch_changes_);
 
     const std::uint16_t start = core_.pc();
     bool first = true;
@@ -252,6 +333,7 @@ StopReason Cpu::run(const RunOptions& options) {
     stop_flag_ = nullptr;
     core_.set_stop_at_self_jump(true);
     clock_.attention = 0;
+    core_.log().record_into(trace_changes_);
     return why;
 }
 

@@ -41,6 +41,24 @@ struct Breakpoint {
     std::uint64_t hits = 0;
 };
 
+// A byte whose writes stop a run: a register, or a byte of program or data memory.
+struct Watch {
+    enum Space : std::uint8_t { REGISTER, PROGRAM, DATA };
+    Space space = REGISTER;
+    std::uint16_t address = 0;
+    bool operator==(const Watch& other) const {
+        return space == other.space && address == other.address;
+    }
+};
+
+// The write that stopped a run at a watch.
+struct WatchHit {
+    Watch watch;
+    std::uint16_t instruction = 0;  // its address
+    std::uint8_t old_value = 0;
+    std::uint8_t new_value = 0;
+};
+
 class Cpu {
 public:
     // program_memory is the monitor's 64 KiB image; it must outlive the Cpu.
@@ -109,8 +127,20 @@ public:
     std::vector<std::uint16_t> breakpoints() const;
     bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
 
+    // Watches: a run stops after an instruction that wrote a watched byte, even with the value
+    // it held. None set, the run loop is as fast as without them.
+    void set_watch(const Watch& watch);
+    bool clear_watch(const Watch& watch);  // false: there was none
+    void clear_watches() { watches_.clear(); }
+    const std::vector<Watch>& watches() const { return watches_; }
+    // What the last WATCH stop saw.
+    const WatchHit& watch_hit() const { return watch_hit_; }
+
     // Changes of every following instruction are appended to *changes (nullptr: none).
-    void set_change_recorder(std::vector<Change>* changes) { core_.log().record_into(changes); }
+    void set_change_recorder(std::vector<Change>* changes) {
+        trace_changes_ = changes;
+        core_.log().record_into(changes);
+    }
 
     // Runs until a stop reason; a breakpoint at the first instruction does not stop it.
     StopReason run(const RunOptions& options);
@@ -126,6 +156,9 @@ private:
     void arm_attention();
     bool breakpoint_stops(std::uint16_t address);
     bool holds(const BreakCondition& condition);
+    std::uint8_t watched_value(const Watch& watch);
+    bool wrote(const Change& change, const Watch& watch) const;
+    bool watch_stops();
 
     Clock clock_;
     Core core_;
@@ -141,6 +174,17 @@ private:
     std::size_t breakpoint_count_ = 0;
     // The bitset is the run loop's test; the rules are looked at only on arrival.
     std::map<std::uint16_t, Breakpoint> breakpoint_rules_;
+
+    // While watches are set, attention is due before every instruction: the one before is
+    // checked there against the values taken before it, which keeps the check out of the loop.
+    std::vector<Watch> watches_;
+    std::vector<std::uint8_t> watch_old_;
+    std::vector<Change> watch_changes_;
+    std::vector<Change>* trace_changes_ = nullptr;
+    std::size_t watch_mark_ = 0;  // where the instruction's changes begin
+    std::uint16_t watch_pc_ = 0;
+    bool watch_armed_ = false;
+    WatchHit watch_hit_;
 };
 
 }  // namespace z8dis

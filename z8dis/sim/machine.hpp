@@ -61,6 +61,7 @@ enum class StopReason {
     EXTERNAL,     // the stop flag was raised (Ctrl-C)
     CYCLE_LIMIT,  // RunOptions::cycle_limit reached
     IDLE,         // input used up and nothing sent for RunOptions::idle_cycles
+    WATCH,        // the instruction before PC wrote a watched address (Cpu::watch_hit)
 };
 
 struct RunOptions {
