@@ -19,7 +19,7 @@ std::string watch_text(const Watch& watch, const isa::CpuModel& model) {
     append_hex(text, watch.address, watch.space == Watch::REGISTER ? 2 : 4);
     if (watch.space == Watch::REGISTER) {
         const std::string_view name = isa::control_register_name(
-            model, static_cast<isa::RegisterAddress>(watch.address), isa::ZILOG_LISTING);
+            model, static_cast<isa::RegisterAddress>(watch.address), isa::MONITOR);
         if (!name.empty()) text += " (" + std::string(name) + ")";
     }
     return text;
