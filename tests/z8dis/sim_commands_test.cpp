@@ -170,4 +170,182 @@ TEST(SimulatorStepCap, BoundsAHaltThatNothingEnds) {
     EXPECT_EQ(text.substr(text.size() - 12), "End Program\n") << text.substr(text.size() - 200);
 }
 
+// A loop that counts r0 (register 20) up: 0100 inc r0; 0101 jr 0100. A breakpoint on the jr
+// sees r0 after each count.
+std::string counting_session(const std::string& commands) {
+    return z8dis_test::run_session("a 100\n0e 8b fd\n.\nrs rp 20\nrs r0 0\nrs imr 2\n" + commands +
+                                   "\nx\n");
+}
+
+TEST(SimulatorBreakpoints, ConditionsAndCountsStopAtTheArrivalTheyName) {
+    struct Case {
+        const char* commands;
+        const char* shown;  // in the session's output
+    };
+    const std::string stop = "\nBreakpoint at 0101\nPC=0101 ";
+    const Case CASES[] = {
+        {"b 101 if r0 == 5\ng 100 400", "r0=05 "},
+        {"b 101 if r0==5\ng 100 400", "r0=05 "},
+        {"b 101 if r0 != 0\ng 100 400", "r0=01 "},
+        {"b 101 if r0 >= 7f\ng 100 400", "r0=7f "},
+        {"b 101 if r0 <= 0\ng 100 400", "r0=00 "},  // after the wrap
+        {"b 101 if R0 & 40\ng 100 400", "r0=40 "},
+        {"b 101 if r:20 == 7\ng 100 400", "r0=07 "},
+        {"b 101 if Z\ng 100 400", "r0=00 "},
+        {"b 101 if z == 0\ng 100 400", "r0=01 "},
+        {"b 101 if IMR & 2\ng 100 400", "r0=01 "},
+        {"b 101 if m:101 == 8b\ng 100 400", "r0=01 "},
+        {"b 101 if d:102 == $fd\ng 100 400", "r0=01 "},
+        {"b 101 3\ng 100 400", "r0=03 "},
+        {"b 101 10\ng 100 400", "r0=10 "},  // counts are hex, like every number at the prompt
+        {"b 101 3 if r0 > 10\ng 100 400", "r0=13 "},
+        // From its count on, every arrival stops.
+        {"b 101 3\ng 100 400\ng", "r0=04 "},
+        // Set again, a breakpoint counts from 0.
+        {"b 101 2\ng 100 400\nb 101 2\ng", "r0=04 "},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = counting_session(c.commands);
+        const std::size_t at = output.rfind(stop);
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find("\n" + std::string(c.shown), at), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorBreakpoints, AConditionThatNeverHoldsNeverStops) {
+    const std::string output = counting_session("b 101 if d:100 != 0e\ng 100 400\nbl");
+    EXPECT_NE(output.find("\nStopped after 1024 instructions\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nBreakpoints: 0101 [if d:100 != 0e, hits 0]\n"), std::string::npos)
+        << output;
+}
+
+TEST(SimulatorBreakpoints, ListShowsConditionsCountsAndHits) {
+    struct Case {
+        const char* commands;
+        const char* listed;
+    };
+    const Case CASES[] = {
+        {"b 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101\ng 100 400\nbl", "Breakpoints: 0101 [hits 1]\n"},
+        {"b 101 3 if r0 > 10\ng 100 400\nbl",
+         "Breakpoints: 0101 [if r0 > 10, stops at hit 3, hits 3]\n"},
+        {"b 101 if r0 == 5\nb 200 a\nbl",
+         "Breakpoints: 0101 [if r0 == 5, hits 0] 0200 [stops at hit 10, hits 0]\n"},
+        {"b 101 if r0 == 5\nb 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101 if r0 == 5\nbc 101\nb 101\nbl", "Breakpoints: 0101\n"},
+        {"b 101 if r0 == 5\nbc\nbl", "No breakpoints\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = counting_session(c.commands);
+        EXPECT_NE(output.find("\n" + std::string(c.listed)), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorBreakpoints, AMalformedCountOrConditionSetsNothing) {
+    struct Case {
+        const char* command;
+        const char* message;
+    };
+    const Case CASES[] = {
+        {"b 101 0", "Breakpoint count '0' is no hex number from 1"},
+        {"b 101 many", "Breakpoint count 'many' is no hex number from 1"},
+        {"b 101 if", "Use b <addr> (count) (if <condition>)"},
+        {"b 101 3 when r0", "Use b <addr> (count) (if <condition>)"},
+        {"b 101 if q == 1", "Condition 'q == 1' is none of"},
+        {"b 101 if r0 == 100", "Condition 'r0 == 100' is none of"},
+        {"b 101 if r0 = 1", "Condition 'r0 = 1' is none of"},
+        {"b 101 if r0 == x", "Condition 'r0 == x' is none of"},
+        {"b 101 if r:100 == 1", "Condition 'r:100 == 1' is none of"},
+        {"b 101 if r16", "Condition 'r16' is none of"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.command);
+        int status = 0;
+        const std::string output =
+            z8dis_test::run_session(std::string(c.command) + "\nbl\nx\n", &status);
+        EXPECT_NE(output.find(std::string("\n") + c.message), std::string::npos) << output;
+        EXPECT_NE(output.find("\nNo breakpoints\n"), std::string::npos) << output;
+    }
+}
+
+// A loop that writes each kind of byte: 0100 inc r0 (register 20); 0101 ld IMR,#2 (fb);
+// 0104 ldc @rr2,r0 (program 0300); 0106 lde @rr4,r0 (data 0400); 0108 jr 0100.
+std::string writing_session(const std::string& commands) {
+    return z8dis_test::run_session(
+        "a 100\n0e e6 fb 02 d2 02 92 04 8b f6\n.\nrs rp 20\nrs r0 0\nrs r2 3\nrs r3 0\n"
+        "rs r4 4\nrs r5 0\nmem data split\n" +
+        commands + "\nx\n");
+}
+
+TEST(SimulatorWatches, StopAfterTheInstructionThatWroteTheByte) {
+    struct Case {
+        const char* commands;
+        const char* stop;   // the stop line
+        const char* state;  // then in the state
+    };
+    const Case CASES[] = {
+        {"watch r:20\ng 100 40", "Watch r:20 written by the instruction at 0100: 00 -> 01",
+         "PC=0101 "},
+        {"watch IMR\ng 100 40", "Watch r:fb (IMR) written by the instruction at 0101: 00 -> 02",
+         "PC=0104 "},
+        {"watch imr w\ng 100 40", "Watch r:fb (IMR) written by the instruction at 0101: 00 -> 02",
+         "PC=0104 "},
+        {"watch m:300\ng 100 40", "Watch m:0300 written by the instruction at 0104: 00 -> 01",
+         "PC=0106 "},
+        {"watch d:400\ng 100 40", "Watch d:0400 written by the instruction at 0106: 00 -> 01",
+         "PC=0108 "},
+        // Data memory split: the other space's byte at the address is not written.
+        {"watch m:400\ng 100 40", "Stopped after 64 instructions", "PC="},
+        {"watch d:300\ng 100 40", "Stopped after 64 instructions", "PC="},
+        // A write of the value the byte held stops as well; the second pass writes 02 again.
+        {"watch IMR\ng 100 40\ng", "Watch r:fb (IMR) written by the instruction at 0101: 02 -> 02",
+         "PC=0104 "},
+        // The first of several watches an instruction meets, then the next ones in turn.
+        {"watch d:400\nwatch r:20\ng 100 40\ng",
+         "Watch d:0400 written by the instruction at 0106: 00 -> 01", "PC=0108 "},
+        {"watch r:20\nunwatch r:20\ng 100 40", "Stopped after 64 instructions", "PC="},
+        {"watch r:20\nwatch IMR\nunwatch\ng 100 40", "Stopped after 64 instructions", "PC="},
+        // t stops its trace at the watch.
+        {"watch m:300\nrs pc 100\nt 10",
+         "Watch m:0300 written by the instruction at 0104: 00 -> 01", ""},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = writing_session(c.commands);
+        const std::size_t at = output.find("\n" + std::string(c.stop) + "\n");
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find(c.state, at), std::string::npos) << output;
+    }
+}
+
+TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
+    struct Case {
+        const char* commands;
+        const char* shown;
+    };
+    const Case CASES[] = {
+        {"watch r:20\nwatch P2\nwatch m:300\nwatch d:400\nbl",
+         "No breakpoints\nWatches (writes): r:20 r:02 (P2) m:0300 d:0400\n"},
+        {"watch r:20\nwatch r:20\nb 100\nbl", "Breakpoints: 0100\nWatches (writes): r:20\n"},
+        {"watch r:20\nunwatch r:20\nbl", "No breakpoints\n"},
+        {"unwatch r:20", "No watch at r:20\n"},
+        {"watch nothere",
+         "Watch address 'nothere' is none of: a control register by name, r:NN, m:NNNN, d:NNNN\n"},
+        {"watch r:100", "Watch address 'r:100' is none of"},
+        {"watch x:10", "Watch address 'x:10' is none of"},
+        {"watch r:20 r\nbl",
+         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
+        {"watch r:20 rw\nbl",
+         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
+        {"watch", "Missing required parameters\n"},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = writing_session(c.commands);
+        EXPECT_NE(output.find("\n" + std::string(c.shown)), std::string::npos) << output;
+    }
+}
+
 }  // namespace

@@ -415,6 +415,8 @@ constexpr CommandEntry COMMANDS[] = {
     // Not in the menu, so that the menu every session begins with stays as it was.
     {"q",      command_x,      nullptr,                                                     false},
     {"quit",   command_x,      nullptr,                                                     false},
+    {"watch",  command_watch,  "watch <addr> (w) Stop after an instruction writes addr: a register, r:NN, m:NNNN, d:NNNN\n", false},
+    {"unwatch", command_unwatch, "unwatch (addr) Clear the watch at addr, or all\n",    false},
     {"help",   command_help,   "help (command) Show that command's line of this menu\n",    false},
 };
 // clang-format on

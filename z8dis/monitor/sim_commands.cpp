@@ -13,6 +13,7 @@
 #include "io/files.hpp"
 #include "io/hex.hpp"
 #include "io/serial_input.hpp"
+#include "isa/codec.hpp"
 #include "monitor/stop_report.hpp"
 #include "monitor/trace.hpp"
 #include "render/dump.hpp"
@@ -411,28 +412,190 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     return result_of_run(why);
 }
 
+namespace {
+
+std::string lower_case(const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+// What a condition's left side reads: a control register by name, r0-r15, r:NN, m:NNNN, d:NNNN
+// or a flag letter. False when the word is none of them.
+bool condition_operand(const std::string& word, const isa::CpuModel& cpu, BreakCondition& c) {
+    const std::string lower = lower_case(word);
+    static const std::string FLAGS = "czsvdh";
+    static const std::uint8_t BITS[] = {FLAG_C, FLAG_Z, FLAG_S, FLAG_V, FLAG_D, FLAG_H};
+    if (lower.size() > 2 && lower[1] == ':') {
+        const std::optional<std::uint16_t> where = parse_hex_word(lower.substr(2));
+        if (!where) return false;
+        c.where = *where;
+        switch (lower[0]) {
+            case 'r':
+                if (*where > 0xFF) return false;
+                c.kind = BreakCondition::REGISTER;
+                return true;
+            case 'm':
+                c.kind = BreakCondition::PROGRAM;
+                return true;
+            case 'd':
+                c.kind = BreakCondition::DATA;
+                return true;
+            default:
+                return false;
+        }
+    }
+    if (lower.size() == 1 && FLAGS.find(lower[0]) != std::string::npos) {
+        c.kind = BreakCondition::FLAG;
+        c.where = BITS[FLAGS.find(lower[0])];
+        return true;
+    }
+    if (const int n = working_register_number(lower); n >= 0) {
+        c.kind = BreakCondition::WORKING;
+        c.where = static_cast<std::uint16_t>(n);
+        return true;
+    }
+    if (const int address = control_register_address(word, cpu); address >= 0) {
+        c.kind = BreakCondition::REGISTER;
+        c.where = static_cast<std::uint16_t>(address);
+        return true;
+    }
+    return false;
+}
+
+// A condition, blanks or none around its operator: OPERAND, or OPERAND OP VALUE with OP one of
+// == != < > <= >= & and VALUE a hex byte. Alone, an operand holds when it is not 0.
+bool parse_condition(const std::string& text, const isa::CpuModel& cpu, BreakCondition& c) {
+    std::string joined;
+    for (char ch : text) {
+        if (ch != ' ' && ch != '\t') joined += ch;
+    }
+    const std::size_t op = joined.find_first_of("=!<>&");
+    if (!condition_operand(joined.substr(0, op), cpu, c)) return false;
+    if (op == std::string::npos) {
+        c.compare = BreakCondition::NE;
+        c.value = 0;
+        return true;
+    }
+    static const struct {
+        const char* text;
+        BreakCondition::Compare compare;
+    } OPERATORS[] = {{"==", BreakCondition::EQ}, {"!=", BreakCondition::NE},
+                     {"<=", BreakCondition::LE}, {">=", BreakCondition::GE},
+                     {"<", BreakCondition::LT},  {">", BreakCondition::GT},
+                     {"&", BreakCondition::AND}};
+    for (const auto& entry : OPERATORS) {
+        const std::string spelt = entry.text;
+        if (joined.compare(op, spelt.size(), spelt) != 0) continue;
+        const std::optional<std::uint16_t> value = parse_hex_word(joined.substr(op + spelt.size()));
+        if (!value || *value > 0xFF) return false;
+        c.compare = entry.compare;
+        c.value = static_cast<std::uint8_t>(*value);
+        return true;
+    }
+    return false;
+}
+
+// A watch's byte: a control register by name, r:NN, m:NNNN or d:NNNN.
+bool watch_address(const std::string& word, const isa::CpuModel& cpu, Watch& watch) {
+    const std::string lower = lower_case(word);
+    if (lower.size() > 2 && lower[1] == ':') {
+        const std::optional<std::uint16_t> address = parse_hex_word(lower.substr(2));
+        if (!address) return false;
+        watch.address = *address;
+        switch (lower[0]) {
+            case 'r':
+                watch.space = Watch::REGISTER;
+                return *address <= 0xFF;
+            case 'm':
+                watch.space = Watch::PROGRAM;
+                return true;
+            case 'd':
+                watch.space = Watch::DATA;
+                return true;
+            default:
+                return false;
+        }
+    }
+    const int address = control_register_address(word, cpu);
+    if (address < 0) return false;
+    watch.space = Watch::REGISTER;
+    watch.address = static_cast<std::uint16_t>(address);
+    return true;
+}
+
+bool parse_watch(MonitorState& state, const std::string& word, Watch& watch) {
+    if (watch_address(word, simulator(state).cpu.cpu(), watch)) return true;
+    print(state, "Watch address '" + word +
+                     "' is none of: a control register by name, r:NN, m:NNNN, d:NNNN");
+    return false;
+}
+
+}  // namespace
+
+// b ADDR, b ADDR N, b ADDR if COND and b ADDR N if COND.
 CommandResult command_b(MonitorState& state, const CommandArgs& args) {
     if (missing(state, args, 1)) return COMMAND_FAILED;
-    simulator(state).cpu.set_breakpoint(address_argument(state, args[1]));
+    Simulator& sim = simulator(state);
+    const std::uint16_t address = address_argument(state, args[1]);
+    Breakpoint rule;
+    std::size_t next = 2;
+    if (next < args.size() && lower_case(args[next]) != "if") {
+        const std::optional<std::uint16_t> count = parse_hex_word(args[next]);
+        if (!count || *count == 0) {
+            print(state, "Breakpoint count '" + args[next] + "' is no hex number from 1");
+            return COMMAND_FAILED;
+        }
+        rule.stop_at = *count;
+        ++next;
+    }
+    std::string condition;
+    if (next < args.size()) {
+        if (lower_case(args[next]) != "if" || next + 1 == args.size()) {
+            print(state, "Use b <addr> (count) (if <condition>)");
+            return COMMAND_FAILED;
+        }
+        for (std::size_t k = next + 1; k < args.size(); ++k)
+            condition += (condition.empty() ? "" : " ") + args[k];
+        if (!parse_condition(condition, sim.cpu.cpu(), rule.condition)) {
+            print(state, "Condition '" + condition +
+                             "' is none of: a register, r0-r15, r:NN, m:NNNN, d:NNNN or a flag "
+                             "letter, then == != < > <= >= or & and a hex byte");
+            return COMMAND_FAILED;
+        }
+    }
+    sim.cpu.set_breakpoint(address, rule);
+    if (condition.empty())
+        sim.condition_text.erase(address);
+    else
+        sim.condition_text[address] = condition;
     return COMMAND_DONE;
 }
 
 CommandResult command_bc(MonitorState& state, const CommandArgs& args) {
-    Cpu& cpu = simulator(state).cpu;
+    Simulator& sim = simulator(state);
+    Cpu& cpu = sim.cpu;
     if (args.size() < 2) {
         cpu.clear_breakpoints();
+        sim.condition_text.clear();
         return COMMAND_DONE;
     }
     const std::uint16_t address = address_argument(state, args[1]);
     if (!cpu.has_breakpoint(address)) print(state, "No breakpoint at " + hex_text(address, 4));
     cpu.clear_breakpoint(address);
+    sim.condition_text.erase(address);
     return COMMAND_DONE;
 }
 
+// A breakpoint with a condition, a count or hits shows them in brackets after its address.
 CommandResult command_bl(MonitorState& state, const CommandArgs&) {
-    const std::vector<std::uint16_t> list = simulator(state).cpu.breakpoints();
+    Simulator& sim = simulator(state);
+    const std::vector<std::uint16_t> list = sim.cpu.breakpoints();
+    std::string watches;
+    for (const Watch& watch : sim.cpu.watches()) watches += " " + watch_text(watch, sim.cpu.cpu());
+    if (!watches.empty()) watches = "\nWatches (writes):" + watches;
     if (list.empty()) {
-        print(state, "No breakpoints");
+        print(state, "No breakpoints" + watches);
         return COMMAND_DONE;
     }
     std::string text = "Breakpoints:";
@@ -440,8 +603,42 @@ CommandResult command_bl(MonitorState& state, const CommandArgs&) {
         text += ' ';
         append_hex(text, address, 4);
         append_symbol(state, address, text);
+        const Breakpoint* rule = sim.cpu.breakpoint(address);
+        const auto condition = sim.condition_text.find(address);
+        if (rule == nullptr ||
+            (rule->hits == 0 && rule->stop_at == 1 && condition == sim.condition_text.end()))
+            continue;
+        text += " [";
+        if (condition != sim.condition_text.end()) text += "if " + condition->second + ", ";
+        if (rule->stop_at != 1) text += "stops at hit " + decimal(rule->stop_at) + ", ";
+        text += "hits " + decimal(rule->hits) + "]";
     }
-    print(state, text);
+    print(state, text + watches);
+    return COMMAND_DONE;
+}
+
+// watch ADDR [w]: only writes are watched; reads would cost every run a test per register read.
+CommandResult command_watch(MonitorState& state, const CommandArgs& args) {
+    if (missing(state, args, 1)) return COMMAND_FAILED;
+    Watch watch;
+    if (!parse_watch(state, args[1], watch)) return COMMAND_FAILED;
+    if (args.size() > 2 && lower_case(args[2]) != "w") {
+        print(state, "Only writes are watched: watch <addr> (w)");
+        return COMMAND_FAILED;
+    }
+    simulator(state).cpu.set_watch(watch);
+    return COMMAND_DONE;
+}
+
+CommandResult command_unwatch(MonitorState& state, const CommandArgs& args) {
+    Cpu& cpu = simulator(state).cpu;
+    if (args.size() < 2) {
+        cpu.clear_watches();
+        return COMMAND_DONE;
+    }
+    Watch watch;
+    if (!parse_watch(state, args[1], watch)) return COMMAND_FAILED;
+    if (!cpu.clear_watch(watch)) print(state, "No watch at " + watch_text(watch, cpu.cpu()));
     return COMMAND_DONE;
 }
 

@@ -1,9 +1,10 @@
 // The simulator at the prompt: the simulated Z8 of a monitor run and its commands (r, rs, dr,
-// ar, dd, ad, t, p, g, b, bc, bl, irq, reset, cy, sin, sdelay, clk, mem), with the settings
-// that --run reads alike.
+// ar, dd, ad, t, p, g, b, bc, bl, watch, unwatch, irq, reset, cy, sin, sdelay, clk, mem), with
+// the settings that --run reads alike.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -30,6 +31,8 @@ struct Simulator {
     std::string held_serial;
     // The most instructions one command may run: a seam for fuzzing, where nothing stops a `g`.
     std::uint64_t run_step_limit = UINT64_MAX;
+    // The conditions of the breakpoints as b was given them, for bl.
+    std::map<std::uint16_t, std::string> condition_text;
 };
 
 std::unique_ptr<Simulator> make_simulator(MemoryImage& image, std::ostream& serial_out);
@@ -46,6 +49,8 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args);
 CommandResult command_b(MonitorState& state, const CommandArgs& args);
 CommandResult command_bc(MonitorState& state, const CommandArgs& args);
 CommandResult command_bl(MonitorState& state, const CommandArgs& args);
+CommandResult command_watch(MonitorState& state, const CommandArgs& args);
+CommandResult command_unwatch(MonitorState& state, const CommandArgs& args);
 CommandResult command_irq(MonitorState& state, const CommandArgs& args);
 CommandResult command_reset(MonitorState& state, const CommandArgs& args);
 CommandResult command_cy(MonitorState& state, const CommandArgs& args);

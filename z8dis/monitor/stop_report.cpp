@@ -2,6 +2,7 @@
 #include "monitor/stop_report.hpp"
 
 #include "io/hex.hpp"
+#include "isa/codec.hpp"
 
 namespace z8dis {
 namespace {
@@ -11,6 +12,18 @@ std::string decimal(std::uint64_t value) {
 }
 
 }  // namespace
+
+std::string watch_text(const Watch& watch, const isa::CpuModel& model) {
+    static const char* const SPACES[] = {"r:", "m:", "d:"};
+    std::string text = SPACES[watch.space];
+    append_hex(text, watch.address, watch.space == Watch::REGISTER ? 2 : 4);
+    if (watch.space == Watch::REGISTER) {
+        const std::string_view name = isa::control_register_name(
+            model, static_cast<isa::RegisterAddress>(watch.address), isa::MONITOR);
+        if (!name.empty()) text += " (" + std::string(name) + ")";
+    }
+    return text;
+}
 
 std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
     const std::string pc = hex_text(cpu.pc(), 4);
@@ -37,6 +50,12 @@ std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
             return "Idle: no input left and no output for " + decimal(request.idle_ms) + " ms";
         case StopReason::OUTPUT_LOST:
             return "Serial output could not be written";
+        case StopReason::WATCH: {
+            const WatchHit& hit = cpu.watch_hit();
+            return "Watch " + watch_text(hit.watch, cpu.cpu()) + " written by the instruction at " +
+                   hex_text(hit.instruction, 4) + ": " + hex_text(hit.old_value, 2) + " -> " +
+                   hex_text(hit.new_value, 2);
+        }
     }
     return "Stopped";
 }

@@ -9,6 +9,9 @@
 
 namespace z8dis {
 
+// A watch's byte as watch takes it and bl lists it: "r:02 (P2)", "m:1000".
+std::string watch_text(const Watch& watch, const isa::CpuModel& model);
+
 // Why a run stopped, one line without its end.
 std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request);
 

@@ -60,19 +60,80 @@ void Cpu::restart_input_pacing() {
     clock_.attend_now();
 }
 
-void Cpu::set_breakpoint(std::uint16_t address) {
+void Cpu::set_breakpoint(std::uint16_t address, const Breakpoint& rule) {
     if (!breakpoint_at_[address]) ++breakpoint_count_;
     breakpoint_at_[address] = true;
+    Breakpoint& kept = breakpoint_rules_[address];
+    kept = rule;
+    kept.hits = 0;
+}
+
+const Breakpoint* Cpu::breakpoint(std::uint16_t address) const {
+    const auto found = breakpoint_rules_.find(address);
+    return found == breakpoint_rules_.end() ? nullptr : &found->second;
 }
 
 void Cpu::clear_breakpoint(std::uint16_t address) {
     if (breakpoint_at_[address]) --breakpoint_count_;
     breakpoint_at_[address] = false;
+    breakpoint_rules_.erase(address);
 }
 
 void Cpu::clear_breakpoints() {
     breakpoint_at_.reset();
     breakpoint_count_ = 0;
+    breakpoint_rules_.clear();
+}
+
+bool Cpu::holds(const BreakCondition& condition) {
+    std::uint8_t byte = 0;
+    switch (condition.kind) {
+        case BreakCondition::ALWAYS:
+            return true;
+        case BreakCondition::REGISTER:
+            byte = read_register(static_cast<isa::RegisterAddress>(condition.where));
+            break;
+        case BreakCondition::WORKING:
+            byte = read_register(working_register_address(condition.where));
+            break;
+        case BreakCondition::FLAG:
+            byte = (chip().regs[REG_FLAGS] & condition.where) != 0;
+            break;
+        case BreakCondition::PROGRAM:
+            byte = core_.program_memory()[condition.where];
+            break;
+        case BreakCondition::DATA:
+            byte = core_.data_memory()[condition.where];
+            break;
+    }
+    const std::uint8_t v = condition.value;
+    switch (condition.compare) {
+        case BreakCondition::EQ:
+            return byte == v;
+        case BreakCondition::NE:
+            return byte != v;
+        case BreakCondition::LT:
+            return byte < v;
+        case BreakCondition::GT:
+            return byte > v;
+        case BreakCondition::LE:
+            return byte <= v;
+        case BreakCondition::GE:
+            return byte >= v;
+        case BreakCondition::AND:
+            return (byte & v) != 0;
+    }
+    return true;
+}
+
+// An arrival at a breakpoint: counted when its condition holds, a stop from its count on.
+bool Cpu::breakpoint_stops(std::uint16_t address) {
+    const auto found = breakpoint_rules_.find(address);
+    if (found == breakpoint_rules_.end()) return true;
+    Breakpoint& rule = found->second;
+    if (!holds(rule.condition)) return false;
+    ++rule.hits;
+    return rule.hits >= rule.stop_at;
 }
 
 std::vector<std::uint16_t> Cpu::breakpoints() const {
@@ -80,6 +141,78 @@ std::vector<std::uint16_t> Cpu::breakpoints() const {
     for (std::size_t a = 0; a < Z8_MEMORY_SIZE && list.size() < breakpoint_count_; ++a)
         if (breakpoint_at_[a]) list.push_back(static_cast<std::uint16_t>(a));
     return list;
+}
+
+void Cpu::set_watch(const Watch& watch) {
+    if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end())
+        watches_.push_back(watch);
+}
+
+bool Cpu::clear_watch(const Watch& watch) {
+    const auto found = std::find(watches_.begin(), watches_.end(), watch);
+    if (found == watches_.end()) return false;
+    watches_.erase(found);
+    return true;
+}
+
+std::uint8_t Cpu::watched_value(const Watch& watch) {
+    switch (watch.space) {
+        case Watch::REGISTER:
+            return read_register(static_cast<isa::RegisterAddress>(watch.address));
+        case Watch::PROGRAM:
+            return core_.program_memory()[watch.address];
+        case Watch::DATA:
+            return core_.data_memory()[watch.address];
+    }
+    return 0;
+}
+
+// Whether a change of the log wrote the watched byte. Data memory that is program memory is
+// one byte under either name.
+bool Cpu::wrote(const Change& change, const Watch& watch) const {
+    const bool memory_shared = !core_.split_data_memory();
+    switch (change.kind) {
+        case Change::REGISTER:
+            return watch.space == Watch::REGISTER && change.address == watch.address;
+        case Change::FLAGS:
+            return watch.space == Watch::REGISTER && watch.address == REG_FLAGS;
+        case Change::SP:
+            return watch.space == Watch::REGISTER &&
+                   (watch.address == REG_SPH || watch.address == REG_SPL);
+        case Change::PROGRAM:
+        case Change::DATA:
+            if (watch.space == Watch::REGISTER || change.address != watch.address) return false;
+            return memory_shared ||
+                   (watch.space == Watch::PROGRAM) == (change.kind == Change::PROGRAM);
+        case Change::INTERRUPT:
+            return false;
+    }
+    return false;
+}
+
+// Before each instruction while watches are set: did the one before write a watched byte?
+// Then the values are taken again for the next one.
+bool Cpu::watch_stops() {
+    const std::vector<Change>& log = trace_changes_ ? *trace_changes_ : watch_changes_;
+    bool hit = false;
+    if (watch_armed_) {
+        for (std::size_t w = 0; w < watches_.size() && !hit; ++w) {
+            for (std::size_t k = watch_mark_; k < log.size(); ++k) {
+                if (!wrote(log[k], watches_[w])) continue;
+                watch_hit_ =
+                    WatchHit{watches_[w], watch_pc_, watch_old_[w], watched_value(watches_[w])};
+                hit = true;
+                break;
+            }
+        }
+    }
+    if (trace_changes_ == nullptr) watch_changes_.clear();
+    watch_mark_ = log.size();
+    watch_old_.resize(watches_.size());
+    for (std::size_t w = 0; w < watches_.size(); ++w) watch_old_[w] = watched_value(watches_[w]);
+    watch_pc_ = core_.pc();
+    watch_armed_ = !hit;
+    return hit;
 }
 
 // The earliest cycle at which something needs the run loop's attention.
@@ -99,6 +232,10 @@ void Cpu::arm_attention() {
 // interrupts, and the wait of a halted CPU.
 bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
     Z8Chip& chip = core_.chip();
+    if (!watches_.empty() && watch_stops()) {
+        why = StopReason::WATCH;
+        return true;
+    }
     for (;;) {
         if (clock_.stop_pending) {
             clock_.stop_pending = false;
@@ -125,7 +262,10 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
             continue;  // its 24 cycles may have brought more events
         }
         arm_attention();
-        if (!core_.halted()) return false;
+        if (!core_.halted()) {
+            if (!watches_.empty()) clock_.attention = 0;
+            return false;
+        }
         // Halted: time passes to the next event until an interrupt wakes the CPU; when no
         // event left can raise an enabled request, it never will.
         if (clock_.attention == NEVER || !halt_can_end()) {
@@ -154,6 +294,8 @@ StopReason Cpu::run(const RunOptions& options) {
     core_.set_stop_at_self_jump(options.stop_at_self_jump);
     if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
     clock_.attention = 0;
+    watch_armed_ = false;
+    if (!watches_.empty() && trace_changes_ == nullptr) core_.log().record_into(&watch_changes_);
 
     const std::uint16_t start = core_.pc();
     bool first = true;
@@ -169,7 +311,8 @@ StopReason Cpu::run(const RunOptions& options) {
             }
             if (steps_ >= chunk_end) break;
             const std::uint16_t pc = core_.pc();
-            if (breakpoint_count_ != 0 && breakpoint_at_[pc] && !(first && pc == start)) {
+            if (breakpoint_count_ != 0 && breakpoint_at_[pc] && !(first && pc == start) &&
+                breakpoint_stops(pc)) {
                 why = StopReason::BREAKPOINT;
                 stopped = true;
                 break;
@@ -197,6 +340,7 @@ StopReason Cpu::run(const RunOptions& options) {
     stop_flag_ = nullptr;
     core_.set_stop_at_self_jump(true);
     clock_.attention = 0;
+    core_.log().record_into(trace_changes_);
     return why;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -19,6 +20,44 @@ namespace z8dis {
 constexpr bool simulated(isa::CpuId cpu) {
     return cpu == isa::CpuId::Z8 || cpu == isa::CpuId::Z86C;
 }
+
+// What a breakpoint asks of the state before it stops: a register, a working register, a flag
+// (as 0 or 1) or a memory byte compared with a value; ALWAYS holds.
+struct BreakCondition {
+    enum Kind : std::uint8_t { ALWAYS, REGISTER, WORKING, FLAG, PROGRAM, DATA };
+    // AND holds when the byte and the value share a bit.
+    enum Compare : std::uint8_t { EQ, NE, LT, GT, LE, GE, AND };
+    Kind kind = ALWAYS;
+    Compare compare = NE;
+    std::uint16_t where = 0;  // register address, r number, flag bit or memory address
+    std::uint8_t value = 0;
+};
+
+// A breakpoint stops at the stop_at-th arrival at which its condition holds, and at each one
+// after it; hits counts those arrivals.
+struct Breakpoint {
+    BreakCondition condition;
+    std::uint64_t stop_at = 1;
+    std::uint64_t hits = 0;
+};
+
+// A byte whose writes stop a run: a register, or a byte of program or data memory.
+struct Watch {
+    enum Space : std::uint8_t { REGISTER, PROGRAM, DATA };
+    Space space = REGISTER;
+    std::uint16_t address = 0;
+    bool operator==(const Watch& other) const {
+        return space == other.space && address == other.address;
+    }
+};
+
+// The write that stopped a run at a watch.
+struct WatchHit {
+    Watch watch;
+    std::uint16_t instruction = 0;  // its address
+    std::uint8_t old_value = 0;
+    std::uint8_t new_value = 0;
+};
 
 class Cpu {
 public:
@@ -82,14 +121,29 @@ public:
     void restart_input_pacing();
 
     // Breakpoints.
-    void set_breakpoint(std::uint16_t address);
+    // Setting one again replaces its condition and count, and its hits start from 0.
+    void set_breakpoint(std::uint16_t address, const Breakpoint& rule = Breakpoint{});
+    // The breakpoint at address, nullptr when there is none.
+    const Breakpoint* breakpoint(std::uint16_t address) const;
     void clear_breakpoint(std::uint16_t address);
     void clear_breakpoints();
     std::vector<std::uint16_t> breakpoints() const;
     bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
 
+    // Watches: a run stops after an instruction that wrote a watched byte, even with the value
+    // it held. None set, the run loop is as fast as without them.
+    void set_watch(const Watch& watch);
+    bool clear_watch(const Watch& watch);  // false: there was none
+    void clear_watches() { watches_.clear(); }
+    const std::vector<Watch>& watches() const { return watches_; }
+    // What the last WATCH stop saw.
+    const WatchHit& watch_hit() const { return watch_hit_; }
+
     // Changes of every following instruction are appended to *changes (nullptr: none).
-    void set_change_recorder(std::vector<Change>* changes) { core_.log().record_into(changes); }
+    void set_change_recorder(std::vector<Change>* changes) {
+        trace_changes_ = changes;
+        core_.log().record_into(changes);
+    }
 
     // Runs until a stop reason; a breakpoint at the first instruction does not stop it.
     StopReason run(const RunOptions& options);
@@ -105,6 +159,11 @@ private:
     // Halted: a request is pending, or an event left can raise one that IMR enables.
     bool halt_can_end() const;
     void arm_attention();
+    bool breakpoint_stops(std::uint16_t address);
+    bool holds(const BreakCondition& condition);
+    std::uint8_t watched_value(const Watch& watch);
+    bool wrote(const Change& change, const Watch& watch) const;
+    bool watch_stops();
 
     Clock clock_;
     Core core_;
@@ -118,6 +177,19 @@ private:
 
     std::bitset<Z8_MEMORY_SIZE> breakpoint_at_;
     std::size_t breakpoint_count_ = 0;
+    // The bitset is the run loop's test; the rules are looked at only on arrival.
+    std::map<std::uint16_t, Breakpoint> breakpoint_rules_;
+
+    // While watches are set, attention is due before every instruction: the one before is
+    // checked there against the values taken before it, which keeps the check out of the loop.
+    std::vector<Watch> watches_;
+    std::vector<std::uint8_t> watch_old_;
+    std::vector<Change> watch_changes_;
+    std::vector<Change>* trace_changes_ = nullptr;
+    std::size_t watch_mark_ = 0;  // where the instruction's changes begin
+    std::uint16_t watch_pc_ = 0;
+    bool watch_armed_ = false;
+    WatchHit watch_hit_;
 };
 
 }  // namespace z8dis

@@ -62,6 +62,7 @@ enum class StopReason {
     CYCLE_LIMIT,  // RunOptions::cycle_limit reached
     IDLE,         // input used up and nothing sent for RunOptions::idle_cycles
     OUTPUT_LOST,  // the serial output could not be written
+    WATCH,        // the instruction before PC wrote a watched address (Cpu::watch_hit)
 };
 
 struct RunOptions {
