@@ -185,6 +185,51 @@ TEST_F(ExamplesTest, TheProjectBuildsWithMake) {
         << output;
 }
 
+// The firmware test: `make test` passes only when the program reaches PASS and leaves the sum
+// it was built for; a wrong table runs into FAIL, a wrong expectation is named, and either way
+// make fails, as a CI job needs it to.
+struct SelftestCase {
+    const char* name;
+    const char* table;  // the source's table line
+    const char* make_arguments;
+    bool passes;
+    const char* stop;  // a text of the run's state
+};
+
+// clang-format off
+const SelftestCase SELFTEST_CASES[] = {
+    {"as shipped",          nullptr,                              "",       true,
+     "Reached --until 0027 (PASS)\n"},
+    {"a wrong table",       "TABLE:  DB      $01,$03,$04,$08,$10,$20", "",  false,
+     "Breakpoint at 0029 (FAIL)\n"},
+    {"another expectation", nullptr,                              " SUM=3e", false,
+     "Expected r:30=3e, found 3f\n"},
+};
+// clang-format on
+
+TEST_F(ExamplesTest, TheFirmwareTestRunsWithMakeTest) {
+    const fs::path selftest = fs::path(Z8_SOURCE_DIR) / "examples" / "selftest";
+    const std::string make = "make Z8ASM=" + quoted(Z8ASM_BINARY) + " Z8DIS=" + quoted(Z8DIS_BINARY);
+    for (const SelftestCase& c : SELFTEST_CASES) {
+        SCOPED_TRACE(c.name);
+        for (const char* file : {"Makefile", "selftest.asm"}) {
+            fs::copy_file(selftest / file, dir / file, fs::copy_options::overwrite_existing);
+        }
+        if (c.table != nullptr) {
+            std::string source = read_file(dir / "selftest.asm");
+            const std::size_t at = source.find("TABLE:");
+            ASSERT_NE(at, std::string::npos);
+            source.replace(at, source.find('\n', at) - at, c.table);
+            write_file(dir / "selftest.asm", source);
+        }
+        std::string output;
+        ASSERT_EQ(run(make + " clean", output), 0) << output;
+        const int status = run(make + " test" + c.make_arguments, output);
+        EXPECT_EQ(status == 0, c.passes) << output;
+        EXPECT_NE(output.find(c.stop), std::string::npos) << output;
+    }
+}
+
 // Each example runs in the simulator as a firmware test would: its serial output, how it ended
 // and the registers that hold its results.
 struct ExampleRun {
