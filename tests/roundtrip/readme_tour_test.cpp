@@ -122,9 +122,11 @@ TEST_F(ReadmeTour, EveryCommandDoesWhatTheTextSays) {
     const std::vector<Block> blocks = tour_blocks(read_file(fs::path(Z8_SOURCE_DIR) / "README.md"));
     ASSERT_GE(blocks.size(), 4u) << "the README's tour markers or blocks are missing";
 
-    // The set-up before the tour copies the example the tour runs and the project it builds.
+    // The set-up before the tour copies the example the tour runs and the projects it builds.
     fs::copy_file(fs::path(Z8_SOURCE_DIR) / "examples" / "echo.asm", dir / "echo.asm");
     fs::copy(fs::path(Z8_SOURCE_DIR) / "examples" / "project", dir / "project",
+             fs::copy_options::recursive);
+    fs::copy(fs::path(Z8_SOURCE_DIR) / "examples" / "selftest", dir / "selftest",
              fs::copy_options::recursive);
     int transcripts = 0;
     for (std::size_t b = 0; b < blocks.size(); ++b) {
