@@ -364,8 +364,8 @@ std::string step_over_a_call_that_waits_for_a_key(const std::vector<std::string>
     std::ostringstream out;
     z8dis::StreamLineSource source(in, out);
     ScriptedInput live(pieces);
-    z8dis::run_monitor(source, out, {}, {std::string(Z8_SOURCE_DIR) + "/examples/echo.hex"},
-                       &live, 1u << 22);
+    z8dis::run_monitor(source, out, {}, {std::string(Z8_SOURCE_DIR) + "/examples/echo.hex"}, &live,
+                       1u << 22);
     return out.str();
 }
 

@@ -405,7 +405,8 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
         put(static_cast<std::uint8_t>(number >> 8));
         put(static_cast<std::uint8_t>(number & 0xFF));
         if (space != std::string::npos) {
-            for (char c : std::string_view(line).substr(space + 1)) put(static_cast<std::uint8_t>(c));
+            for (char c : std::string_view(line).substr(space + 1))
+                put(static_cast<std::uint8_t>(c));
         }
         put(0x00);
     }
