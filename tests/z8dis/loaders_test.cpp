@@ -441,6 +441,42 @@ TEST(BasicLoader, LinesOfAnyLength) {
     EXPECT_EQ(z8dis_test::first_difference(bench.image, image_with(0, {{0x2000, expected}})), -1);
 }
 
+// Many more records than the image holds: the stores wrap at 64K as they land, so the image ends
+// with the last 64K bytes of the records, and the refusal of a bad last line still stores none.
+TEST(BasicLoader, ManyShortLinesWrapTheImage) {
+    z8dis_test::TempDir dir;
+    constexpr unsigned LINES = 300000;  // 4 bytes a record: about 18 times round the image
+    constexpr std::uint16_t START = 0x1234;
+    std::string text;
+    std::vector<std::uint8_t> expected(z8dis::IMAGE_SIZE, FILL);
+    std::uint16_t p = START;
+    const auto put = [&expected, &p](std::uint8_t byte) { expected[p++] = byte; };
+    for (unsigned k = 0; k < LINES; ++k) {
+        const unsigned number = k % 65535;
+        const char letter = static_cast<char>('A' + k % 26);
+        text += std::to_string(number) + ' ' + letter + '\n';
+        put(static_cast<std::uint8_t>(number >> 8));
+        put(static_cast<std::uint8_t>(number & 0xFF));
+        put(static_cast<std::uint8_t>(letter));
+        put(0x00);
+    }
+    put(0xFF);
+    put(0xFF);
+    z8dis_test::write_file(dir.file("many.bas"), text);
+    z8dis_test::Bench good;
+    good.image.assign(z8dis::IMAGE_SIZE, FILL);
+    ASSERT_TRUE(z8dis::load_basic_text(good.image, dir.file("many.bas"), START, good.out));
+    EXPECT_EQ(good.out.str(), "");
+    EXPECT_EQ(z8dis_test::first_difference(good.image, expected), -1);
+
+    z8dis_test::write_file(dir.file("bad.bas"), text + "X END\n");
+    z8dis_test::Bench bad;
+    bad.image.assign(z8dis::IMAGE_SIZE, FILL);
+    EXPECT_FALSE(z8dis::load_basic_text(bad.image, dir.file("bad.bas"), START, bad.out));
+    EXPECT_EQ(bad.out.str(), "Invalid line number at line " + std::to_string(LINES + 1) + "\n");
+    EXPECT_EQ(z8dis_test::first_difference(bad.image, image_with(FILL, {})), -1);
+}
+
 TEST(BasicLoader, MissingFile) {
     z8dis_test::Bench bench;
     EXPECT_FALSE(z8dis::load_basic_text(bench.image, "/nonexistent/prog.bas", 0x1020, bench.out));

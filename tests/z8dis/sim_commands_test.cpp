@@ -349,3 +349,36 @@ TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
 }
 
 }  // namespace
+
+namespace {
+
+// echo.hex set up to the idle loop at 0031, its receive interrupt masked, and a call at 0400 to
+// a routine that polls IRQ3 for a byte and stores it in register 30. The key reaches the routine
+// only from live input that p reads while the call runs; without it the call runs to the cap.
+std::string step_over_a_call_that_waits_for_a_key(const std::vector<std::string>& pieces) {
+    std::istringstream in(
+        "b 31\ng c\nrs imr 0\n"
+        "a 300\n76\nfa\n08\n6b\nfb\n56\nfa\nf7\ne4\nf0\n30\naf\n.\n"
+        "a 400\nd6\n03\n00\n.\n"
+        "rs pc 400\np\nx\n");
+    std::ostringstream out;
+    z8dis::StreamLineSource source(in, out);
+    ScriptedInput live(pieces);
+    z8dis::run_monitor(source, out, {}, {std::string(Z8_SOURCE_DIR) + "/examples/echo.hex"}, &live,
+                       1u << 22);
+    return out.str();
+}
+
+}  // namespace
+
+TEST(SimulatorLiveRun, StepOverACallReadsTheKeysTypedWhileItRuns) {
+    // The first poll is g's; the key comes at p's, and the call returns with it stored.
+    const std::string keyed = step_over_a_call_that_waits_for_a_key({"", "Z", ""});
+    EXPECT_NE(keyed.find("0400  d6 03 00  call   $0300            30=5a "), std::string::npos)
+        << keyed;
+    EXPECT_EQ(keyed.find("PC=0300"), std::string::npos) << keyed;
+    // No key typed: the call still waits when the cap ends it, as p did before with any keys.
+    const std::string unkeyed = step_over_a_call_that_waits_for_a_key({"", ""});
+    EXPECT_EQ(unkeyed.find("30=5a"), std::string::npos) << unkeyed;
+    EXPECT_NE(unkeyed.find("\nPC=030"), std::string::npos) << unkeyed;
+}

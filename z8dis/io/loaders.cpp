@@ -1,6 +1,7 @@
 // Files into the memory image: binary, BASIC text, Intel hex and Motorola S-records.
 #include "io/loaders.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <string_view>
 #include <vector>
@@ -17,11 +18,6 @@ constexpr std::uint16_t LAST_LINE_NUMBER = 65534;  // 65535 would read as the en
 // in hex. No S-record is longer.
 constexpr std::size_t MAX_HEX_RECORD = 521;
 constexpr std::size_t MAX_BASIC_LINE = 0x10000;
-
-struct BasicLine {
-    std::uint16_t number;
-    std::string text;
-};
 
 bool is_blank_line(const std::string& line) {
     return line.find_first_not_of(" \t") == std::string::npos;
@@ -382,8 +378,15 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
         out << "Can't open input file\n";
         return false;
     }
-    // The whole file is checked before the first byte is stored.
-    std::vector<BasicLine> lines;
+    // Nothing is stored unless the whole file is good, yet a file of many short lines is never
+    // held whole: the records go into a copy of the image, which wraps at 64K as the image
+    // does, so memory stays one image and one line however long the file is.
+    MemoryImage staged = image;
+    std::uint16_t p = address;
+    const auto put = [&staged, &p](std::uint8_t byte) {
+        set_image_byte(staged, p, byte);
+        p = static_cast<std::uint16_t>(p + 1);
+    };
     std::string line;
     for (int line_number = 1;; ++line_number) {
         const TextLine read = read_bounded_text_line(in, line, MAX_BASIC_LINE);
@@ -394,26 +397,22 @@ bool load_basic_text(MemoryImage& image, const std::string& name, std::uint16_t 
         }
         if (is_blank_line(line)) continue;
         const std::size_t space = line.find(' ');
-        BasicLine record{0, space == std::string::npos ? std::string() : line.substr(space + 1)};
-        if (!parse_line_number(std::string_view(line).substr(0, space), record.number)) {
+        std::uint16_t number = 0;
+        if (!parse_line_number(std::string_view(line).substr(0, space), number)) {
             out << "Invalid line number at line " << line_number << "\n";
             return false;
         }
-        lines.push_back(std::move(record));
-    }
-    std::uint16_t p = address;
-    const auto put = [&image, &p](std::uint8_t byte) {
-        set_image_byte(image, p, byte);
-        p = static_cast<std::uint16_t>(p + 1);
-    };
-    for (const BasicLine& record : lines) {
-        put(static_cast<std::uint8_t>(record.number >> 8));
-        put(static_cast<std::uint8_t>(record.number & 0xFF));
-        for (char c : record.text) put(static_cast<std::uint8_t>(c));
+        put(static_cast<std::uint8_t>(number >> 8));
+        put(static_cast<std::uint8_t>(number & 0xFF));
+        if (space != std::string::npos) {
+            for (char c : std::string_view(line).substr(space + 1))
+                put(static_cast<std::uint8_t>(c));
+        }
         put(0x00);
     }
     put(0xFF);
     put(0xFF);
+    std::copy(staged.begin(), staged.end(), image.begin());
     return true;
 }
 

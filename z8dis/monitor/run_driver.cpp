@@ -1,4 +1,4 @@
-// The run of g and --run.
+// The run of g, p over a call and --run.
 #include "monitor/run_driver.hpp"
 
 #include <algorithm>
@@ -22,6 +22,7 @@ StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live
     RunOptions options;
     options.idle_cycles = idle_cycles;
     options.cycle_limit = request.cycle_limit;
+    if (request.over_call) cpu.watch_call_return(options);
     if (live == nullptr) {
         options.max_steps = request.max_steps;
         return cpu.run(options);

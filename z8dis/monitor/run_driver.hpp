@@ -1,5 +1,5 @@
-// The run that g and --run share: the simulated program runs until a stop reason, fed from live
-// serial input while it arrives.
+// The run that g, p over a call and --run share: the simulated program runs until a stop
+// reason, fed from live serial input while it arrives.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@ struct RunRequest {
     std::uint64_t max_steps = UINT64_MAX;
     std::uint64_t cycle_limit = UINT64_MAX;  // absolute, as RunOptions::cycle_limit
     std::uint32_t idle_ms = 0;               // 0: no idle stop
+    bool over_call = false;                  // p: run the call at PC to its return
 };
 
 // Runs until a stop reason, as g and --run do. With live input the run goes in slices, between

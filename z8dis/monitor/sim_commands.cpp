@@ -370,21 +370,16 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     prepare_run(state);
     const std::uint16_t address = cpu.pc();
     const Snapshot before = take_snapshot(cpu);
-    RunOptions options;
-    options.max_steps = sim.run_step_limit;
-    options.cycle_limit = cycle_cap(sim);
-    if (state.keys != nullptr) {
-        state.keys->begin_run();
-        options.stop_flag = state.keys->stop_flag();
-    }
-    const StopReason why = cpu.step_over(options);
-    if (state.keys != nullptr) state.keys->end_run();
+    // At a terminal the keys typed while the call runs reach it, as in g.
+    RunRequest request;
+    request.max_steps = sim.run_step_limit;
+    request.cycle_limit = cycle_cap(sim);
+    request.over_call = true;
+    const StopReason why = run_until_stop(cpu, request, state.keys, state.out);
     std::string text = "\n";
     const std::vector<Change> changes = changes_since(cpu, before);
     append_trace(state.memory.image, address, render_style(state), changes, true, text);
     if (why != StopReason::RETURNED) {
-        RunRequest request;
-        request.max_steps = sim.run_step_limit;
         text += stop_message(why, cpu, request) + "\n";
         append_cpu_state(cpu, text);
     }

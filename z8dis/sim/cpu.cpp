@@ -292,6 +292,7 @@ StopReason Cpu::run(const RunOptions& options) {
     idle_cycles_ = options.idle_cycles;
     stop_flag_ = options.stop_flag;
     core_.set_stop_at_self_jump(options.stop_at_self_jump);
+    core_.watch_return(options.return_pc, options.return_sp);
     if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
     clock_.attention = 0;
     watch_armed_ = false;
@@ -339,6 +340,7 @@ StopReason Cpu::run(const RunOptions& options) {
     idle_cycles_ = 0;
     stop_flag_ = nullptr;
     core_.set_stop_at_self_jump(true);
+    core_.watch_return(-1, 0);
     clock_.attention = 0;
     core_.log().record_into(trace_changes_);
     return why;
@@ -362,11 +364,14 @@ StopReason Cpu::step_over(const RunOptions& options) {
         one.max_steps = 1;
         return run(one);
     }
-    const auto next = static_cast<std::uint16_t>(core_.pc() + row_at_pc(core_).length);
-    core_.watch_return(next, core_.sp());
-    const StopReason why = run(options);
-    core_.watch_return(-1, 0);
-    return why;
+    RunOptions over = options;
+    watch_call_return(over);
+    return run(over);
+}
+
+void Cpu::watch_call_return(RunOptions& options) const {
+    options.return_pc = static_cast<std::uint16_t>(core_.pc() + row_at_pc(core_).length);
+    options.return_sp = core_.sp();
 }
 
 }  // namespace z8dis

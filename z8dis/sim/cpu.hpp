@@ -151,6 +151,8 @@ public:
     bool at_call() const;
     // One instruction; a CALL runs until it returns (or stops as run does).
     StopReason step_over(const RunOptions& options);
+    // Fills in the return of the call at PC, for a step over that runs as several runs.
+    void watch_call_return(RunOptions& options) const;
 
 private:
     Z8Chip& chip() { return core_.chip(); }

@@ -71,6 +71,10 @@ struct RunOptions {
     std::uint64_t cycle_limit = UINT64_MAX;  // absolute, in cycles since reset
     std::uint64_t idle_cycles = 0;           // 0: no idle stop
     const std::atomic<bool>* stop_flag = nullptr;
+    // Step over: a return to return_pc with the stack at return_sp stops the run; -1: none.
+    // A field of the run, so that a step over run in slices keeps the call it waits for.
+    std::int32_t return_pc = -1;
+    std::uint16_t return_sp = 0;
 };
 
 // The machine's time, and what any part may ask of the run loop between two instructions: a
