@@ -112,6 +112,39 @@ TEST(SimulatorLiveRun, BreakpointOnTheFirstInstructionOfASliceStops) {
     EXPECT_EQ(sim.cpu.steps(), 1u << 20);
 }
 
+// The stop between slices is an arrival like any other: a condition that never holds and a
+// count not reached let the run go on (mended: it stopped at the first slice's end).
+TEST(SimulatorLiveRun, ConditionAndCountHoldBetweenSlices) {
+    std::vector<std::uint8_t> image(z8dis::IMAGE_SIZE, 0);
+    image[0x100] = 0x8B;  // jr $, with interrupts on: an arrival at 0100 every instruction
+    image[0x101] = 0xFE;
+    std::ostringstream serial;
+    z8dis::Simulator sim(image, serial);
+    z8dis::Breakpoint never;
+    never.condition.kind = z8dis::BreakCondition::WORKING;
+    never.condition.compare = z8dis::BreakCondition::EQ;
+    never.condition.value = 1;  // r0 stays 0
+    z8dis::Breakpoint late;
+    late.stop_at = (2u << 20) + 3;
+    for (const z8dis::Breakpoint& rule : {never, late}) {
+        sim.cpu.reset();
+        sim.cpu.set_pc(0x100);
+        sim.cpu.write_register(z8dis::REG_IMR, 0x80);
+        sim.cpu.set_breakpoint(0x100, rule);
+        ScriptedInput live({"", "", "", ""});
+        z8dis::RunRequest request;
+        request.max_steps = 3u << 20;
+        const StopReason why = z8dis::run_until_stop(sim.cpu, request, &live, serial);
+        if (rule.stop_at == 1) {
+            EXPECT_EQ(why, StopReason::STEPS);
+            EXPECT_EQ(sim.cpu.steps(), 3u << 20);
+        } else {
+            EXPECT_EQ(why, StopReason::BREAKPOINT);
+            EXPECT_EQ(sim.cpu.steps(), (2u << 20) + 3);  // an arrival after each instruction
+        }
+    }
+}
+
 TEST(SimulatorLiveRun, StepLimitHoldsAcrossSlices) {
     std::vector<std::uint8_t> image(z8dis::IMAGE_SIZE, 0xFF);  // nop everywhere
     std::ostringstream serial;

@@ -40,8 +40,9 @@ StopReason run_until_stop(Cpu& cpu, const RunRequest& request, SerialInput* live
             live_open = live->poll(arrived);
             if (!arrived.empty()) cpu.queue_serial_input(arrived);
         }
-        // Each slice is a run of its own, whose first instruction a breakpoint would not stop.
-        if (!first && cpu.has_breakpoint(cpu.pc())) {
+        // Each slice is a run of its own, whose first instruction a breakpoint would not stop:
+        // the arrival is judged here, its condition and count included.
+        if (!first && cpu.has_breakpoint(cpu.pc()) && cpu.breakpoint_stops(cpu.pc())) {
             why = StopReason::BREAKPOINT;
             break;
         }

@@ -129,6 +129,9 @@ public:
     void clear_breakpoints();
     std::vector<std::uint16_t> breakpoints() const;
     bool has_breakpoint(std::uint16_t address) const { return breakpoint_at_[address]; }
+    // An arrival at the breakpoint at address: counted when its condition holds; true when it
+    // stops the run (a plain breakpoint always does).
+    bool breakpoint_stops(std::uint16_t address);
 
     // Watches: a run stops after an instruction that wrote a watched byte, even with the value
     // it held. None set, the run loop is as fast as without them.
@@ -161,7 +164,6 @@ private:
     // Halted: a request is pending, or an event left can raise one that IMR enables.
     bool halt_can_end() const;
     void arm_attention();
-    bool breakpoint_stops(std::uint16_t address);
     bool holds(const BreakCondition& condition);
     std::uint8_t watched_value(const Watch& watch);
     bool wrote(const Change& change, const Watch& watch) const;
