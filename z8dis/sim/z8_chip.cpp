@@ -105,6 +105,11 @@ void Z8Chip::request(unsigned n) {
 }
 
 unsigned Z8Chip::acknowledge_interrupt() {
+    if (!reserved_priority_seen_ && Interrupts::reserved_priority(regs[REG_IPR])) {
+        reserved_priority_seen_ = true;
+        reserved_priority_untold_ = true;
+        reserved_ipr_ = regs[REG_IPR];
+    }
     const unsigned n = Interrupts::first_by_priority(
         regs[REG_IPR], Interrupts::enabled_requests(regs[REG_IRQ], regs[REG_IMR]));
     regs[REG_IRQ] = static_cast<std::uint8_t>(regs[REG_IRQ] & ~(1u << n));
@@ -112,6 +117,13 @@ unsigned Z8Chip::acknowledge_interrupt() {
     log_.note(Change::REGISTER, REG_IRQ, regs[REG_IRQ]);
     log_.note(Change::REGISTER, REG_IMR, regs[REG_IMR]);
     return n;
+}
+
+bool Z8Chip::take_reserved_priority(std::uint8_t& ipr) {
+    if (!reserved_priority_untold_) return false;
+    reserved_priority_untold_ = false;
+    ipr = reserved_ipr_;
+    return true;
 }
 
 // A character is 10 bits, 11 with parity, of 16 T0 end of counts each.
