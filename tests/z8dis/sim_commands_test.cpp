@@ -353,11 +353,11 @@ TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
 namespace {
 
 // IRQ0's vector to an IRET at 0100; at 0200 EI and a jump to itself. Two interrupts are taken
-// under the IPR given, each by irq 0 and a trace of two.
+// under the IPR given (empty: IPR as reset left it), each by irq 0 and a trace of two.
 std::string two_interrupts_under(const std::string& ipr) {
-    return z8dis_test::run_session(
-        "a 0\n01 00\n.\na 100\nbf\n.\na 200\n9f 8b fe\n.\nrs P01M 04\nrs SP 80\nrs IPR " + ipr +
-        "\nrs IMR 81\nrs PC 200\nt\nirq 0\nt 2\nirq 0\nt 2\nx\n");
+    const std::string set_ipr = ipr.empty() ? "" : "rs IPR " + ipr + "\n";
+    return z8dis_test::run_session("a 0\n01 00\n.\na 100\nbf\n.\na 200\n9f 8b fe\n.\nrs P01M 04\nrs SP 80\n" +
+                                   set_ipr + "rs IMR 81\nrs PC 200\nt\nirq 0\nt 2\nirq 0\nt 2\nx\n");
 }
 
 std::size_t count_of(const std::string& text, const std::string& part) {
@@ -370,7 +370,8 @@ std::size_t count_of(const std::string& text, const std::string& part) {
 }  // namespace
 
 // IPR bits 4, 3 and 0 at 000 or 111 are reserved: the first interrupt taken under them is told,
-// with the order the simulator takes instead; the orders the chip defines are silent.
+// with the order the simulator takes instead; the orders the chip defines are silent, and so is
+// the 00 that reset leaves, which stands for the chip's undefined value and no program's choice.
 TEST(SimulatorInterrupts, AReservedPriorityIsToldOnceWithWhatTheSimulatorDoes) {
     const struct {
         const char* ipr;
@@ -384,6 +385,7 @@ TEST(SimulatorInterrupts, AReservedPriorityIsToldOnceWithWhatTheSimulatorDoes) {
          "is reserved; the simulator orders it as 110\n"},
         {"01", nullptr},
         {"3e", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ipr);

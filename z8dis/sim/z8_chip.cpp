@@ -14,6 +14,7 @@ void Z8Chip::reset() {
     for (unsigned a = 0xF0; a <= 0xFF; ++a) regs[a] = 0;
     regs[REG_P01M] = 0x4D;
     regs[REG_P2M] = 0xFF;
+    ipr_written_ = false;
     interrupts_.reset();
     timers_.reset();
     serial_.reset(line_delay_cycles());
@@ -83,6 +84,10 @@ void Z8Chip::write(std::uint8_t a, std::uint8_t v, bool program) {
             regs[a] = v;
             clock_.attend_now();
             break;
+        case REG_IPR:
+            regs[a] = v;
+            ipr_written_ = true;
+            break;
         case REG_FLAGS:
             regs[a] = v;
             log_.note(Change::FLAGS, 0, v);
@@ -105,7 +110,7 @@ void Z8Chip::request(unsigned n) {
 }
 
 unsigned Z8Chip::acknowledge_interrupt() {
-    if (!reserved_priority_seen_ && Interrupts::reserved_priority(regs[REG_IPR])) {
+    if (ipr_written_ && !reserved_priority_seen_ && Interrupts::reserved_priority(regs[REG_IPR])) {
         reserved_priority_seen_ = true;
         reserved_priority_untold_ = true;
         reserved_ipr_ = regs[REG_IPR];

@@ -86,6 +86,9 @@ private:
     Clock& clock_;
     ChangeLog& log_;
     Interrupts interrupts_;
+    // IPR's reset value is the chip's undefined one, no choice of the program's: only a value
+    // written since the reset is warned of.
+    bool ipr_written_ = false;
     // Not cleared by reset: the warning is for the session, once.
     bool reserved_priority_seen_ = false;
     bool reserved_priority_untold_ = false;
