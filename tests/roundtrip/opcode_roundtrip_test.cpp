@@ -59,6 +59,7 @@ struct NotationCase {
 const NotationCase NOTATIONS[] = {
     {"native", "", "", "$"},
     {"zilog", "sx zilog\n", " --syntax=zilog", "%"},
+    {"native_radix16", "radix 16\n", "", "$"},
 };
 
 // The Zilog syntax takes no odd register pair, which the Z8 encodes all the same: these bytes

@@ -69,6 +69,48 @@ TEST(Notation, BytesToNativeAndZilogText) {
     }
 }
 
+// radix 16: the native notation's register numbers and immediates in $hex, as z8asm reads them;
+// working registers, bits and addresses are as in radix 10, and the Zilog text is unchanged.
+struct RadixCase {
+    Bytes bytes;
+    const char* native16;
+};
+
+// clang-format off
+const RadixCase RADIX_CASES[] = {
+    {{0xE6, 0xFB, 0x08}, "ld     r:$fb,#$08"},
+    {{0x4C, 0x0A},       "ld     r4,#$0a"},
+    {{0xE4, 0x20, 0x02}, "ld     r:$02,r:$20"},
+    {{0xA0, 0xFE},       "incw   rr:$fe"},
+    {{0xD4, 0x40},       "call   @rr:$40"},
+    {{0x01, 0xFC},       "dec\t@r:$fc"},
+    {{0xC7, 0x12, 0xE5}, "ld     r1,r:$e5(r2)"},
+    {{0x31, 0xF0},       "srp    #$f0"},
+    {{0x80, 0xE4},       "decw   rr4"},
+    {{0x6D, 0x12, 0x34}, "jp     z,$1234"},
+};
+// clang-format on
+
+TEST(Notation, RadixSixteenWritesNativeNumbersInHexAndLeavesZilogAlone) {
+    z8dis::RenderStyle native16;
+    native16.hex_numbers = true;
+    z8dis::RenderStyle zilog;
+    zilog.notation = z8dis::Notation::ZILOG;
+    z8dis::RenderStyle zilog16 = zilog;
+    zilog16.hex_numbers = true;
+    for (const RadixCase& test : RADIX_CASES) {
+        SCOPED_TRACE(test.native16);
+        EXPECT_EQ(rendered(test.bytes, 0x0100, native16), test.native16);
+        EXPECT_EQ(rendered(test.bytes, 0x0100, zilog16), rendered(test.bytes, 0x0100, zilog));
+    }
+    // The 12-bit register address of the eZ8 takes three digits.
+    native16.cpu = isa::CpuId::EZ8;
+    std::string text;
+    const std::uint8_t ldx[z8dis::MAX_INSTRUCTION_LENGTH] = {0xE8, 0x35, 0x12, 0xFF, 0xFF};
+    z8dis::render_instruction(ldx, 0, text, native16);
+    EXPECT_NE(text.find("r:$351"), std::string::npos) << text;
+}
+
 // With the CMOS parts four unassigned opcodes gain their instructions; no other row changes.
 TEST(Notation, CmosPartsListTheirOwnInstructions) {
     z8dis::RenderStyle cmos;

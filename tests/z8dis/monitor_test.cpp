@@ -56,6 +56,9 @@ const std::string END = "\nEnd Program\n";
 const std::string P = "\nEnter Command:";
 const std::string ALTER = "\nAlter memory -- Enter '.' to exit\n";
 const std::string MISSING = "\nMissing required parameters\n";
+std::string RADIX(const std::string& radix) {
+    return "\nRadix of native register numbers and immediates: " + radix + "\n";
+}
 std::string UNKNOWN(const std::string& word) {
     return "unknown command '" + word + "' (? lists the commands)\n";
 }
@@ -158,6 +161,13 @@ const SessionCase SESSION_CASES[] = {
     // Mended: a session whose commands failed ended with status 0.
     {"a failed command fails the session, whatever follows", "rm /nonexistent/a\n?\n",
      P + "Can't open input file\n" + P + MENU + P, 1},
+    {"radix alone names it; 16 and 10 set it; another is refused",
+     "radix\nradix 16\nradix\nradix 10\nradix 8\nradix\n",
+     P + RADIX("10") + P + RADIX("16") + P + RADIX("16") + P + RADIX("10") + P +
+         "\nUnknown radix: 8 (10 or 16)\n" + P + RADIX("10") + P,
+     1},
+    {"help radix, which the menu does not list",    "help radix\n",
+     P + "radix (10|16) Native listing's register numbers and immediates: decimal (default) or $hex\n" + P},
     {"an unknown word is no failure",               "dump 100\n",            P + P, 0, UNKNOWN("dump")},
 };
 // clang-format on

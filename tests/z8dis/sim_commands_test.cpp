@@ -415,3 +415,56 @@ TEST(SimulatorLiveRun, StepOverACallReadsTheKeysTypedWhileItRuns) {
     EXPECT_EQ(unkeyed.find("30=5a"), std::string::npos) << unkeyed;
     EXPECT_NE(unkeyed.find("\nPC=030"), std::string::npos) << unkeyed;
 }
+
+namespace {
+
+// IRQ0's vector to an IRET at 0100; at 0200 EI and a jump to itself. Two interrupts are taken
+// under the IPR given (empty: IPR as reset left it), each by irq 0 and a trace of two.
+std::string two_interrupts_under(const std::string& ipr) {
+    const std::string set_ipr = ipr.empty() ? "" : "rs IPR " + ipr + "\n";
+    return z8dis_test::run_session("a 0\n01 00\n.\na 100\nbf\n.\na 200\n9f 8b fe\n.\nrs P01M 04\nrs SP 80\n" +
+                                   set_ipr + "rs IMR 81\nrs PC 200\nt\nirq 0\nt 2\nirq 0\nt 2\nx\n");
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+// IPR bits 4, 3 and 0 at 000 or 111 are reserved: the first interrupt taken under them is told,
+// with the order the simulator takes instead; the orders the chip defines are silent, and so is
+// the 00 that reset leaves, which stands for the chip's undefined value and no program's choice.
+TEST(SimulatorInterrupts, AReservedPriorityIsToldOnceWithWhatTheSimulatorDoes) {
+    const struct {
+        const char* ipr;
+        const char* warning;  // nullptr: none
+    } cases[] = {
+        {"00",
+         "Warning: an interrupt was taken with IPR=00, whose priority 000 (bits 4, 3, 0) "
+         "is reserved; the simulator orders it as 001\n"},
+        {"19",
+         "Warning: an interrupt was taken with IPR=19, whose priority 111 (bits 4, 3, 0) "
+         "is reserved; the simulator orders it as 110\n"},
+        {"01", nullptr},
+        {"3e", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ipr);
+        const std::string output = two_interrupts_under(c.ipr);
+        EXPECT_EQ(count_of(output, "IRQ0 taken"), 2u) << output;
+        EXPECT_EQ(count_of(output, "Warning:"), c.warning == nullptr ? 0u : 1u) << output;
+        if (c.warning != nullptr) {
+            // Told by the trace that took the first interrupt, before the second is taken.
+            const std::size_t first = output.find("IRQ0 taken");
+            const std::size_t told = output.find(c.warning);
+            ASSERT_NE(told, std::string::npos) << output;
+            EXPECT_LT(first, told);
+            EXPECT_LT(told, output.find("IRQ0 taken", first + 1));
+        }
+    }
+}

@@ -342,6 +342,8 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     // The last bytes may fail only as they are flushed.
     const StopReason stop = streams.out.flush() ? why : StopReason::OUTPUT_LOST;
     int status = exit_status(stop);
+    std::string warning;
+    append_priority_warning(cpu, warning);
     std::string text;
     if (stop == StopReason::BREAKPOINT && !options.until.empty() && cpu.pc() == until) {
         text = "Reached --until " + address_with_name(symbols, until) + "\n";
@@ -353,6 +355,7 @@ int run_batch(const std::vector<std::string>& args, const ProgramStreams& stream
     } else {
         text = stop_message(stop, cpu, request) + "\n";
     }
+    text = warning + text;
     append_cpu_state(cpu, text);
 
     std::string dumps;

@@ -336,6 +336,19 @@ CommandResult command_sx(MonitorState& state, const CommandArgs& args) {
     return COMMAND_DONE;
 }
 
+// radix 16 is for users who type hex: the Zilog notation has its own numbers and keeps them.
+CommandResult command_radix(MonitorState& state, const CommandArgs& args) {
+    if (args.size() < 2) {
+    } else if (args[1] == "10" || args[1] == "16") {
+        state.radix = args[1] == "16" ? 16 : 10;
+    } else {
+        state.out << "\nUnknown radix: " << args[1] << " (10 or 16)\n";
+        return COMMAND_FAILED;
+    }
+    state.out << "\nRadix of native register numbers and immediates: " << state.radix << "\n";
+    return COMMAND_DONE;
+}
+
 // The CPUs are named as their models spell them, in lower case.
 CommandResult command_cpu(MonitorState& state, const CommandArgs& args) {
     if (args.size() >= 2) {
@@ -417,6 +430,7 @@ constexpr CommandEntry COMMANDS[] = {
     {"quit",   command_x,      nullptr,                                                     false},
     {"watch",  command_watch,  "watch <addr> (w) Stop after an instruction writes addr: a register, r:NN, m:NNNN, d:NNNN\n", false},
     {"unwatch", command_unwatch, "unwatch (addr) Clear the watch at addr, or all\n",    false},
+    {"radix",  command_radix,  "radix (10|16) Native listing's register numbers and immediates: decimal (default) or $hex\n", false},
     {"help",   command_help,   "help (command) Show that command's line of this menu\n",    false},
 };
 // clang-format on

@@ -48,7 +48,8 @@ std::optional<std::vector<std::uint8_t>> alter_values(const std::vector<std::str
 }
 
 RenderStyle render_style(const MonitorState& state) {
-    return {state.notation, state.cpu, state.symbols.empty() ? nullptr : &state.symbols};
+    return {state.notation, state.cpu, state.symbols.empty() ? nullptr : &state.symbols,
+            state.radix == 16};
 }
 
 }  // namespace z8dis

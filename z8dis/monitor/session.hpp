@@ -24,9 +24,9 @@ struct Simulator;
 
 // All state of one monitor run; made by run_monitor and passed by reference. Each part
 // belongs to the module that changes it: memory to the commands, hex_load_start to the hex
-// loaders, listing to uf, symbols to ls and lc, notation to sx, cpu to cpu, simulator to the
-// simulator's commands (made once the image exists). Made and ended in monitor.cpp, where the
-// simulator is known whole.
+// loaders, listing to uf, symbols to ls and lc, notation to sx, radix to radix, cpu to cpu,
+// simulator to the simulator's commands (made once the image exists). Made and ended in
+// monitor.cpp, where the simulator is known whole.
 struct MonitorState {
     MonitorState(LineSource& source, std::ostream& console, std::ostream& errors);
     ~MonitorState();
@@ -38,6 +38,7 @@ struct MonitorState {
     ListingFile listing;
     SymbolTable symbols;
     Notation notation = Notation::NATIVE;
+    int radix = 10;  // of the native notation's register numbers and immediates: 10 or 16
     isa::CpuId cpu = isa::CpuId::Z8;  // the instruction set (cpu z8, cpu z86c)
     bool session_failed = false;      // a command failed: the exit status is 1
     std::unique_ptr<Simulator> simulator;

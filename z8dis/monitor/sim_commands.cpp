@@ -343,6 +343,7 @@ CommandResult command_t(MonitorState& state, const CommandArgs& args) {
         const bool executed = cpu.steps() != steps;
         append_trace(state.memory.image, address, render_style(state), changes,
                      executed || why == StopReason::UNASSIGNED, text);
+        append_priority_warning(cpu, text);
         if (why != StopReason::STEPS || !executed) {
             text += stop_message(why, cpu, RunRequest{}) + "\n";
             break;
@@ -379,6 +380,7 @@ CommandResult command_p(MonitorState& state, const CommandArgs& args) {
     std::string text = "\n";
     const std::vector<Change> changes = changes_since(cpu, before);
     append_trace(state.memory.image, address, render_style(state), changes, true, text);
+    append_priority_warning(cpu, text);
     if (why != StopReason::RETURNED) {
         text += stop_message(why, cpu, request) + "\n";
         append_cpu_state(cpu, text);
@@ -399,7 +401,9 @@ CommandResult command_g(MonitorState& state, const CommandArgs& args) {
     request.cycle_limit = cycle_cap(sim);
     cpu.restart_input_pacing();
     const StopReason why = run_until_stop(cpu, request, state.keys, state.out);
-    std::string text = "\n" + stop_message(why, cpu, request);
+    std::string text = "\n";
+    append_priority_warning(cpu, text);
+    text += stop_message(why, cpu, request);
     if (why == StopReason::BREAKPOINT) append_symbol(state, cpu.pc(), text);
     text += "\n";
     append_cpu_state(cpu, text);

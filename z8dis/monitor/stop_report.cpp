@@ -3,6 +3,7 @@
 
 #include "io/hex.hpp"
 #include "isa/codec.hpp"
+#include "sim/interrupts.hpp"
 
 namespace z8dis {
 namespace {
@@ -23,6 +24,16 @@ std::string watch_text(const Watch& watch, const isa::CpuModel& model) {
         if (!name.empty()) text += " (" + std::string(name) + ")";
     }
     return text;
+}
+
+// The order of interrupts.cpp: 000 as 001, 111 as 110.
+void append_priority_warning(Cpu& cpu, std::string& text) {
+    std::uint8_t ipr = 0;
+    if (!cpu.take_reserved_priority(ipr)) return;
+    const bool low = Interrupts::group_code(ipr) == 0;
+    text += "Warning: an interrupt was taken with IPR=" + hex_text(ipr, 2) + ", whose priority " +
+            (low ? "000" : "111") + " (bits 4, 3, 0) is reserved; the simulator orders it as " +
+            (low ? "001" : "110") + "\n";
 }
 
 std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {

@@ -15,6 +15,10 @@ std::string watch_text(const Watch& watch, const isa::CpuModel& model);
 // Why a run stopped, one line without its end.
 std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request);
 
+// The warning line, with its end, after the run that took the first interrupt under a reserved
+// IPR priority (000 or 111); nothing otherwise.
+void append_priority_warning(Cpu& cpu, std::string& text);
+
 // The state as r prints it: PC, SP, RP, FLAGS, IMR, IRQ, IPR, the flags by letter, CYCLES and
 // STEPS; then the working registers. Each line ends with a line end.
 void append_cpu_state(Cpu& cpu, std::string& text);

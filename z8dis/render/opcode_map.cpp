@@ -52,6 +52,12 @@ struct OperandField {
         append_hex(out, value, digits);
         return *this;
     }
+    // A register number or an immediate in the native notation, in the radix chosen.
+    OperandField& number(unsigned value, int digits) {
+        if (!style.hex_numbers) return dec(static_cast<int>(value));
+        out += '$';
+        return hex(value, digits);
+    }
     // The Zilog convention's numbers: % and upper-case digits.
     OperandField& percent_hex(unsigned value, int digits) {
         out += '%';
@@ -62,7 +68,7 @@ struct OperandField {
     // A register-file address as a whole byte: r:32 natively, %20 or a control register's name
     // in the Zilog notation.
     OperandField& full_reg(const char* prefix, std::uint8_t v) {
-        if (!zilog()) return text(prefix).text(":").dec(v);
+        if (!zilog()) return text(prefix).text(":").number(v, 2);
         text(prefix[0] == '@' ? "@" : "");
         const std::string_view name = isa::control_register_name(model(), v, isa::ZILOG_LISTING);
         if (!name.empty()) return text(name);
@@ -83,13 +89,13 @@ struct OperandField {
     // The index base of indexed LD: always the whole byte, without the working-register test.
     OperandField& index_base(std::uint8_t v) {
         if (zilog()) return percent_hex(v, 2);
-        return text("r:").dec(v);
+        return text("r:").number(v, 2);
     }
     // A 12-bit register address: EE0h-EEFh are the working registers, as E0h-EFh are in a
     // byte; else r:849 natively, %351 or a control register's name in the Zilog notation.
     OperandField& ext_reg(std::uint16_t v) {
         if ((v & 0xFF0) == 0xEE0) return text("r").dec(v & 0x0F);
-        if (!zilog()) return text("r:").dec(v);
+        if (!zilog()) return text("r:").number(v, 3);
         const std::string_view name = isa::control_register_name(model(), v, isa::ZILOG_LISTING);
         if (!name.empty()) return text(name);
         return percent_hex(v, 3);
@@ -104,7 +110,7 @@ struct OperandField {
     OperandField& imm(std::uint8_t v) {
         text("#");
         if (zilog()) return percent_hex(v, 2);
-        return dec(v);
+        return number(v, 2);
     }
     // A program address: its name when symbols give it one, else the number.
     OperandField& address(std::uint16_t target) {

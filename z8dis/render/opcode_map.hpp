@@ -22,6 +22,9 @@ struct RenderStyle {
     Notation notation = Notation::NATIVE;
     isa::CpuId cpu = isa::CpuId::Z8;
     const SymbolTable* symbols = nullptr;  // none: every target as its address
+    // radix 16: the native notation's register numbers and immediates as $hex (r:$20, #$0a),
+    // which z8asm reads back; working registers, bits and displacements stay as they are.
+    bool hex_numbers = false;
 };
 
 inline bool is_working_register(std::uint8_t v) {

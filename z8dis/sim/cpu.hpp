@@ -148,6 +148,9 @@ public:
         core_.log().record_into(changes);
     }
 
+    // After a run: true, once, when it took the first interrupt under a reserved IPR priority.
+    bool take_reserved_priority(std::uint8_t& ipr) { return chip().take_reserved_priority(ipr); }
+
     // Runs until a stop reason; a breakpoint at the first instruction does not stop it.
     StopReason run(const RunOptions& options);
     // True when the instruction at PC is a call, which step_over runs to its return.

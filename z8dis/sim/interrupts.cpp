@@ -24,7 +24,6 @@ constexpr std::uint8_t GROUP_ORDER[8][3] = {
 
 // Within a group, IPR bits 5 (A), 2 (B) and 1 (C) choose which of its two requests comes first.
 unsigned Interrupts::first_by_priority(std::uint8_t ipr, std::uint8_t pending) {
-    const unsigned group_code = (ipr >> 2 & 4) | (ipr >> 2 & 2) | (ipr & 1);
     const std::uint8_t members[3][2] = {
         {static_cast<std::uint8_t>(ipr & 0x20 ? 3 : 5),
          static_cast<std::uint8_t>(ipr & 0x20 ? 5 : 3)},
@@ -34,7 +33,7 @@ unsigned Interrupts::first_by_priority(std::uint8_t ipr, std::uint8_t pending) {
          static_cast<std::uint8_t>(ipr & 0x02 ? 1 : 4)},
     };
     for (unsigned g = 0; g < 3; ++g) {
-        for (const std::uint8_t candidate : members[GROUP_ORDER[group_code][g]]) {
+        for (const std::uint8_t candidate : members[GROUP_ORDER[group_code(ipr)][g]]) {
             if (pending & 1u << candidate) return candidate;
         }
     }

@@ -31,6 +31,13 @@ public:
     }
     // The request IPR lets in first among the pending ones (a mask, not empty).
     static unsigned first_by_priority(std::uint8_t ipr, std::uint8_t pending);
+    // IPR bits 4, 3 and 0, which order the three groups; 000 and 111 are reserved.
+    static unsigned group_code(std::uint8_t ipr) {
+        return (ipr >> 2 & 4) | (ipr >> 2 & 2) | (ipr & 1);
+    }
+    static bool reserved_priority(std::uint8_t ipr) {
+        return group_code(ipr) == 0 || group_code(ipr) == 7;
+    }
 
 private:
     bool frozen_ = true;

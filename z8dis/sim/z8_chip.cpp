@@ -14,6 +14,7 @@ void Z8Chip::reset() {
     for (unsigned a = 0xF0; a <= 0xFF; ++a) regs[a] = 0;
     regs[REG_P01M] = 0x4D;
     regs[REG_P2M] = 0xFF;
+    ipr_written_ = false;
     interrupts_.reset();
     timers_.reset();
     serial_.reset(line_delay_cycles());
@@ -83,6 +84,10 @@ void Z8Chip::write(std::uint8_t a, std::uint8_t v, bool program) {
             regs[a] = v;
             clock_.attend_now();
             break;
+        case REG_IPR:
+            regs[a] = v;
+            ipr_written_ = true;
+            break;
         case REG_FLAGS:
             regs[a] = v;
             log_.note(Change::FLAGS, 0, v);
@@ -105,6 +110,11 @@ void Z8Chip::request(unsigned n) {
 }
 
 unsigned Z8Chip::acknowledge_interrupt() {
+    if (ipr_written_ && !reserved_priority_seen_ && Interrupts::reserved_priority(regs[REG_IPR])) {
+        reserved_priority_seen_ = true;
+        reserved_priority_untold_ = true;
+        reserved_ipr_ = regs[REG_IPR];
+    }
     const unsigned n = Interrupts::first_by_priority(
         regs[REG_IPR], Interrupts::enabled_requests(regs[REG_IRQ], regs[REG_IMR]));
     regs[REG_IRQ] = static_cast<std::uint8_t>(regs[REG_IRQ] & ~(1u << n));
@@ -112,6 +122,13 @@ unsigned Z8Chip::acknowledge_interrupt() {
     log_.note(Change::REGISTER, REG_IRQ, regs[REG_IRQ]);
     log_.note(Change::REGISTER, REG_IMR, regs[REG_IMR]);
     return n;
+}
+
+bool Z8Chip::take_reserved_priority(std::uint8_t& ipr) {
+    if (!reserved_priority_untold_) return false;
+    reserved_priority_untold_ = false;
+    ipr = reserved_ipr_;
+    return true;
 }
 
 // A character is 10 bits, 11 with parity, of 16 T0 end of counts each.

@@ -69,6 +69,9 @@ public:
     // The pending request to take (interrupt_pending() holds): cleared from IRQ, and IMR's
     // enable bit cleared, as the chip does before the core enters the vector.
     unsigned acknowledge_interrupt();
+    // The first interrupt taken with a reserved IPR priority, told once: true and its IPR, the
+    // first time it is asked after that interrupt; false ever after and before.
+    bool take_reserved_priority(std::uint8_t& ipr);
     // The IRQ bits that the timers and the serial port can still raise with no instruction
     // running.
     std::uint8_t wake_sources() const;
@@ -83,6 +86,13 @@ private:
     Clock& clock_;
     ChangeLog& log_;
     Interrupts interrupts_;
+    // IPR's reset value is the chip's undefined one, no choice of the program's: only a value
+    // written since the reset is warned of.
+    bool ipr_written_ = false;
+    // Not cleared by reset: the warning is for the session, once.
+    bool reserved_priority_seen_ = false;
+    bool reserved_priority_untold_ = false;
+    std::uint8_t reserved_ipr_ = 0;
     Timers timers_;
     SerialPort serial_;
     const isa::CpuModel* cpu_ = &isa::Z8_MODEL;
