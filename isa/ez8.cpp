@@ -2,6 +2,7 @@
 #include "isa/ez8.hpp"
 
 #include "isa/codec.hpp"
+#include "isa/form_index.hpp"
 
 namespace isa {
 namespace {
@@ -43,31 +44,18 @@ static_assert(one_row_per_byte(), "the eZ8 has one row per opcode byte of each p
 
 constexpr Page EZ8_PAGES[] = {page_of(0, 0), page_of(1, EZ8_PREFIX)};
 
-constexpr std::array<FormRange, ALL_OP_COUNT> form_ranges() {
-    std::array<FormRange, ALL_OP_COUNT> ranges{};
-    for (std::size_t i = 0; i < std::size(EZ8_FORMS); ++i) {
-        const Form& form = EZ8_FORMS[i];
-        FormRange& range = ranges[static_cast<std::size_t>(form.op)];
-        if (range.count == 0) range.first = static_cast<std::uint16_t>(i);
-        ++range.count;
-    }
-    return ranges;
-}
-
-// Each form names a row of its own operation, and a mnemonic's forms stand together.
-constexpr bool forms_are_sound() {
-    for (std::size_t i = 0; i < std::size(EZ8_FORMS); ++i) {
-        const Form& form = EZ8_FORMS[i];
+// Each form names a row of its own operation: the index below leaves none out.
+constexpr bool forms_name_their_rows() {
+    for (const Form& form : EZ8_FORMS) {
         if (EZ8_ROWS[EZ8_PAGES[form.page].row[form.opcode]].op != form.op) return false;
-        for (std::size_t j = i + 2; j < std::size(EZ8_FORMS); ++j) {
-            if (EZ8_FORMS[j].op == form.op && EZ8_FORMS[j - 1].op != form.op) return false;
-        }
     }
     return true;
 }
-static_assert(forms_are_sound(), "a form names its row, and a mnemonic's forms stand together");
+static_assert(forms_name_their_rows(), "a form names a row of its own operation");
+static_assert(forms_stand_together(EZ8_FORMS), "a mnemonic's forms stand together");
 
-constexpr std::array<FormRange, ALL_OP_COUNT> EZ8_FORM_RANGES = form_ranges();
+constexpr std::array<FormRange, ALL_OP_COUNT> EZ8_FORM_RANGES =
+    form_ranges(EZ8_ROWS, EZ8_FORMS, EZ8_PAGES);
 
 }  // namespace
 

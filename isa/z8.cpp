@@ -2,6 +2,7 @@
 #include "isa/z8.hpp"
 
 #include "isa/codec.hpp"
+#include "isa/form_index.hpp"
 
 namespace isa {
 namespace {
@@ -38,33 +39,12 @@ static_assert(one_row_per_byte(CpuId::Z8) && one_row_per_byte(CpuId::Z86C),
 constexpr Page Z8_PAGES[] = {page_of(CpuId::Z8)};
 constexpr Page Z86C_PAGES[] = {page_of(CpuId::Z86C)};
 
-// A mnemonic's forms that name one of the CPU's rows of that mnemonic.
-constexpr std::array<FormRange, ALL_OP_COUNT> form_ranges(const Page& page) {
-    std::array<FormRange, ALL_OP_COUNT> ranges{};
-    for (std::size_t i = 0; i < std::size(Z8_FORMS); ++i) {
-        const Form& form = Z8_FORMS[i];
-        if (Z8_ROWS[page.row[form.opcode]].op != form.op) continue;
-        FormRange& range = ranges[static_cast<std::size_t>(form.op)];
-        if (range.count == 0) range.first = static_cast<std::uint16_t>(i);
-        ++range.count;
-    }
-    return ranges;
-}
+static_assert(forms_stand_together(Z8_FORMS), "a mnemonic's forms stand together");
 
-// A mnemonic's forms stand together, so that a range holds them all.
-constexpr bool forms_are_contiguous() {
-    for (std::size_t i = 0; i < std::size(Z8_FORMS); ++i) {
-        for (std::size_t j = i + 2; j < std::size(Z8_FORMS); ++j) {
-            if (Z8_FORMS[j].op == Z8_FORMS[i].op && Z8_FORMS[j - 1].op != Z8_FORMS[i].op)
-                return false;
-        }
-    }
-    return true;
-}
-static_assert(forms_are_contiguous(), "a mnemonic's forms stand together");
-
-constexpr std::array<FormRange, ALL_OP_COUNT> Z8_FORM_RANGES = form_ranges(Z8_PAGES[0]);
-constexpr std::array<FormRange, ALL_OP_COUNT> Z86C_FORM_RANGES = form_ranges(Z86C_PAGES[0]);
+constexpr std::array<FormRange, ALL_OP_COUNT> Z8_FORM_RANGES =
+    form_ranges(Z8_ROWS, Z8_FORMS, Z8_PAGES);
+constexpr std::array<FormRange, ALL_OP_COUNT> Z86C_FORM_RANGES =
+    form_ranges(Z8_ROWS, Z8_FORMS, Z86C_PAGES);
 
 constexpr Table<ControlRegister> CONTROL_REGISTERS{Z8_CONTROL_REGISTERS,
                                                    std::size(Z8_CONTROL_REGISTERS)};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "isa/codec.hpp"
+#include "isa_test_support.hpp"
 
 namespace {
 
@@ -299,25 +300,7 @@ TEST(Ez8Codec, EveryOpcodeOfBothPagesThereAndBack) {
     }
 }
 
-// The bytes an instruction needs for a field, its opcode included.
-unsigned bytes_for(isa::Field field) {
-    using isa::Field;
-    switch (field) {
-        case Field::NONE:
-        case Field::OP_HIGH:
-            return 1;
-        case Field::B2:
-        case Field::B2_HIGH:
-        case Field::B2_LOW:
-        case Field::B2_BIT7:
-        case Field::B2_BITS6_4:
-            return 2;
-        case Field::ER_B3L_B4:
-            return 4;
-        default:
-            return 3;
-    }
-}
+using isa_test::bytes_for;
 
 TEST(Ez8Rows, OperandsAndLengthsAgreeWithTheLayout) {
     for (const isa::Row& row : isa::EZ8_ROWS) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "isa/codec.hpp"
+#include "isa_test_support.hpp"
 #include "isa/z8.hpp"
 
 namespace {
@@ -17,30 +18,7 @@ using isa::Op;
 
 const isa::CpuModel* const MODELS[] = {&isa::Z8_MODEL, &isa::Z86C_MODEL};
 
-// The bytes an instruction needs to hold a field, its opcode included.
-unsigned bytes_for(Field field) {
-    switch (field) {
-        case Field::NONE:
-        case Field::OP_HIGH:
-            return 1;
-        case Field::B2:
-        case Field::B2_HIGH:
-        case Field::B2_LOW:
-        case Field::B2_BIT7:
-        case Field::B2_BITS6_4:
-            return 2;
-        case Field::B3:
-        case Field::B2_B3:
-        case Field::INDEX:
-        case Field::INDEX_HIGH:
-        case Field::ER_B2_B3H:
-        case Field::ER_B2L_B3:
-            return 3;
-        case Field::ER_B3L_B4:
-            return 4;
-    }
-    return 0;
-}
+using isa_test::bytes_for;
 
 // The fields a mode's value can sit in: a nibble holds only a working register's number or a
 // condition.

@@ -209,6 +209,42 @@ protected:
         return status == 0 && fs::exists(dir / "prog.hex");
     }
 
+    // Loads what z8asm made of the listed lines over nops and checks that each slot came back
+    // as its bytes or, where two encodings list alike, as bytes that list as the same text.
+    // Returns the opcodes that came back in their other encoding, with their counts.
+    std::string check_came_back(const std::string& select, const std::vector<Slot>& slots,
+                                const std::vector<std::string>& source,
+                                std::size_t raw_width = 10) {
+        auto second =
+            list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, raw_width);
+        const std::string back = z8test::read_file(dir / "back.bin");
+        EXPECT_EQ(back.size(), 0x10000u);
+        if (back.size() != 0x10000u) return "";
+        std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (source[i].empty()) continue;
+            const Slot& slot = slots[i];
+            SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " +
+                         source[i]);
+            Bytes returned;
+            for (std::size_t k = 0; k < slot.bytes.size(); ++k)
+                returned.push_back(
+                    static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
+            if (returned == slot.bytes) continue;
+            const auto relisted = second.find(slot.address);
+            EXPECT_NE(relisted, second.end());
+            if (relisted == second.end()) continue;
+            EXPECT_EQ(relisted->second.text, source[i])
+                << "assembled as " << relisted->second.raw << ", which lists differently";
+            ++alternatives[slot.bytes.front()];
+        }
+        std::string summary;
+        for (const auto& [opcode, count] : alternatives)
+            summary +=
+                hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+        return summary;
+    }
+
     // Writes the slots into a memory of nops and returns the file's name.
     std::string write_image(const std::vector<Slot>& slots) {
         std::string image(0x10000, '\xff');
@@ -316,31 +352,8 @@ TEST_P(EveryOpcode, ListsAndAssemblesBack) {
     EXPECT_EQ(seen_opcodes.size(), 256u);
     ASSERT_TRUE(assemble(source, slots, notation));
 
-    auto second = list_memory(
-        notation.select + std::string("rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n"), 0x0100);
-    const std::string back = z8test::read_file(dir / "back.bin");
-    ASSERT_EQ(back.size(), 0x10000u);
-    std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (source[i].empty()) continue;
-        const Slot& slot = slots[i];
-        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " + source[i]);
-        Bytes returned;
-        for (std::size_t k = 0; k < slot.bytes.size(); ++k)
-            returned.push_back(
-                static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
-        if (returned == slot.bytes) continue;
-        const auto relisted = second.find(slot.address);
-        ASSERT_NE(relisted, second.end());
-        EXPECT_EQ(relisted->second.text, source[i])
-            << "assembled as " << relisted->second.raw << ", which lists differently";
-        ++alternatives[slot.bytes.front()];
-    }
     // The Z8 forms with a second encoding: a working register in a full register field.
-    std::string summary;
-    for (const auto& [opcode, count] : alternatives)
-        summary +=
-            hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+    const std::string summary = check_came_back(notation.select, slots, source);
     RecordProperty("other_encoding", summary);
 }
 
@@ -631,32 +644,9 @@ TEST_P(Ez8EveryOpcode, ListsAndAssemblesBack) {
     EXPECT_EQ(seen_opcodes.size(), 256u + std::size(EZ8_PAGE_1));
     ASSERT_TRUE(assemble(source, slots, notation, " --cpu=ez8"));
 
-    auto second =
-        list_memory(select + "rb nops.bin\nrm prog.hex\nwb back.bin 0 ffff\n", 0x0100, 16);
-    const std::string back = z8test::read_file(dir / "back.bin");
-    ASSERT_EQ(back.size(), 0x10000u);
-    std::map<int, int> alternatives;  // opcode -> cases that came back in the other encoding
-    for (std::size_t i = 0; i < slots.size(); ++i) {
-        if (source[i].empty()) continue;
-        const Slot& slot = slots[i];
-        SCOPED_TRACE(hex4(slot.address) + ": " + hex_bytes(slot.bytes) + "listed as " + source[i]);
-        Bytes returned;
-        for (std::size_t k = 0; k < slot.bytes.size(); ++k)
-            returned.push_back(
-                static_cast<std::uint8_t>(back[static_cast<std::uint16_t>(slot.address + k)]));
-        if (returned == slot.bytes) continue;
-        const auto relisted = second.find(slot.address);
-        ASSERT_NE(relisted, second.end());
-        EXPECT_EQ(relisted->second.text, source[i])
-            << "assembled as " << relisted->second.raw << ", which lists differently";
-        ++alternatives[slot.bytes.front()];
-    }
     // Those with a second encoding: LDX r,ER as E8 with EEx, LDX ER,r as 94, a working
     // register in an 8-bit field.
-    std::string summary;
-    for (const auto& [opcode, count] : alternatives)
-        summary +=
-            hex4(static_cast<unsigned>(opcode)).substr(2) + ":" + std::to_string(count) + " ";
+    const std::string summary = check_came_back(select, slots, source, 16);
     RecordProperty("other_encoding", summary);
 }
 
