@@ -264,6 +264,16 @@ std::string address_with_name(const SymbolTable& symbols, std::uint16_t address)
 
 }  // namespace
 
+// Beside parse_options, which reads each of them.
+bool is_run_option(const std::string& arg) {
+    for (const char* option :
+         {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu", "--symbols", "--until",
+          "--break", "--max-cycles", "--max-time", "--dump", "--dump-file", "--expect"}) {
+        if (arg == option) return true;
+    }
+    return false;
+}
+
 bool is_batch_run(const std::vector<std::string>& args) {
     return std::find(args.begin(), args.end(), "--run") != args.end();
 }

@@ -19,6 +19,9 @@ inline constexpr int RUN_INTERRUPTED = 130;  // Ctrl-C, as the shell reports a S
 
 bool is_batch_run(const std::vector<std::string>& args);
 
+// An option of --run, which takes a value: outside --run that value would be read as a file.
+bool is_run_option(const std::string& arg);
+
 // Loads FILE, resets, runs as g does with the serial port on the streams, and prints why it
 // stopped and the state on the error stream. Returns the exit status.
 int run_batch(const std::vector<std::string>& args, const ProgramStreams& streams);

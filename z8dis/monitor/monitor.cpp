@@ -506,16 +506,6 @@ bool is_option(const std::string& arg) {
     return arg.size() > 1 && arg[0] == '-';
 }
 
-// The options of --run, which take a value: outside --run that value would be read as a file.
-bool is_run_option(const std::string& arg) {
-    for (const char* option :
-         {"--clk", "--steps", "--sin", "--line-delay", "--idle", "--cpu", "--symbols", "--until",
-          "--break", "--max-cycles", "--max-time", "--dump", "--dump-file", "--expect"}) {
-        if (arg == option) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 MonitorState::MonitorState(LineSource& source, std::ostream& console, std::ostream& errors)
