@@ -419,31 +419,40 @@ std::string lower_case(const std::string& text) {
     return lower;
 }
 
-// What a condition's left side reads: a control register by name, r0-r15, r:NN, m:NNNN, d:NNNN
-// or a flag letter. False when the word is none of them.
-bool condition_operand(const std::string& word, const isa::CpuModel& cpu, BreakCondition& c) {
+// A watch's byte: a control register by name, r:NN, m:NNNN or d:NNNN.
+bool watch_address(const std::string& word, const isa::CpuModel& cpu, Watch& watch) {
     const std::string lower = lower_case(word);
-    static const std::string FLAGS = "czsvdh";
-    static const std::uint8_t BITS[] = {FLAG_C, FLAG_Z, FLAG_S, FLAG_V, FLAG_D, FLAG_H};
     if (lower.size() > 2 && lower[1] == ':') {
-        const std::optional<std::uint16_t> where = parse_hex_word(lower.substr(2));
-        if (!where) return false;
-        c.where = *where;
+        const std::optional<std::uint16_t> address = parse_hex_word(lower.substr(2));
+        if (!address) return false;
+        watch.address = *address;
         switch (lower[0]) {
             case 'r':
-                if (*where > 0xFF) return false;
-                c.kind = BreakCondition::REGISTER;
-                return true;
+                watch.space = Watch::REGISTER;
+                return *address <= 0xFF;
             case 'm':
-                c.kind = BreakCondition::PROGRAM;
+                watch.space = Watch::PROGRAM;
                 return true;
             case 'd':
-                c.kind = BreakCondition::DATA;
+                watch.space = Watch::DATA;
                 return true;
             default:
                 return false;
         }
     }
+    const int address = control_register_address(word, cpu);
+    if (address < 0) return false;
+    watch.space = Watch::REGISTER;
+    watch.address = static_cast<std::uint16_t>(address);
+    return true;
+}
+
+// What a condition's left side reads: a flag letter, r0-r15, or a byte as a watch names it (a
+// control register by name, r:NN, m:NNNN, d:NNNN). False when the word is none of them.
+bool condition_operand(const std::string& word, const isa::CpuModel& cpu, BreakCondition& c) {
+    const std::string lower = lower_case(word);
+    static const std::string FLAGS = "czsvdh";
+    static const std::uint8_t BITS[] = {FLAG_C, FLAG_Z, FLAG_S, FLAG_V, FLAG_D, FLAG_H};
     if (lower.size() == 1 && FLAGS.find(lower[0]) != std::string::npos) {
         c.kind = BreakCondition::FLAG;
         c.where = BITS[FLAGS.find(lower[0])];
@@ -454,12 +463,21 @@ bool condition_operand(const std::string& word, const isa::CpuModel& cpu, BreakC
         c.where = static_cast<std::uint16_t>(n);
         return true;
     }
-    if (const int address = control_register_address(word, cpu); address >= 0) {
-        c.kind = BreakCondition::REGISTER;
-        c.where = static_cast<std::uint16_t>(address);
-        return true;
+    Watch byte;
+    if (!watch_address(word, cpu, byte)) return false;
+    switch (byte.space) {
+        case Watch::REGISTER:
+            c.kind = BreakCondition::REGISTER;
+            break;
+        case Watch::PROGRAM:
+            c.kind = BreakCondition::PROGRAM;
+            break;
+        case Watch::DATA:
+            c.kind = BreakCondition::DATA;
+            break;
     }
-    return false;
+    c.where = byte.address;
+    return true;
 }
 
 // A condition, blanks or none around its operator: OPERAND, or OPERAND OP VALUE with OP one of
@@ -495,33 +513,6 @@ bool parse_condition(const std::string& text, const isa::CpuModel& cpu, BreakCon
     return false;
 }
 
-// A watch's byte: a control register by name, r:NN, m:NNNN or d:NNNN.
-bool watch_address(const std::string& word, const isa::CpuModel& cpu, Watch& watch) {
-    const std::string lower = lower_case(word);
-    if (lower.size() > 2 && lower[1] == ':') {
-        const std::optional<std::uint16_t> address = parse_hex_word(lower.substr(2));
-        if (!address) return false;
-        watch.address = *address;
-        switch (lower[0]) {
-            case 'r':
-                watch.space = Watch::REGISTER;
-                return *address <= 0xFF;
-            case 'm':
-                watch.space = Watch::PROGRAM;
-                return true;
-            case 'd':
-                watch.space = Watch::DATA;
-                return true;
-            default:
-                return false;
-        }
-    }
-    const int address = control_register_address(word, cpu);
-    if (address < 0) return false;
-    watch.space = Watch::REGISTER;
-    watch.address = static_cast<std::uint16_t>(address);
-    return true;
-}
 
 bool parse_watch(MonitorState& state, const std::string& word, Watch& watch) {
     if (watch_address(word, simulator(state).cpu.cpu(), watch)) return true;
