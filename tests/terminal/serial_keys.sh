@@ -26,9 +26,10 @@ keys() {
     shift
     tmux -L "$socket" send-keys -t "$pane" "$@"
 }
+# Waits up to 30 s: a loaded machine (parallel builds, sanitizers) can be slow to draw.
 wait_for() {
     local pane=$1 text=$2
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         if screen "$pane" | grep -qF -- "$text"; then return 0; fi
         sleep 0.05
     done
@@ -41,7 +42,7 @@ wait_for() {
 # Waits for a text among the last lines shown.
 wait_for_recent() {
     local pane=$1 text=$2
-    for _ in $(seq 1 200); do
+    for _ in $(seq 1 600); do
         if screen "$pane" | grep -v '^$' | tail -5 | grep -qF -- "$text"; then return 0; fi
         sleep 0.05
     done
