@@ -311,8 +311,9 @@ const LineCase NOTATION_CASES[] = {
     {"\tld r0,@256\n", {}, "value 256 does not fit in a register address"},
     {"\tld r0,256\n", {}, "Syntax Error .. Unable to evaluate.."},
     {"\tjp 10000h\n", {}, "value 65536 does not fit in a word"},
-    {"\tld r3,256(r4)\n", {}, "source INDEX Base not absolute"},
-    {"\tld r3,-129(r4)\n", {}, "source INDEX Base not absolute"},
+    // an offset out of range named the base as not absolute ("source INDEX Base not absolute")
+    {"\tld r3,256(r4)\n", {}, "value 256 does not fit in an index offset, -128 to 255"},
+    {"\tld r3,-129(r4)\n", {}, "value -129 does not fit in an index offset, -128 to 255"},
     {"MINUS1 EQU -1\n\tld r3,#MINUS1\n\tld r3,MINUS1(r4)\n", {0x3C, 0xFF, 0xC7, 0x34, 0xFF}},
     // data directives
     {"\tDB \"a,b;c\"\n", {0x61, 0x2C, 0x62, 0x3B, 0x63}},
@@ -529,6 +530,69 @@ TEST(ZilogTwins, GoldenProgramsGiveTheBytesOfTheirNativeTwins) {
         ++compared;
     }
     EXPECT_GE(compared, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Errors that name the value and its place ---------------------------------------------
+
+struct PlacedCase {
+    const char* source;
+    std::vector<std::string> options;
+    Bytes bytes;
+    const char* error = nullptr;  // after "prog.asm:", nullptr when the run completes
+};
+
+void check_placed(const PlacedCase& c) {
+    SCOPED_TRACE(c.source);
+    const z8asm_test::TreeRun run = z8asm_test::assemble_tree({{"prog.asm", c.source}}, c.options);
+    if (c.error == nullptr) {
+        EXPECT_EQ(run.errors, "");
+        ASSERT_EQ(run.status, 0) << run.console;
+        EXPECT_EQ(object_bytes(run.files.at("prog.hex")), c.bytes);
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+}
+
+// An index's offset out of its byte was told as a base not written as a register, in every
+// syntax and CPU where an offset is written as a value.
+TEST(IndexOffset, OutOfRangeNamesTheValueAndTheRange) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    const std::vector<std::string> ZILOG_EZ8 = {"--syntax=zilog", "--cpu=ez8"};
+    const std::vector<std::string> NATIVE_EZ8 = {"--cpu=ez8"};
+    const std::string RANGE = " does not fit in an index offset, -128 to 255";
+    const std::string AT_8 = "1:8: error: value ", AT_2_8 = "2:8: error: value ";
+    // clang-format off
+    const struct {
+        const char* source;
+        const std::vector<std::string>& options;
+        Bytes bytes;
+        std::string error;
+    } CASES[] = {
+        {"\tld r3,-129(r8)\n",                ZILOG,      {}, AT_8 + "-129" + RANGE},
+        {"\tld r3,256(r8)\n",                 ZILOG,      {}, AT_8 + "256" + RANGE},
+        {"\tld 256(r8),r3\n",                 ZILOG,      {}, "1:5: error: value 256" + RANGE},
+        // wider than the operand's 16 bits would show it
+        {"\tld r3,40000(r8)\n",               ZILOG,      {}, AT_8 + "40000" + RANGE},
+        {"T equ 300\n\tld r3,T-44(r8)\n",     ZILOG,      {}, AT_2_8 + "256" + RANGE},
+        {"\tld r3,-128(r8)\n\tld r3,255(r8)\n\tld r3,0FFFFh(r8)\n", ZILOG,
+         {0xC7, 0x38, 0x80, 0xC7, 0x38, 0xFF, 0xC7, 0x38, 0xFF}, ""},
+        // a base that is no value keeps its message
+        {"\tld r3,r4(r8)\n",                  ZILOG,      {}, "1:8: error: source INDEX Base not absolute"},
+        {"\tld r3,-129(r8)\n",                ZILOG_EZ8,  {}, AT_8 + "-129" + RANGE},
+        {"\tlea rr2,256(rr4)\n",              ZILOG_EZ8,  {}, "1:10: error: value 256" + RANGE},
+        {"\tLD R3,-129(R2)\n",                NATIVE_EZ8, {}, AT_8 + "-129" + RANGE},
+        {"\tLD R3,$100(R2)\n",                NATIVE_EZ8, {}, AT_8 + "256" + RANGE},
+        {"\tLD R3,-128(R2)\n\tLD R3,$FF(R2)\n", NATIVE_EZ8, {0xC7, 0x32, 0x80, 0xC7, 0x32, 0xFF}, ""},
+    };
+    // clang-format on
+    for (const auto& c : CASES) {
+        check_placed({c.source, c.options, c.bytes, c.error.empty() ? nullptr : c.error.c_str()});
+    }
 }
 
 }  // namespace
