@@ -595,4 +595,33 @@ TEST(IndexOffset, OutOfRangeNamesTheValueAndTheRange) {
     }
 }
 
+// A name in column 1 before a directive that defines a name is that name, whatever it spells:
+// a mnemonic there was read as the instruction (TM EQU 18H: "Invalid expression 'EQU 18H'").
+TEST(ZilogLabels, ANameBeforeADefiningDirectiveWhateverItSpells) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    // clang-format off
+    const PlacedCase CASES[] = {
+        // mnemonics
+        {"TM EQU 18H\n\tdb TM\n",                   ZILOG, {0x18}},
+        {"LD = 2\nAND SET 3\nAND SET AND+1\n\tdb LD, AND\n", ZILOG, {0x02, 0x04}},
+        {"ld .equ 5\n\tld r0,#ld\n",                ZILOG, {0x0C, 0x05}},
+        {"JP FUNCTION x, x+1\n\tdb JP(1)\n",          ZILOG, {0x02}},
+        // directive and structure names
+        {"ORG EQU 6\nDB EQU 8\nEND EQU 9\nIF EQU 7\nENDM EQU 1\n\tdb ORG, DB, END, IF, ENDM\n",
+         ZILOG, {6, 8, 9, 7, 1}},
+        // condition codes and control registers
+        {"Z EQU 4\nNC equ 5\nULT = 6\nSPL EQU 10\n\tdb Z, NC, ULT, SPL\n", ZILOG, {4, 5, 6, 10}},
+        // the name is then the name, and the mnemonic elsewhere the mnemonic
+        {"TM EQU 18H\n\ttm r0,#TM\n",                ZILOG, {0x76, 0xE0, 0x18}},
+        // a macro of such a name is refused by the macro's rule, not read as the instruction
+        {"TM MACRO\n\tENDM\n", ZILOG, {},
+         "1:1: error: a macro cannot be named 'TM': that is a mnemonic or directive"},
+        // not in column 1 a mnemonic stays the opcode
+        {"\tTM EQU 18H\n", ZILOG, {}, "1:5: error: Invalid expression 'EQU 18H'"},
+        {"nop\n", ZILOG, {0xFF}},
+    };
+    // clang-format on
+    for (const PlacedCase& c : CASES) check_placed(c);
+}
+
 }  // namespace

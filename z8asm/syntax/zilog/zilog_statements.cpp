@@ -86,6 +86,14 @@ bool defines_name(std::string_view word) {
            directive == DIRECTIVE_FUNCTION;
 }
 
+// The same, or MACRO: the words after which a name in column 1 is the name being defined,
+// whatever it spells (TM EQU 18H, LD MACRO).
+bool defines_column_1_name(std::string_view word) {
+    if (defines_name(word)) return true;
+    if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
+    return compare_ignoring_case(word, "MACRO") == 0;
+}
+
 // IF, MACRO, INCLUDE and the rest, with or without a dot: directives, not labels, in column 1.
 bool is_structure_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
@@ -436,19 +444,25 @@ ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu) {
         return fields;
     }
     // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
-    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label.
+    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label. In
+    // column 1 the name before a defining directive is a label even when it is a mnemonic.
+    const auto names_definition = [column_1, p, end] {
+        const char* after = p;
+        return column_1 && defines_column_1_name(next_word(after, end));
+    };
     if (p != end && *p == ':') {
         fields.label = first;
         ++p;
         if (p != end && *p == ':') ++p;
         fields.opcode = next_word(p, end);
         fields.instruction = find_instruction(fields.opcode, cpu);
-    } else if ((fields.instruction = find_instruction(first, cpu)) != nullptr) {
+    } else if ((fields.instruction = find_instruction(first, cpu)) != nullptr &&
+               !names_definition()) {
         fields.opcode = first;
     } else {
         const char* after = p;
         const std::string_view second = next_word(after, end);
-        if (defines_name(second) ||
+        if (defines_name(second) || names_definition() ||
             (column_1 && find_directive(first) == DIRECTIVE_NONE &&
              !is_structure_directive(first) && !is_any_mnemonic(first))) {
             fields.label = first;
