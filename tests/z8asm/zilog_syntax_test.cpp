@@ -624,4 +624,58 @@ TEST(ZilogLabels, ANameBeforeADefiningDirectiveWhateverItSpells) {
     for (const PlacedCase& c : CASES) check_placed(c);
 }
 
+// EQU, SET and = refused a value wider than a word where it was defined ("value 16000000 does
+// not fit in a word" at ZOOM equ 16000000); a name keeps the whole value, and the range is
+// checked where it becomes a byte, a word, an address or a register. A value inside a word is
+// kept as before, as 16 bits (M equ -1 reads as FFFF).
+TEST(ZilogValues, ANameKeepsAValueWiderThanAWord) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    const std::string ZOOM = "ZOOM equ 16000000\n";
+    const std::string COUNTED =
+        "cnt set 65530\n\trept 2\n\trept 5\ncnt set cnt+1\n\tendm\n\tendm\n";
+    // clang-format off
+    const struct {
+        std::string source;
+        Bytes bytes;
+        const char* error = nullptr;
+    } CASES[] = {
+        {ZOOM + "\tld r0,#(ZOOM>>16)&255\n",                       {0x0C, 0xF4}},
+        {"XTAL equ 7372800\nBAUD = 9600\n\tdb XTAL/(BAUD*32)\n",   {0x18}},
+        {COUNTED + "\tdw cnt>>16, cnt & 0FFFFh\n",                   {0x00, 0x01, 0x00, 0x04}},
+        {"BIG = 70000\n\tdw BIG-10000\n",                            {0xEA, 0x60}},
+        {"\t.CONST BIG = 100000\n\tdw BIG/2\n",                      {0xC3, 0x50}},
+        {"NEG equ -100000\n\tdw NEG/-10\n",                          {0x27, 0x10}},
+        {"V set 70000\nV set V-70000+5\n\tdb V\n",                   {0x05}},
+        {"A:\n.w equ 100000\n\tdw .w/4\n",                           {0x61, 0xA8}},
+        {"BIG equ 100000\n\tif BIG > 65535\n\tdb 1\n\telse\n\tdb 0\n\tendif\n", {0x01}},
+        {"M equ -1\n\tdw M/2\n",                                     {0x7F, 0xFF}},
+        // the use names the value
+        {ZOOM + "\tld r0,#ZOOM\n",  {}, "2:8: error: value 16000000 does not fit in a byte"},
+        {ZOOM + "\tdb ZOOM>>8\n",   {}, "2:5: error: value 62500 does not fit in a byte"},
+        {ZOOM + "\tdw ZOOM\n",      {}, "2:5: error: value 16000000 does not fit in a word"},
+        {ZOOM + "\tjp ZOOM\n",      {}, "2:5: error: value 16000000 does not fit in a word"},
+        {ZOOM + "\tld r0,@ZOOM\n",  {}, "2:8: error: value 16000000 does not fit in a register address"},
+        {ZOOM + "\torg ZOOM\n",     {}, "2:6: error: value 16000000 does not fit in a word"},
+        {COUNTED + "\tdb cnt\n",     {}, "7:5: error: value 65540 does not fit in a byte"},
+    };
+    // clang-format on
+    for (const auto& c : CASES) check_placed({c.source.c_str(), ZILOG, c.bytes, c.error});
+    // The native syntax's values stay 16 bits: 70000 is 1170h there.
+    check_placed({"BIG: EQU 70000\n\tDW BIG\n", {}, {0x11, 0x70}});
+}
+
+// -s prints a wide value in full, eight hex digits or sixteen; -y, the monitor's addresses in
+// four digits, leaves it out.
+TEST(ZilogValues, AWideValueInTheSymbolTableAndFile) {
+    const z8asm_test::TreeRun run = z8asm_test::assemble_tree(
+        {{"prog.asm", "ZOOM equ 16000000\nNEG equ -100000\nSMALL equ 1234h\nSTART:\tnop\n"}},
+        {"--syntax=zilog", "-s", "-y"});
+    ASSERT_EQ(run.status, 0) << run.console << run.errors;
+    EXPECT_NE(run.console.find("\n FFFFFFFFFFFE7960 -- NEG\n 1234 -- SMALL\n 0000 -- START\n"
+                               " 00F42400 -- ZOOM\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.files.at("prog.sym"), "0000 START\n1234 SMALL\n");
+}
+
 }  // namespace

@@ -211,12 +211,24 @@ std::string_view required_name(std::string_view name, std::string_view directive
     return name;
 }
 
+// The value of an EQU or SET, known in pass 1 and as wide as it is.
+std::int64_t whole_value_known_in_pass1(const AssemblerContext& ctx, std::string_view expression) {
+    const ZilogValue value = evaluate_zilog(ctx, expression);
+    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, expression);
+    return value.value;
+}
+
 // Defines the name in pass 1 with a value known there; pass 2 finds it the same, as a label,
 // else the value read an address that moved between the passes ($ after a line that took
-// another length).
+// another length). The name keeps the whole value, one wider than a word too: the range is
+// checked where the value is used.
 void define_constant(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
-    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
-    define_label(ctx, name, value, false);
+    const std::int64_t value = whole_value_known_in_pass1(ctx, expression);
+    define_label(ctx, name, static_cast<std::uint16_t>(value & 0xFFFF), false);
+    if (ctx.pass != 1) return;
+    std::string key;
+    ctx.symbols.set_whole_value(
+        is_zilog_local_name(name) ? scoped_name(ctx.scope, name, key) : name, value);
 }
 
 bool is_variable(const AssemblerContext& ctx, std::string_view name) {
@@ -228,14 +240,16 @@ bool is_variable(const AssemblerContext& ctx, std::string_view name) {
 
 // SET takes its value again in each pass, so that each line sees the value set before it.
 void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
-    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
+    const std::int64_t value = whole_value_known_in_pass1(ctx, expression);
+    const auto word = static_cast<std::uint16_t>(value & 0xFFFF);
     if (std::uint16_t* label = ctx.symbols.find(name)) {
         if (!is_variable(ctx, name)) fatal_error("Duplicate define", {}, name);
-        *label = value;
-        return;
+        *label = word;
+    } else {
+        ctx.symbols.define(name, word);
+        zilog_state(ctx).variables.emplace_back(name);
     }
-    ctx.symbols.define(name, value);
-    zilog_state(ctx).variables.emplace_back(name);
+    ctx.symbols.set_whole_value(name, value);
 }
 
 void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
