@@ -155,7 +155,11 @@ void SymbolTable::set_whole_value(std::string_view name, std::int64_t value) {
     const std::size_t index = names_.find(name);
     if (index == NameIndex::NOT_FOUND) return;
     if (is_wide(value)) {
-        wide_[index] = value;
+        try {
+            wide_[index] = value;
+        } catch (const std::bad_alloc&) {
+            fatal_error("Unable to allocte symbol table mem.");
+        }
     } else {
         wide_.erase(index);
     }
