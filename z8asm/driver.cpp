@@ -189,23 +189,42 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
     }
 }
 
-// -D NAME or NAME=VALUE: a constant in the symbol table before the first line.
-void define_constants(AssemblerContext& ctx) {
+// -D NAME or NAME=VALUE: a constant in the symbol table before the first line. VALUE is read
+// as the syntax reads an operand, with the warnings a source line's gets, told at once; its
+// whole value, as an IF reads it: wider than a word in the Zilog syntax, as its EQU keeps one.
+void define_constants(AssemblerContext& ctx, std::ostream& err) {
+    ctx.warnings.set_active(!ctx.options.quiet);
     for (const std::string& definition : ctx.options.defines) {
         const std::size_t equals = definition.find('=');
         const std::string name = definition.substr(0, equals);
         if (name.empty()) fail_option("-D needs a name: -D NAME or -D NAME=VALUE");
-        std::uint16_t value = 1;
+        std::int64_t value = 1;
         if (equals != std::string::npos) {
             const std::string text = definition.substr(equals + 1);
-            const ExprValue parsed = text.empty() ? ExprValue{0, true} : evaluate(ctx, text);
+            StructureValue parsed{0, true, {}};
+            try {
+                if (!text.empty()) parsed = ctx.syntax().structure_value(ctx, text);
+            } catch (const FatalError& error) {
+                // The value's text is no line's: the error names the option.
+                const std::string& why = error.detail().empty() ? error.what() : error.detail();
+                throw FatalError(error.what(), "-D " + definition + ": " + why);
+            }
             if (parsed.undefined_label) {
                 fail_option("-D " + name + ": the value " + in_quotes(text) + " is no number");
             }
+            for (const Warning& warning : ctx.warnings.take()) {
+                const std::string message = "-D " + definition + ": " + warning.message;
+                if (ctx.options.warnings_fatal) {
+                    throw FatalError("Warning treated as an error: " + message, message);
+                }
+                err << "z8asm: warning: " << message << '\n';
+            }
             value = parsed.value;
         }
-        ctx.symbols.define(name, value);
+        ctx.symbols.define(name, static_cast<std::uint16_t>(value & 0xFFFF));
+        ctx.symbols.set_whole_value(name, value);
     }
+    ctx.warnings.set_active(false);
 }
 
 void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
@@ -364,7 +383,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     }
     check_outputs(ctx.options, {});
     Structure structure;
-    define_constants(ctx);
+    define_constants(ctx, err);
 
     ctx.pass = 1;
     source.start_pass();

@@ -479,4 +479,46 @@ TEST(CommandLine, NameWithAnExtensionIsTheSourceWhenNameAsmIsMissing) {
     EXPECT_EQ(read_file(dir.path() / "image.hex"), "\tNOP\n");
 }
 
+// -D NAME=VALUE reads VALUE as the run's syntax reads an operand, with the warnings a source
+// line's gets, told naming the option: the native syntax took -D FOO=0x10 as 0 without a word.
+// In the Zilog syntax the value may be wider than a word, as its EQU keeps one.
+TEST(CommandLine, DefineReadsItsValueInTheSyntaxOfTheRun) {
+    const std::string HEX_WARNING =
+        "-D FOO=0x10: '0x10' reads as 0: hex numbers are written $FF here\n";
+    // clang-format off
+    const struct {
+        std::vector<std::string> options;
+        const char* source;
+        int status;
+        std::vector<std::uint8_t> bytes;
+        std::string errors;
+    } CASES[] = {
+        {{"-D", "FOO=0x10"},              "\tDB FOO\n", 0, {0x00}, "z8asm: warning: " + HEX_WARNING},
+        {{"-w", "-D", "FOO=0x10"},        "\tDB FOO\n", 0, {0x00}, ""},
+        {{"--werror", "-D", "FOO=0x10"},  "\tDB FOO\n", 1, {},     "z8asm: error: " + HEX_WARNING},
+        {{"-D", "FOO=$10"},               "\tDB FOO\n", 0, {0x10}, ""},
+        {{"-D", "FOO=1+"},                "\tDB FOO\n", 1, {},
+         "z8asm: error: -D FOO=1+: a number or label is missing\n"},
+        {{"--syntax=zilog", "-D", "FOO=0FFH"}, "\tdb FOO\n", 0, {0xFF}, ""},
+        {{"--syntax=zilog", "-D", "FOO=%FF"},  "\tdb FOO\n", 0, {0xFF}, ""},
+        {{"--syntax=zilog", "-D", "FOO=0x10"}, "\tdb FOO\n", 0, {0x10}, ""},
+        {{"--syntax=zilog", "-D", "XTAL=7372800"}, "\tdb XTAL/(9600*32)\n", 0, {0x18}, ""},
+        {{"--syntax=zilog", "-D", "XTAL=7372800"}, "\tdb XTAL\n", 1, {},
+         "prog.asm:1:5: error: value 7372800 does not fit in a byte\n"},
+        {{"--syntax=zilog", "-D", "FOO=1+"}, "\tdb FOO\n", 1, {},
+         "z8asm: error: -D FOO=1+: Missing operand in '1+'\n"},
+    };
+    // clang-format on
+    for (const auto& c : CASES) {
+        SCOPED_TRACE(c.options.back());
+        const z8asm_test::TreeRun run =
+            z8asm_test::assemble_tree({{"prog.asm", c.source}}, c.options);
+        EXPECT_EQ(run.status, c.status) << run.console;
+        EXPECT_EQ(run.errors, c.errors);
+        if (c.status == 0) {
+            EXPECT_EQ(z8asm_test::object_bytes(run.files.at("prog.hex")), c.bytes);
+        }
+    }
+}
+
 }  // namespace

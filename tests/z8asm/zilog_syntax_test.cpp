@@ -311,8 +311,9 @@ const LineCase NOTATION_CASES[] = {
     {"\tld r0,@256\n", {}, "value 256 does not fit in a register address"},
     {"\tld r0,256\n", {}, "Syntax Error .. Unable to evaluate.."},
     {"\tjp 10000h\n", {}, "value 65536 does not fit in a word"},
-    {"\tld r3,256(r4)\n", {}, "source INDEX Base not absolute"},
-    {"\tld r3,-129(r4)\n", {}, "source INDEX Base not absolute"},
+    // an offset out of range named the base as not absolute ("source INDEX Base not absolute")
+    {"\tld r3,256(r4)\n", {}, "value 256 does not fit in an index offset, -128 to 255"},
+    {"\tld r3,-129(r4)\n", {}, "value -129 does not fit in an index offset, -128 to 255"},
     {"MINUS1 EQU -1\n\tld r3,#MINUS1\n\tld r3,MINUS1(r4)\n", {0x3C, 0xFF, 0xC7, 0x34, 0xFF}},
     // data directives
     {"\tDB \"a,b;c\"\n", {0x61, 0x2C, 0x62, 0x3B, 0x63}},
@@ -529,6 +530,152 @@ TEST(ZilogTwins, GoldenProgramsGiveTheBytesOfTheirNativeTwins) {
         ++compared;
     }
     EXPECT_GE(compared, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Errors that name the value and its place ---------------------------------------------
+
+struct PlacedCase {
+    const char* source;
+    std::vector<std::string> options;
+    Bytes bytes;
+    const char* error = nullptr;  // after "prog.asm:", nullptr when the run completes
+};
+
+void check_placed(const PlacedCase& c) {
+    SCOPED_TRACE(c.source);
+    const z8asm_test::TreeRun run = z8asm_test::assemble_tree({{"prog.asm", c.source}}, c.options);
+    if (c.error == nullptr) {
+        EXPECT_EQ(run.errors, "");
+        ASSERT_EQ(run.status, 0) << run.console;
+        EXPECT_EQ(object_bytes(run.files.at("prog.hex")), c.bytes);
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+}
+
+// An index's offset out of its byte was told as a base not written as a register, in every
+// syntax and CPU where an offset is written as a value.
+TEST(IndexOffset, OutOfRangeNamesTheValueAndTheRange) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    const std::vector<std::string> ZILOG_EZ8 = {"--syntax=zilog", "--cpu=ez8"};
+    const std::vector<std::string> NATIVE_EZ8 = {"--cpu=ez8"};
+    const std::string RANGE = " does not fit in an index offset, -128 to 255";
+    const std::string AT_8 = "1:8: error: value ", AT_2_8 = "2:8: error: value ";
+    // clang-format off
+    const struct {
+        const char* source;
+        const std::vector<std::string>& options;
+        Bytes bytes;
+        std::string error;
+    } CASES[] = {
+        {"\tld r3,-129(r8)\n",                ZILOG,      {}, AT_8 + "-129" + RANGE},
+        {"\tld r3,256(r8)\n",                 ZILOG,      {}, AT_8 + "256" + RANGE},
+        {"\tld 256(r8),r3\n",                 ZILOG,      {}, "1:5: error: value 256" + RANGE},
+        // wider than the operand's 16 bits would show it
+        {"\tld r3,40000(r8)\n",               ZILOG,      {}, AT_8 + "40000" + RANGE},
+        {"T equ 300\n\tld r3,T-44(r8)\n",     ZILOG,      {}, AT_2_8 + "256" + RANGE},
+        {"\tld r3,-128(r8)\n\tld r3,255(r8)\n\tld r3,0FFFFh(r8)\n", ZILOG,
+         {0xC7, 0x38, 0x80, 0xC7, 0x38, 0xFF, 0xC7, 0x38, 0xFF}, ""},
+        // a base that is no value keeps its message
+        {"\tld r3,r4(r8)\n",                  ZILOG,      {}, "1:8: error: source INDEX Base not absolute"},
+        {"\tld r3,-129(r8)\n",                ZILOG_EZ8,  {}, AT_8 + "-129" + RANGE},
+        {"\tlea rr2,256(rr4)\n",              ZILOG_EZ8,  {}, "1:10: error: value 256" + RANGE},
+        {"\tLD R3,-129(R2)\n",                NATIVE_EZ8, {}, AT_8 + "-129" + RANGE},
+        {"\tLD R3,$100(R2)\n",                NATIVE_EZ8, {}, AT_8 + "256" + RANGE},
+        {"\tLD R3,-128(R2)\n\tLD R3,$FF(R2)\n", NATIVE_EZ8, {0xC7, 0x32, 0x80, 0xC7, 0x32, 0xFF}, ""},
+    };
+    // clang-format on
+    for (const auto& c : CASES) {
+        check_placed({c.source, c.options, c.bytes, c.error.empty() ? nullptr : c.error.c_str()});
+    }
+}
+
+// A name in column 1 before a directive that defines a name is that name, whatever it spells:
+// a mnemonic there was read as the instruction (TM EQU 18H: "Invalid expression 'EQU 18H'").
+TEST(ZilogLabels, ANameBeforeADefiningDirectiveWhateverItSpells) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    // clang-format off
+    const PlacedCase CASES[] = {
+        // mnemonics
+        {"TM EQU 18H\n\tdb TM\n",                   ZILOG, {0x18}},
+        {"LD = 2\nAND SET 3\nAND SET AND+1\n\tdb LD, AND\n", ZILOG, {0x02, 0x04}},
+        {"ld .equ 5\n\tld r0,#ld\n",                ZILOG, {0x0C, 0x05}},
+        {"JP FUNCTION x, x+1\n\tdb JP(1)\n",          ZILOG, {0x02}},
+        // directive and structure names
+        {"ORG EQU 6\nDB EQU 8\nEND EQU 9\nIF EQU 7\nENDM EQU 1\n\tdb ORG, DB, END, IF, ENDM\n",
+         ZILOG, {6, 8, 9, 7, 1}},
+        // condition codes and control registers
+        {"Z EQU 4\nNC equ 5\nULT = 6\nSPL EQU 10\n\tdb Z, NC, ULT, SPL\n", ZILOG, {4, 5, 6, 10}},
+        // the name is then the name, and the mnemonic elsewhere the mnemonic
+        {"TM EQU 18H\n\ttm r0,#TM\n",                ZILOG, {0x76, 0xE0, 0x18}},
+        // a macro of such a name is refused by the macro's rule, not read as the instruction
+        {"TM MACRO\n\tENDM\n", ZILOG, {},
+         "1:1: error: a macro cannot be named 'TM': that is a mnemonic or directive"},
+        // not in column 1 a mnemonic stays the opcode
+        {"\tTM EQU 18H\n", ZILOG, {}, "1:5: error: Invalid expression 'EQU 18H'"},
+        {"nop\n", ZILOG, {0xFF}},
+    };
+    // clang-format on
+    for (const PlacedCase& c : CASES) check_placed(c);
+}
+
+// EQU, SET and = refused a value wider than a word where it was defined ("value 16000000 does
+// not fit in a word" at ZOOM equ 16000000); a name keeps the whole value, and the range is
+// checked where it becomes a byte, a word, an address or a register. A value inside a word is
+// kept as before, as 16 bits (M equ -1 reads as FFFF).
+TEST(ZilogValues, ANameKeepsAValueWiderThanAWord) {
+    const std::vector<std::string> ZILOG = {"--syntax=zilog"};
+    const std::string ZOOM = "ZOOM equ 16000000\n";
+    const std::string COUNTED =
+        "cnt set 65530\n\trept 2\n\trept 5\ncnt set cnt+1\n\tendm\n\tendm\n";
+    // clang-format off
+    const struct {
+        std::string source;
+        Bytes bytes;
+        const char* error = nullptr;
+    } CASES[] = {
+        {ZOOM + "\tld r0,#(ZOOM>>16)&255\n",                       {0x0C, 0xF4}},
+        {"XTAL equ 7372800\nBAUD = 9600\n\tdb XTAL/(BAUD*32)\n",   {0x18}},
+        {COUNTED + "\tdw cnt>>16, cnt & 0FFFFh\n",                   {0x00, 0x01, 0x00, 0x04}},
+        {"BIG = 70000\n\tdw BIG-10000\n",                            {0xEA, 0x60}},
+        {"\t.CONST BIG = 100000\n\tdw BIG/2\n",                      {0xC3, 0x50}},
+        {"NEG equ -100000\n\tdw NEG/-10\n",                          {0x27, 0x10}},
+        {"V set 70000\nV set V-70000+5\n\tdb V\n",                   {0x05}},
+        {"A:\n.w equ 100000\n\tdw .w/4\n",                           {0x61, 0xA8}},
+        {"BIG equ 100000\n\tif BIG > 65535\n\tdb 1\n\telse\n\tdb 0\n\tendif\n", {0x01}},
+        {"M equ -1\n\tdw M/2\n",                                     {0x7F, 0xFF}},
+        // the use names the value
+        {ZOOM + "\tld r0,#ZOOM\n",  {}, "2:8: error: value 16000000 does not fit in a byte"},
+        {ZOOM + "\tdb ZOOM>>8\n",   {}, "2:5: error: value 62500 does not fit in a byte"},
+        {ZOOM + "\tdw ZOOM\n",      {}, "2:5: error: value 16000000 does not fit in a word"},
+        {ZOOM + "\tjp ZOOM\n",      {}, "2:5: error: value 16000000 does not fit in a word"},
+        {ZOOM + "\tld r0,@ZOOM\n",  {}, "2:8: error: value 16000000 does not fit in a register address"},
+        {ZOOM + "\torg ZOOM\n",     {}, "2:6: error: value 16000000 does not fit in a word"},
+        {COUNTED + "\tdb cnt\n",     {}, "7:5: error: value 65540 does not fit in a byte"},
+    };
+    // clang-format on
+    for (const auto& c : CASES) check_placed({c.source.c_str(), ZILOG, c.bytes, c.error});
+    // The native syntax's values stay 16 bits: 70000 is 1170h there.
+    check_placed({"BIG: EQU 70000\n\tDW BIG\n", {}, {0x11, 0x70}});
+}
+
+// -s prints a wide value in full, eight hex digits or sixteen; -y, the monitor's addresses in
+// four digits, leaves it out.
+TEST(ZilogValues, AWideValueInTheSymbolTableAndFile) {
+    const z8asm_test::TreeRun run = z8asm_test::assemble_tree(
+        {{"prog.asm", "ZOOM equ 16000000\nNEG equ -100000\nSMALL equ 1234h\nSTART:\tnop\n"}},
+        {"--syntax=zilog", "-s", "-y"});
+    ASSERT_EQ(run.status, 0) << run.console << run.errors;
+    EXPECT_NE(run.console.find("\n FFFFFFFFFFFE7960 -- NEG\n 1234 -- SMALL\n 0000 -- START\n"
+                               " 00F42400 -- ZOOM\n"),
+              std::string::npos)
+        << run.console;
+    EXPECT_EQ(run.files.at("prog.sym"), "0000 START\n1234 SMALL\n");
 }
 
 }  // namespace

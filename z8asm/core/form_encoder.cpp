@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fatal.hpp"
+#include "operands.hpp"
 #include "text.hpp"
 
 namespace z8asm {
@@ -147,10 +148,16 @@ long number_of(const Operand& o) {
 int displacement_of(const AssemblerContext& ctx, std::string_view base) {
     const bool negative = !base.empty() && base.front() == '-';
     Operand o;
-    if (!classify_operand(ctx, negative ? trimmed(base.substr(1)) : base, o)) return -1;
+    const std::string_view magnitude = negative ? trimmed(base.substr(1)) : base;
+    if (!classify_operand(ctx, magnitude, o)) return -1;
     if (o.mode != AM_EXPRESSION && o.mode != AM_DIRECT && o.mode != AM_REG) return -1;
     const int value = negative ? -o.value : o.value;
-    return value >= -128 && value <= 255 ? (value & 0xFF) : -1;
+    if (value < -128 || value > 255) {
+        // A value, but none an index takes, whichever form asks.
+        if (o.mode != AM_REG) fail_index_offset(ctx, magnitude, negative, base);
+        return -1;
+    }
+    return value & 0xFF;
 }
 
 // The operand read as the mode; false when it cannot be. A relative target is its address

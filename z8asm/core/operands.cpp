@@ -1,6 +1,10 @@
 // Operands as values: the modes a bare expression can stand for.
 #include "operands.hpp"
 
+#include <string>
+
+#include "fatal.hpp"
+
 namespace z8asm {
 
 int operand_readings(const Operand& operand, Operand* readings) {
@@ -37,6 +41,14 @@ bool reading_as(const Operand& operand, AddressMode mode, Operand& result) {
         }
     }
     return false;
+}
+
+void fail_index_offset(const AssemblerContext& ctx, std::string_view text, bool negative,
+                       std::string_view at) {
+    const long value = ctx.syntax().structure_value(ctx, text).value;
+    fatal_error("value " + std::to_string(negative ? -value : value) +
+                    " does not fit in an index offset, -128 to 255",
+                {}, at);
 }
 
 }  // namespace z8asm

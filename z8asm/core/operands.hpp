@@ -32,6 +32,12 @@ inline Operand first_reading(const Operand& operand) {
 // True when a reading of the operand has the mode; result receives it.
 bool reading_as(const Operand& operand, AddressMode mode, Operand& result);
 
+// The offset of an index, at, is outside -128 to 255: the error names its value, text's as the
+// syntax reads it (wider than an operand's 16 bits), negated after a leading "-" that the
+// encoder read (a listing's -2(rr2)).
+[[noreturn]] void fail_index_offset(const AssemblerContext& ctx, std::string_view text,
+                                    bool negative, std::string_view at);
+
 // A working register in a full register field is register 0xE0 + n.
 inline std::uint8_t register_byte(const Operand& operand) {
     return static_cast<std::uint8_t>(operand.working ? 0xE0 + operand.value : operand.value);

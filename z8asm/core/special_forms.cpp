@@ -21,7 +21,8 @@ bool classify_as(const AssemblerContext& ctx, std::string_view text, AddressMode
 bool classify_index_base(const AssemblerContext& ctx, std::string_view text, Operand& result) {
     Operand operand;
     if (!classify_operand(ctx, text, operand)) return false;
-    if (operand.mode == AM_EXPRESSION && operand.value >= -128 && operand.value <= 255) {
+    if (operand.mode == AM_EXPRESSION) {
+        if (operand.value < -128 || operand.value > 255) fail_index_offset(ctx, text, false, text);
         result = Operand{AM_REG, static_cast<std::int16_t>(operand.value & 0xFF), false};
         return true;
     }

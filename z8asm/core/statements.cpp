@@ -134,14 +134,6 @@ void warn_if_wrapped(AssemblerContext& ctx) {
     if (ctx.object.take_wrap()) ctx.warnings.warn("output wraps past FFFF to 0000");
 }
 
-[[noreturn]] void fail_forward_reference(const AssemblerContext& ctx, std::string_view text) {
-    const std::string_view name = first_undefined_name(ctx.symbols, text);
-    fatal_error(
-        "Forward reference in ORG, DS or EQU",
-        "forward reference to " + in_quotes(name) + ": the value must be known where it stands",
-        name);
-}
-
 // A name that is no register (R5, rr4): a label, or in pass 1 a condition. It is no indirect
 // form in either syntax, and its classification would look it up in vain before the jump
 // looks it up again; passing over it saves 3% of the instructions of an assembly.
@@ -287,6 +279,14 @@ bool replay_line(AssemblerContext& ctx, const Line& line) {
         source.show = false;
     }
     return true;
+}
+
+void fail_forward_reference(const AssemblerContext& ctx, std::string_view text) {
+    const std::string_view name = first_undefined_name(ctx.symbols, text);
+    fatal_error(
+        "Forward reference in ORG, DS or EQU",
+        "forward reference to " + in_quotes(name) + ": the value must be known where it stands",
+        name);
 }
 
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text) {

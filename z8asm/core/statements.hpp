@@ -118,6 +118,8 @@ void assemble_form_operands(AssemblerContext& ctx, const OpcodeEntry& entry,
                             const std::string_view* operands, int count, const ListingText& source);
 // ORG, DS and EQU must know their value in pass 1, or the passes would disagree on addresses.
 std::uint16_t eval_known_in_pass1(const AssemblerContext& ctx, std::string_view text);
+// The error when text read in pass 1 names a label not defined yet.
+[[noreturn]] void fail_forward_reference(const AssemblerContext& ctx, std::string_view text);
 // In pass 2 a warning when they go back over bytes already written; directive names them.
 void set_origin(AssemblerContext& ctx, std::uint16_t address, const ListingText& source,
                 std::string_view directive);

@@ -150,6 +150,26 @@ void SymbolTable::define(std::string_view name, std::uint16_t value) {
     }
 }
 
+void SymbolTable::set_whole_value(std::string_view name, std::int64_t value) {
+    if (wide_.empty() && !is_wide(value)) return;  // every SET asks, and most runs have none
+    const std::size_t index = names_.find(name);
+    if (index == NameIndex::NOT_FOUND) return;
+    if (is_wide(value)) {
+        try {
+            wide_[index] = value;
+        } catch (const std::bad_alloc&) {
+            fatal_error("Unable to allocte symbol table mem.");
+        }
+    } else {
+        wide_.erase(index);
+    }
+}
+
+const std::int64_t* SymbolTable::wide_value(std::size_t index) const {
+    const auto found = wide_.find(index);
+    return found == wide_.end() ? nullptr : &found->second;
+}
+
 const std::string* DefineTable::find_exact(std::string_view name) const {
     std::size_t index = names_.find(name);
     return index == NameIndex::NOT_FOUND ? nullptr : &texts_[index];
@@ -232,9 +252,12 @@ void dump_symbols(const SymbolTable& table, std::ostream& out) {
     std::string line;
     out << "\n\nSymbol Table:\n\n";
     for (std::size_t i : order) {
-        std::uint16_t v = table.value(i);
+        // A wide value in eight hex digits, or sixteen (a negative one, two's complement).
+        const std::int64_t* wide = table.wide_value(i);
+        const auto v = wide != nullptr ? static_cast<std::uint64_t>(*wide) : table.value(i);
+        const int digits = wide == nullptr ? 4 : v >> 32 == 0 ? 8 : 16;
         line.assign(" ");
-        for (int shift = 12; shift >= 0; shift -= 4) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
             line.push_back(UPPER_HEX_DIGITS[(v >> shift) & 0xF]);
         }
         line.append(" -- ");
@@ -257,6 +280,8 @@ void write_symbol_lines(const SymbolTable& table, std::ostream& out) {
     });
     std::string line;
     for (std::size_t i : order) {
+        // No address is wider than a word, and the monitor reads four digits.
+        if (table.wide_value(i) != nullptr) continue;
         const std::uint16_t v = table.value(i);
         line.clear();
         for (int shift = 12; shift >= 0; shift -= 4) {

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "text.hpp"
@@ -59,6 +60,17 @@ public:
     bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
     void define(std::string_view name, std::uint16_t value);
 
+    // A value wider than a word, outside -32768 to 65535 (the Zilog syntax's EQU, SET and -D
+    // keep one): the label's value is its low 16 bits, and the whole of it is kept beside.
+    static bool is_wide(std::int64_t value) { return value < -32768 || value > 65535; }
+    // The defined name's value as a whole: kept beside when wide, forgotten when not.
+    void set_whole_value(std::string_view name, std::int64_t value);
+    // The whole value of a name whose value is wide, or nullptr; most runs have none.
+    const std::int64_t* wide_value(std::string_view name) const {
+        return wide_.empty() ? nullptr : wide_value(names_.find(name));
+    }
+    const std::int64_t* wide_value(std::size_t index) const;
+
     std::size_t size() const { return names_.size(); }
     std::string_view name(std::size_t index) const { return names_.name(index); }
 
@@ -75,6 +87,7 @@ private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
+    std::unordered_map<std::size_t, std::int64_t> wide_;  // by index
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 

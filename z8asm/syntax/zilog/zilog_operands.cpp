@@ -108,6 +108,14 @@ bool is_name_char(char c) {
     return is_letter(c) || is_digit(c) || c == '_' || c == '?' || c == '$';
 }
 
+// A name's value: its label's word, or the whole of a value wider than one.
+inline std::optional<std::int64_t> symbol_value(const AssemblerContext& ctx, std::string_view key) {
+    const std::uint16_t* label = ctx.symbols.find(key);
+    if (label == nullptr) return std::nullopt;
+    if (const std::int64_t* wide = ctx.symbols.wide_value(key)) return *wide;
+    return *label;
+}
+
 // rN (0-15) is 1, rrN is 2, anything else (r16, READ) 0.
 struct WorkingRegister {
     int kind = 0;
@@ -493,9 +501,9 @@ private:
     std::int64_t label_value(std::string_view name) {
         const bool local = is_zilog_local_name(name);
         std::string key;
-        if (const std::uint16_t* label =
-                ctx_.symbols.find(local ? scoped_name(ctx_.scope, name, key) : name)) {
-            return *label;
+        if (const std::optional<std::int64_t> value =
+                symbol_value(ctx_, local ? scoped_name(ctx_.scope, name, key) : name)) {
+            return *value;
         }
         if (!local) {
             if (const auto address = find_control_register(*ctx_.cpu, name)) return *address;
@@ -582,7 +590,7 @@ std::optional<ZilogValue> plain_sum(const AssemblerContext& ctx, std::string_vie
                        (name.size() == 3 && compare_ignoring_case(name, "LOW") == 0);
             };
             if ((start != 0 || pos != text.size()) && high_or_low()) return std::nullopt;
-            if (const std::uint16_t* label = ctx.symbols.find(name)) {
+            if (const std::optional<std::int64_t> label = symbol_value(ctx, name)) {
                 value = *label;
             } else if (const std::optional<isa::RegisterAddress> address =
                            find_control_register(*ctx.cpu, name)) {

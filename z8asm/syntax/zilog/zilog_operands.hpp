@@ -45,8 +45,8 @@ struct ZilogValue {
     bool undefined_label = false;  // pass 1 met a label not defined (yet), counted as 0
 };
 
-// C-like precedence, at least 32 bits wide. Fatal on a malformed expression, a division by zero
-// or (pass 2) an undefined label.
+// C-like precedence, 64 bits wide, a name's value wider than a word whole. Fatal on a malformed
+// expression, a division by zero or (pass 2) an undefined label.
 ZilogValue evaluate_zilog(const AssemblerContext& ctx, std::string_view text);
 // A word, -32768 to 65535; a value outside is a fatal error that names it.
 ExprValue evaluate_zilog_word(const AssemblerContext& ctx, std::string_view text);

@@ -86,14 +86,24 @@ bool defines_name(std::string_view word) {
            directive == DIRECTIVE_FUNCTION;
 }
 
+// The same, or MACRO: the words after which a name in column 1 is the name being defined,
+// whatever it spells (TM EQU 18H, LD MACRO).
+bool defines_column_1_name(std::string_view word) {
+    if (defines_name(word)) return true;
+    if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
+    return compare_ignoring_case(word, "MACRO") == 0;
+}
+
 // IF, MACRO, INCLUDE and the rest, with or without a dot: directives, not labels, in column 1.
 bool is_structure_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
     return find_structure_op(word) != STRUCTURE_NONE;
 }
 
-// The word at p ("=" alone is one), after blanks; p moves past it.
-std::string_view next_word(const char*& p, const char* end) {
+// The word at p ("=" alone is one), after blanks; p moves past it. Inlined into the reader of
+// every line: called from a third place the compiler left it out of line there, and the
+// benchmark's Zilog-syntax program took 3.4% more instructions (cachegrind).
+[[gnu::always_inline]] inline std::string_view next_word(const char*& p, const char* end) {
     while (p != end && is_blank(*p)) ++p;
     const char* start = p;
     if (p != end && *p == '=') {
@@ -102,6 +112,11 @@ std::string_view next_word(const char*& p, const char* end) {
         while (p != end && is_word_char(*p)) ++p;
     }
     return {start, static_cast<std::size_t>(p - start)};
+}
+
+// Whether the word at p is one after which a name in column 1 is a label (above).
+bool names_definition(const char* p, const char* end) {
+    return defines_column_1_name(next_word(p, end));
 }
 
 std::string_view without_trailing_blanks(const char* begin, const char* end) {
@@ -203,12 +218,24 @@ std::string_view required_name(std::string_view name, std::string_view directive
     return name;
 }
 
+// The value of an EQU or SET, known in pass 1 and as wide as it is.
+std::int64_t whole_value_known_in_pass1(const AssemblerContext& ctx, std::string_view expression) {
+    const ZilogValue value = evaluate_zilog(ctx, expression);
+    if (ctx.pass == 1 && value.undefined_label) fail_forward_reference(ctx, expression);
+    return value.value;
+}
+
 // Defines the name in pass 1 with a value known there; pass 2 finds it the same, as a label,
 // else the value read an address that moved between the passes ($ after a line that took
-// another length).
+// another length). The name keeps the whole value, one wider than a word too: the range is
+// checked where the value is used.
 void define_constant(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
-    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
-    define_label(ctx, name, value, false);
+    const std::int64_t value = whole_value_known_in_pass1(ctx, expression);
+    define_label(ctx, name, static_cast<std::uint16_t>(value & 0xFFFF), false);
+    if (ctx.pass != 1) return;
+    std::string key;
+    ctx.symbols.set_whole_value(
+        is_zilog_local_name(name) ? scoped_name(ctx.scope, name, key) : name, value);
 }
 
 bool is_variable(const AssemblerContext& ctx, std::string_view name) {
@@ -220,14 +247,16 @@ bool is_variable(const AssemblerContext& ctx, std::string_view name) {
 
 // SET takes its value again in each pass, so that each line sees the value set before it.
 void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view expression) {
-    const std::uint16_t value = eval_known_in_pass1(ctx, expression);
+    const std::int64_t value = whole_value_known_in_pass1(ctx, expression);
+    const auto word = static_cast<std::uint16_t>(value & 0xFFFF);
     if (std::uint16_t* label = ctx.symbols.find(name)) {
         if (!is_variable(ctx, name)) fatal_error("Duplicate define", {}, name);
-        *label = value;
-        return;
+        *label = word;
+    } else {
+        ctx.symbols.define(name, word);
+        zilog_state(ctx).variables.emplace_back(name);
     }
-    ctx.symbols.define(name, value);
-    zilog_state(ctx).variables.emplace_back(name);
+    ctx.symbols.set_whole_value(name, value);
 }
 
 void define_function(AssemblerContext& ctx, std::string_view name, std::string_view operands) {
@@ -436,19 +465,21 @@ ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu) {
         return fields;
     }
     // A colon makes a label of any name; without one, a mnemonic is the opcode, and a name that
-    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label.
+    // EQU, SET or FUNCTION defines, or one in column 1 that is no directive, is a label. In
+    // column 1 the name before a defining directive is a label even when it is a mnemonic.
     if (p != end && *p == ':') {
         fields.label = first;
         ++p;
         if (p != end && *p == ':') ++p;
         fields.opcode = next_word(p, end);
         fields.instruction = find_instruction(fields.opcode, cpu);
-    } else if ((fields.instruction = find_instruction(first, cpu)) != nullptr) {
+    } else if ((fields.instruction = find_instruction(first, cpu)) != nullptr &&
+               !(column_1 && names_definition(p, end))) {
         fields.opcode = first;
     } else {
         const char* after = p;
         const std::string_view second = next_word(after, end);
-        if (defines_name(second) ||
+        if (defines_name(second) || (column_1 && defines_column_1_name(second)) ||
             (column_1 && find_directive(first) == DIRECTIVE_NONE &&
              !is_structure_directive(first) && !is_any_mnemonic(first))) {
             fields.label = first;
