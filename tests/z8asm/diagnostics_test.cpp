@@ -247,22 +247,39 @@ TEST(Options, SymbolFileByAddress) {
 }
 
 TEST(Options, CommandLineErrorsOnStandardError) {
+    // A usage error is told as the others are, then the usage follows with status 2. Before, an
+    // unknown option had status 1 without the usage, and the rows marked "was passed over"
+    // assembled as if the argument were not there (-lo as -l; -mx as -m).
     const struct {
         std::vector<std::string> options;
         const char* error;
+        bool usage;
     } cases[] = {
-        {{"-q"}, "z8asm: error: unknown option '-q'\n"},
-        {{"--bogus"}, "z8asm: error: unknown option '--bogus'\n"},
-        {{"-o"}, "z8asm: error: option -o needs a value\n"},
-        {{"-D", "=5"}, "z8asm: error: -D needs a name: -D NAME or -D NAME=VALUE\n"},
-        {{"-D", "N=FOO"}, "z8asm: error: -D N: the value 'FOO' is no number\n"},
-        {{"--fill=1"}, "z8asm: error: --fill needs two hex digits, as in --fill=00\n"},
+        {{"-q"}, "z8asm: error: unknown option '-q'\n", true},
+        {{"--bogus"}, "z8asm: error: unknown option '--bogus'\n", true},
+        {{"-"}, "z8asm: error: unknown option '-'\n", true},
+        {{"-lo", "out.hex"}, "z8asm: error: unknown option '-lo'\n", true},  // was passed over
+        {{"-mx"}, "z8asm: error: unknown option '-mx'\n", true},            // was passed over
+        {{"listing"},  // was passed over
+         "z8asm: error: unexpected argument 'listing': one source name only\n", true},
+        {{"-l", "prog.asm"},  // was passed over
+         "z8asm: error: unexpected argument 'prog.asm': one source name only\n", true},
+        {{"-o"}, "z8asm: error: option -o needs a value\n", false},
+        {{"-D", "=5"}, "z8asm: error: -D needs a name: -D NAME or -D NAME=VALUE\n", false},
+        {{"-D", "N=FOO"}, "z8asm: error: -D N: the value 'FOO' is no number\n", false},
+        {{"--fill=1"}, "z8asm: error: --fill needs two hex digits, as in --fill=00\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         const TreeRun run = assemble_tree({{"prog.asm", "\tNOP\n"}}, c.options);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.status, c.usage ? 2 : 1);
+        EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
+        const std::string after = run.errors.substr(std::string(c.error).size());
+        EXPECT_EQ(after.rfind("Usage: z8asm name", 0) == 0, c.usage) << run.errors;
+        if (!c.usage) {
+            EXPECT_EQ(after, "");
+        }
+        EXPECT_EQ(run.files.count("prog.hex"), 0u);
         // The block on standard output is as it always was.
         EXPECT_NE(run.console.find("\nInvalid assembler option\nAssembly Terminated\n"),
                   std::string::npos)
