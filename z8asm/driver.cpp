@@ -433,14 +433,19 @@ void print_fatal_block(std::ostream& out, const Line& where, const char* message
 }
 
 void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
-    const std::string& message = error.detail().empty() ? error.what() : error.detail();
+    std::string message = error.detail().empty() ? error.what() : error.detail();
+    std::string_view at = error.at();
     const Line& where = source.current();
+    if (const std::string_view stray = stray_byte(at); !stray.empty()) {
+        message = stray_byte_message(stray);
+        at = stray;
+    }
     if (!error.site().file.empty()) {
         print_site_diagnostic(err, error.site(), "error", message);
     } else if (where.number == 0 || where.file.empty()) {
         print_program_error(err, message);
     } else {
-        print_diagnostic(err, where, error.at(), "error", message, source.levels());
+        print_diagnostic(err, where, at, "error", message, source.levels());
     }
 }
 

@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 using z8asm_test::assemble_tree;
 using z8asm_test::TreeRun;
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::literals;
 
 Bytes bytes_of(const std::string& image) {
     return Bytes(image.begin(), image.end());
@@ -345,6 +346,70 @@ TEST(Diagnostics, EachErrorNamesTheColumnOfWhatIsAtFault) {
                                           {std::string("--syntax=") + c.syntax});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+    }
+}
+
+// A byte that no field starts with is named by its value at its column; before, the native
+// syntax quoted the field that held it ("'NOP\xC2\xA0' is not a mnemonic, ...") and the Zilog
+// one said "** syntax **" or "Invalid expression" with the byte raw in the line. The block on
+// standard output keeps its message. Bytes inside quotes are text.
+struct StrayByteCase {
+    const char* syntax;
+    std::string_view source;  // NUL among its bytes
+    const char* error;        // after "prog.asm:"
+};
+
+const StrayByteCase STRAY_BYTE_CASES[] = {
+    {"native", "\tNOP\xC2\xA0\n"sv, "1:5: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"native", "L:\xC2\xA0NOP\n"sv, "1:3: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"native", "\tNOP\n\x00\n"sv, "2:1: error: stray byte 0x00 (NUL)"},
+    {"native", "\x01\tNOP\n"sv, "1:1: error: stray byte 0x01 (a control character)"},
+    {"native", "\tLD R1,\x7F\n"sv, "1:8: error: stray byte 0x7F (a control character)"},
+    {"native", "\tDB \xA0\n"sv, "1:5: error: stray byte 0xA0 (a non-breaking space?)"},
+    {"native", "\tDB \xE9\n"sv,
+     "1:5: error: stray byte 0xE9 (not ASCII: only quotes may hold such bytes)"},
+    {"zilog", "\xC2\xA0\tnop\n"sv, "1:1: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"zilog", "l:\xC2\xA0nop\n"sv, "1:3: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"zilog", "\tnop\n\x00\n"sv, "2:1: error: stray byte 0x00 (NUL)"},
+    {"zilog", "\tld r1,#1\x00\n"sv, "1:10: error: stray byte 0x00 (NUL)"},
+    {"zilog", "\tld r1,\x1B\n"sv, "1:8: error: stray byte 0x1B (a control character)"},
+    {"zilog", "\tdb \xE9\n"sv,
+     "1:5: error: stray byte 0xE9 (not ASCII: only quotes may hold such bytes)"},
+};
+
+TEST(Diagnostics, AStrayByteIsNamedByItsValue) {
+    for (const StrayByteCase& c : STRAY_BYTE_CASES) {
+        SCOPED_TRACE(c.error);
+        const TreeRun run = assemble_tree({{"prog.asm", std::string(c.source)}},
+                                          {std::string("--syntax=") + c.syntax});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+    }
+    // In quotes such bytes are the string's.
+    const TreeRun quoted =
+        assemble_tree({{"prog.asm", "\tdb \"\xC2\xA0\x01\"\n"}}, {"--syntax=zilog", "-b"});
+    ASSERT_EQ(quoted.status, 0) << quoted.errors;
+    EXPECT_EQ(quoted.files.at("prog.bin"), "\xC2\xA0\x01");
+}
+
+// A UTF-8 byte-order mark at the start of the source or of an included file is passed over:
+// the first line is read, and counted, from after it. Before, it was "'\xEF\xBB\xBF' is not a
+// mnemonic, directive or macro". Elsewhere the same bytes are stray.
+TEST(Diagnostics, AByteOrderMarkStartsNoLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char* syntax : {"native", "zilog"}) {
+        SCOPED_TRACE(syntax);
+        const TreeRun run = assemble_tree(
+            {{"prog.asm", bom + "\tNOP\n\tINCLUDE \"inc.asm\"\n"}, {"inc.asm", bom + "\tRET\n"}},
+            {std::string("--syntax=") + syntax, "-b"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.files.at("prog.bin"), "\xFF\xAF");
+        const TreeRun column = assemble_tree({{"prog.asm", bom + "\tLD R1,#300\n"}},
+                                             {std::string("--syntax=") + syntax});
+        EXPECT_EQ(column.errors.substr(0, 13), "prog.asm:1:8:");
+        const TreeRun later = assemble_tree({{"prog.asm", "\tNOP\n" + bom + "\tNOP\n"}},
+                                            {std::string("--syntax=") + syntax});
+        EXPECT_EQ(later.errors.substr(0, 25), "prog.asm:2:1: error: stra");
     }
 }
 

@@ -42,6 +42,17 @@ std::string identity_of(const std::string& path) {
     return canonical.empty() ? path : canonical.string();
 }
 
+// A UTF-8 byte-order mark, which some editors write at the start of a file, is no text of it.
+void skip_byte_order_mark(std::ifstream& file) {
+    char head[3] = {};
+    if (file.read(head, sizeof head) && head[0] == '\xEF' && head[1] == '\xBB' &&
+        head[2] == '\xBF') {
+        return;
+    }
+    file.clear();
+    file.seekg(0);
+}
+
 }  // namespace
 
 SourceReader::SourceReader() = default;
@@ -65,6 +76,7 @@ bool SourceReader::open(const std::string& path) {
     level->identity = identity_of(path);
     level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!level->file->is_open()) return false;
+    skip_byte_order_mark(*level->file);
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
     return true;
@@ -151,6 +163,7 @@ void SourceReader::include(const std::string& path) {
     if (!level->file->is_open()) {
         fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
     }
+    skip_byte_order_mark(*level->file);
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
 }
