@@ -330,7 +330,8 @@ const ColumnCase COLUMN_CASES[] = {
      "1:5: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
     {"native", "\tDJNZ R3,FAR\n\tORG $200\nFAR:\tNOP\n", 2,
      "1:10: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
-    {"native", "\tDJNZ 5,$0\n", 2, "1:7: error: Invalid reg. spec"},
+    {"native", "\tDJNZ 5,$0\n", 2,  // was "Invalid reg. spec" (MessageCases)
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '5' is none"},
     {"native", "\tLD R1,R:$10(R16)\n", 2, "1:14: error: source INDEX must be working reg."},
     {"native", "\tLD R:$10(R2),R:5\n", 2, "1:15: error: source must be working reg."},
     {"native", "\tCPU Z99\n", 2, "1:6: error: Unknown CPU 'Z99'"},
@@ -411,6 +412,75 @@ TEST(Diagnostics, AByteOrderMarkStartsNoLine) {
                                             {std::string("--syntax=") + syntax});
         EXPECT_EQ(later.errors.substr(0, 25), "prog.asm:2:1: error: stra");
     }
+}
+
+// A plausible form that no instruction has is told with what does what it looks like, and a
+// condition names the name it could not read: was is the message before.
+struct MessageCase {
+    const char* syntax;
+    const char* source;
+    const char* was;
+    const char* error;  // after "prog.asm:"
+};
+
+const MessageCase MESSAGE_CASES[] = {
+    {"native", "\tLD R0,@RR2\n", "no form of LD takes 'R0', '@RR2'",
+     "1:8: error: no LD reads or writes through a pair '@RR2': LDC does in program memory, LDE "
+     "in data memory"},
+    {"zilog", "\tld @rr2,r0\n", "no form of LD takes '@rr2', 'r0'",
+     "1:5: error: no LD reads or writes through a pair '@rr2': LDC does in program memory, LDE "
+     "in data memory"},
+    {"zilog", "\tldc r0,@r2\n", "no form of LDC takes 'r0', '@r2'",
+     "1:9: error: LDC reads and writes memory through a working pair, as @rr2: '@r2' is none"},
+    {"native", "\tLDE @R2,R0\n", "no form of LDE takes '@R2', 'R0'",
+     "1:6: error: LDE reads and writes memory through a working pair, as @rr2: '@R2' is none"},
+    {"native", "\tLDCI @R2,@R3\n", "no form of LDCI takes '@R2', '@R3'",
+     "1:11: error: LDCI reads and writes memory through a working pair, as @rr2: '@R3' is none"},
+    {"native", "\tCALL R2\n", "no form of CALL takes 'R2'",
+     "1:7: error: CALL takes an address, or a pair to call through as @rr2: 'R2' is none"},
+    {"zilog", "\tcall @r2\n", "no form of CALL takes '@r2'",
+     "1:7: error: CALL takes an address, or a pair to call through as @rr2: '@r2' is none"},
+    {"native", "\tDJNZ R:$30,L\nL:\tNOP\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: 'R:$30' is none"},
+    {"native", "\tDJNZ R16,L\nL:\tNOP\n", "Syntax error",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: 'R16' is none"},
+    {"zilog", "\tdjnz 30h,l\nl:\tnop\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '30h' is none"},
+    {"zilog", "\tdjnz #3,l\nl:\tnop\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '#3' is none"},
+    // A name defined nowhere is no forward reference; one defined below still is, named alone.
+    {"native", "\tIF UNDEF\n\tENDIF\n", "forward reference to 'UNDEF' in IF: ...",
+     "1:5: error: 'UNDEF' is not defined"},
+    {"zilog", "\tif !DEBUG\n\tendif\n", "forward reference to 'DEBUG' in IF: ...",
+     "1:6: error: 'DEBUG' is not defined"},
+    {"zilog", "\tif 0\n\telseif UND+1\n\tendif\n", "forward reference to 'UND' in ELSEIF: ...",
+     "2:9: error: 'UND' is not defined"},
+    {"zilog", "\tif LATER > 1\n\tendif\nLATER equ 2\n", "forward reference to 'LATER > 1' ...",
+     "1:5: error: forward reference to 'LATER' in IF: a condition must be known where it stands"},
+    {"zilog", "X equ 1\n\tif HIGH(X) AND LATER\n\tendif\nLATER equ 2\n",
+     "forward reference to 'HIGH(X) AND LATER' ...",
+     "2:17: error: forward reference to 'LATER' in IF: a condition must be known where it "
+     "stands"},
+    {"zilog", "\torg (LATER+1)\nLATER:\tnop\n", "forward reference to '(LATER+1)': ...",
+     "1:7: error: forward reference to 'LATER': the value must be known where it stands"},
+};
+
+TEST(Diagnostics, MessagesNameTheFaultAndTheLikelyFix) {
+    for (const MessageCase& c : MESSAGE_CASES) {
+        SCOPED_TRACE(c.source);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}},
+                                          {std::string("--syntax=") + c.syntax});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n") << "was: " << c.was;
+    }
+    // The forms they stand beside assemble as before.
+    const TreeRun right = assemble_tree(
+        {{"prog.asm", "\tldc r0,@rr2\n\tlde @rr2,r0\n\tldci @r2,@rr4\n\tcall @rr2\n"
+                      "l:\tdjnz r3,l\n"}},
+        {"--syntax=zilog", "-b"});
+    ASSERT_EQ(right.status, 0) << right.errors;
+    EXPECT_EQ(bytes_of(right.files.at("prog.bin")),
+              (Bytes{0xC2, 0x02, 0x92, 0x02, 0xC3, 0x24, 0xD4, 0xE2, 0x3A, 0xFE}));
 }
 
 TEST(Diagnostics, ColumnOfAPieceOfTheLine) {

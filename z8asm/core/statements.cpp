@@ -76,8 +76,46 @@ void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t
                       ")");
 }
 
+// A plausible form that no instruction has, with the one that does what it looks like; empty
+// for none. at names the operand at fault.
+std::string likely_fix(const AssemblerContext& ctx, std::string_view mnemonic,
+                       std::string_view operand1, std::string_view operand2, std::string_view& at) {
+    const auto mode_of = [&ctx](std::string_view text) {
+        Operand operand;
+        if (text.empty() || !classify_operand(ctx, text, operand, false)) return AM_NONE;
+        return operand.mode;
+    };
+    const AddressMode mode1 = mode_of(operand1), mode2 = mode_of(operand2);
+    const auto is_pair = [](AddressMode m) { return m == AM_IND_WORK_PAIR || m == AM_IND_PAIR; };
+    const auto is_register = [](AddressMode m) {
+        return m == AM_WORK_REG || m == AM_REG || m == AM_WORK_PAIR || m == AM_PAIR;
+    };
+    if (mnemonic == "LD" && (is_pair(mode1) || is_pair(mode2))) {
+        at = is_pair(mode1) ? operand1 : operand2;
+        return "no LD reads or writes through a pair " + in_quotes(at) +
+               ": LDC does in program memory, LDE in data memory";
+    }
+    if (mnemonic == "LDC" || mnemonic == "LDE" || mnemonic == "LDCI" || mnemonic == "LDEI") {
+        // The memory side is the pair: the second operand, or the first of a store.
+        const bool store = mnemonic.size() == 3 && mode1 == AM_IND_WORK_REG;
+        const std::string_view memory = store ? operand1 : operand2;
+        if (mode_of(memory) != AM_IND_WORK_PAIR) {
+            at = memory;
+            return std::string(mnemonic) + " reads and writes memory through a working pair, " +
+                   "as @rr2: " + in_quotes(memory) + " is none";
+        }
+    }
+    if (mnemonic == "CALL" && operand2.empty() &&
+        (is_register(mode1) || mode1 == AM_IND_WORK_REG || mode1 == AM_IND_REG)) {
+        at = operand1;
+        return "CALL takes an address, or a pair to call through as @rr2: " + in_quotes(operand1) +
+               " is none";
+    }
+    return {};
+}
+
 // Why no form of the instruction fits, for the error line: a value too large for its field
-// (at then names its operand), or the operands as written.
+// (at then names its operand), a likely fix, or the operands as written.
 std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
                            std::string_view operand1, std::string_view operand2,
                            std::string_view& at) {
@@ -93,6 +131,9 @@ std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry
         } catch (const FatalError&) {
         }
     }
+    std::string fix = likely_fix(ctx, entry.mnemonic, operand1, operand2, at);
+    if (!fix.empty()) return fix;
+    at = operand1;
     std::string detail = "no form of " + std::string(entry.mnemonic) + " takes ";
     if (operand1.empty()) return detail + "no operands";
     detail += in_quotes(operand1);

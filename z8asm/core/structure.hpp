@@ -98,6 +98,8 @@ private:
                             const Statement& statement);
     bool condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
                    std::string_view opcode);
+    [[noreturn]] void fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,
+                                             std::string_view opcode) const;
     Condition& innermost(const SourceReader& source, StructureOp op, std::string_view opcode);
     void update_skipping();
     [[noreturn]] static void fail_after_else(const Condition& condition, std::string_view opcode);
@@ -119,6 +121,11 @@ private:
     // of a label defined further down must not change its mind between the passes.
     std::vector<bool> decisions_;
     std::size_t next_decision_ = 0;
+    // The first condition that read a name pass 1 did not know: taken as false there, and told
+    // in pass 2, when the whole source has shown whether the name is defined further down (a
+    // forward reference) or nowhere.
+    std::size_t unknown_decision_ = static_cast<std::size_t>(-1);
+    std::string unknown_name_;
     NameIndex macro_names_;
     std::vector<Macro> macros_;  // by the index of their names
     std::optional<Recording> recording_;
