@@ -483,6 +483,77 @@ TEST(Diagnostics, MessagesNameTheFaultAndTheLikelyFix) {
               (Bytes{0xC2, 0x02, 0x92, 0x02, 0xC3, 0x24, 0xD4, 0xE2, 0x3A, 0xFE}));
 }
 
+// ERROR, WARNING and ASSERT, told in pass 2: an ASSERT reads names defined below it. Inside a
+// false IF they do nothing.
+struct UserCheckCase {
+    const char* syntax;
+    const char* source;
+    std::vector<std::string> options;
+    const char* block;   // the fatal block's message; nullptr for a run that succeeds
+    const char* errors;  // standard error, each line after "prog.asm:"
+};
+
+const UserCheckCase USER_CHECK_CASES[] = {
+    {"native", "\tNOP\n\tERROR 'baud divisor out of range'\n", {}, "baud divisor out of range",
+     "2:2: error: baud divisor out of range"},
+    {"zilog", "\t.error \"baud divisor out of range\" ; why\n", {}, "baud divisor out of range",
+     "1:2: error: baud divisor out of range"},
+    {"zilog", "ERROR \"in column 1\"\n", {}, "in column 1", "1:1: error: in column 1"},
+    {"native", "\tIF 0\n\tERROR 'not here'\n\tASSERT 0\n\tWARNING 'nor here'\n\tENDIF\n", {},
+     nullptr, ""},
+    {"native", "\tWARNING \"check; this\" ; a comment\n", {}, nullptr,
+     "1:2: warning: check; this"},
+    {"zilog", "\t.warning 'slow'\n", {"-w"}, nullptr, ""},
+    {"zilog", "\twarning 'slow'\n", {"--werror"}, "Warning treated as an error: slow",
+     "1:2: error: slow"},
+    {"native", "\tASSERT BAUD-1,'no baud rate'\nBAUD:\tEQU 1\n", {}, "no baud rate",
+     "1:9: error: no baud rate"},
+    {"native", "\tASSERT BAUD\nBAUD:\tEQU 1\n", {}, nullptr, ""},
+    {"native", "\tASSERT BAUD\nBAUD:\tEQU 0\n", {}, "Assertion failed",
+     "1:9: error: assertion failed: 'BAUD' is 0"},
+    {"zilog", "\tassert DIV < 256, \"divisor, too big\"\nDIV equ 300\n", {}, "divisor, too big",
+     "1:9: error: divisor, too big"},
+    {"zilog", "\t.ASSERT (LATER, 1) == 5\nLATER equ 5\n", {}, "Missing ')' in '(LATER, 1) == 5'",
+     nullptr},
+    {"zilog", "\tassert LATER == 5\nLATER equ 5\n", {}, nullptr, ""},
+    {"zilog", "\tassert NOWHERE\n", {}, "Undefined label 'NOWHERE'",
+     "1:9: error: Undefined label 'NOWHERE'"},
+    {"native", "\tASSERT NOWHERE\n", {}, "Undefined Label", "1:9: error: undefined label 'NOWHERE'"},
+    {"native", "\tERROR\n", {}, "ERROR takes a quoted text: ERROR \"...\"",
+     "1:2: error: ERROR takes a quoted text: ERROR \"...\""},
+    {"zilog", "\terror \"x\" y\n", {}, "ERROR takes a quoted text: ERROR \"...\"",
+     "1:12: error: ERROR takes a quoted text: ERROR \"...\""},
+    {"zilog", "\tassert 1, \"open\n", {}, "Missing closing quote",
+     "1:12: error: Missing closing quote"},
+    {"native", "\tASSERT\n", {}, "ASSERT needs an expression: ASSERT expr [, \"text\"]",
+     "1:2: error: ASSERT needs an expression: ASSERT expr [, \"text\"]"},
+    // Their names are directives: no macro takes them.
+    {"native", "ASSERT\tMACRO\n\tENDM\n", {}, "Macro name is a mnemonic or directive", nullptr},
+};
+
+TEST(UserChecks, ErrorWarningAndAssert) {
+    for (const UserCheckCase& c : USER_CHECK_CASES) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::string> options = c.options;
+        options.push_back(std::string("--syntax=") + c.syntax);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, options);
+        EXPECT_EQ(run.status, c.block == nullptr ? 0 : 1) << run.console;
+        if (c.block != nullptr) {
+            EXPECT_EQ(z8asm_test::fatal_message(run.console), c.block) << run.console;
+            EXPECT_EQ(run.files.count("prog.hex"), 0u);
+        }
+        if (c.errors != nullptr) {
+            EXPECT_EQ(run.errors,
+                      *c.errors == '\0' ? "" : std::string("prog.asm:") + c.errors + "\n");
+        }
+    }
+    // A check's line lists as a directive's, without bytes.
+    const TreeRun listed = assemble_tree({{"prog.asm", "\tASSERT 1\n\tNOP\n"}}, {"-l"});
+    EXPECT_NE(listed.console.find("0000            \tASSERT 1\n0000 ff         \tNOP\n"),
+              std::string::npos)
+        << listed.console;
+}
+
 TEST(Diagnostics, ColumnOfAPieceOfTheLine) {
     const std::string text = "\tLD R1,#BAD";
     const z8asm::Line line{text, true, "p.asm", 3};

@@ -407,6 +407,91 @@ void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
                 opcode);
 }
 
+namespace {
+
+std::string_view without_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The position of the first of stops outside quotes and parentheses, or the text's size.
+std::size_t outside_quotes(std::string_view text, std::string_view stops) {
+    char quote = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth <= 0 && stops.find(c) != std::string_view::npos) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The user's text: one string in either quote, then at most a comment.
+std::string_view user_text(std::string_view operands, std::string_view directive,
+                           std::string_view opcode) {
+    const std::string_view text = without_blanks(operands);
+    std::string name(directive);
+    for (char& c : name) c = to_upper(c);
+    const std::string form = name + " takes a quoted text: " + name + " \"...\"";
+    if (text.empty()) fatal_error(form, {}, opcode);
+    if (text[0] != '"' && text[0] != '\'') fatal_error(form, {}, text);
+    const std::size_t close = text.find(text[0], 1);
+    if (close == std::string_view::npos) fatal_error("Missing closing quote", {}, text);
+    const std::string_view after = without_blanks(text.substr(close + 1));
+    if (!after.empty() && after[0] != ';') fatal_error(form, {}, after);
+    return text.substr(1, close - 1);
+}
+
+}  // namespace
+
+void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
+                std::string_view operands, const ListingText& source) {
+    const std::string_view directive =
+        opcode.size() > 1 && opcode[0] == '.' ? opcode.substr(1) : opcode;
+    if (check == CHECK_ASSERT) {
+        const std::size_t end = outside_quotes(operands, ",;");
+        const std::string_view expression = without_blanks(operands.substr(0, end));
+        if (expression.empty()) {
+            fatal_error("ASSERT needs an expression: ASSERT expr [, \"text\"]", {}, opcode);
+        }
+        const bool has_text = end < operands.size() && operands[end] == ',';
+        const std::string_view text =
+            has_text ? user_text(operands.substr(end + 1), directive, opcode) : std::string_view();
+        if (ctx.pass == 2) {
+            const StructureValue value = ctx.syntax().structure_value(ctx, expression);
+            if (value.undefined_label) {
+                const std::string_view name = first_undefined_name(ctx.symbols, expression);
+                fatal_error("Undefined Label", in_quotes(name) + " is not defined", name);
+            }
+            if (value.value == 0) {
+                fatal_error(has_text ? std::string(text) : "Assertion failed",
+                            has_text ? std::string(text)
+                                     : "assertion failed: " + in_quotes(expression) + " is 0",
+                            expression);
+            }
+        }
+    } else {
+        const std::string text(user_text(operands, directive, opcode));
+        if (check == CHECK_WARNING) {
+            // Pass 1 reads it too: a line that warns is none the replay takes.
+            ctx.warnings.warn(text, opcode);
+        } else if (ctx.pass == 2) {
+            fatal_error(text, {}, opcode);
+        }
+    }
+    list_line(ctx, source);
+}
+
 void list_plain_line(AssemblerContext& ctx, const Line& line) {
     list_line(ctx, ListingText{line});
 }

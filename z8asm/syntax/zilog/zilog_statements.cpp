@@ -32,6 +32,9 @@ enum Directive {
     DIRECTIVE_SETRP,
     DIRECTIVE_ASSUME,
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
+    DIRECTIVE_ERROR,
+    DIRECTIVE_WARNING,
+    DIRECTIVE_ASSERT,
 };
 
 // Each name also with a leading dot. The table is searched in order, the most used first.
@@ -52,6 +55,7 @@ constexpr Named<Directive> DIRECTIVES[] = {
     {"TITLE", DIRECTIVE_LISTING}, {"SUBTTL", DIRECTIVE_LISTING}, {"SBTTL", DIRECTIVE_LISTING},
     {"PAGE",  DIRECTIVE_LISTING}, {"EJECT",  DIRECTIVE_LISTING}, {"LIST",  DIRECTIVE_LISTING},
     {"NOLIST", DIRECTIVE_LISTING},
+    {"ERROR", DIRECTIVE_ERROR}, {"WARNING", DIRECTIVE_WARNING}, {"ASSERT", DIRECTIVE_ASSERT},
 };
 // clang-format on
 
@@ -410,6 +414,15 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             assume(ctx, operands);
             list_line(ctx, source);
             break;
+        case DIRECTIVE_ERROR:
+            user_check(ctx, CHECK_ERROR, f.opcode, f.rest, source);
+            break;
+        case DIRECTIVE_WARNING:
+            user_check(ctx, CHECK_WARNING, f.opcode, f.rest, source);
+            break;
+        case DIRECTIVE_ASSERT:
+            user_check(ctx, CHECK_ASSERT, f.opcode, f.rest, source);
+            break;
         default:
             list_line(ctx, source);
             break;
@@ -448,9 +461,8 @@ ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu) {
     } else {
         const char* after = p;
         const std::string_view second = next_word(after, end);
-        if (defines_name(second) ||
-            (column_1 && find_directive(first) == DIRECTIVE_NONE &&
-             !is_structure_directive(first) && !is_any_mnemonic(first))) {
+        if (defines_name(second) || (column_1 && find_directive(first) == DIRECTIVE_NONE &&
+                                     !is_structure_directive(first) && !is_any_mnemonic(first))) {
             fields.label = first;
             fields.opcode = second;
             fields.instruction = find_instruction(second, cpu);
