@@ -114,6 +114,41 @@ std::string likely_fix(const AssemblerContext& ctx, std::string_view mnemonic,
     return {};
 }
 
+// An operand that the syntax could not read, or a jump's target that is no label, where the
+// user likely meant another form: the error again with that form named, else as it was. Called
+// only in the handler of that error.
+[[noreturn]] void rethrow_with_fix(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                                   std::string_view operand1, std::string_view operand2,
+                                   const FatalError& error) {
+    for (const std::string_view operand : {operand1, operand2}) {
+        if (operand.size() > 2 && operand[0] == '@' && operand[1] == '@') {
+            throw FatalError(error.what(),
+                             in_quotes(operand) + ": no mode reads through a register twice; " +
+                                 in_quotes(operand.substr(1)) + " reads through it once",
+                             operand);
+        }
+    }
+    const std::string_view jump_target = operand2.empty() ? operand1 : operand2;
+    const auto names_register = [&ctx](std::string_view text) {
+        Operand target;
+        try {
+            return classify_operand(ctx, text, target, false) &&
+                   (target.mode == AM_WORK_REG || target.mode == AM_WORK_PAIR);
+        } catch (const FatalError&) {
+            return false;
+        }
+    };
+    if (entry.instruction_class == CLASS_JP && error.at().data() == jump_target.data() &&
+        names_register(jump_target)) {
+        const char* const forms = operand2.empty() ? "JP jumps to an address, or through a pair as "
+                                                     "JP @rr2: "
+                                                   : "JP cc jumps to an address: ";
+        throw FatalError(error.what(), forms + in_quotes(jump_target) + " is a register",
+                         jump_target);
+    }
+    throw;
+}
+
 // Why no form of the instruction fits, for the error line: a value too large for its field
 // (at then names its operand), a likely fix, or the operands as written.
 std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
@@ -301,7 +336,12 @@ void DataListing::end_line() {
 
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source) {
-    const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
+    std::optional<Encoding> encoding;
+    try {
+        encoding = encode_instruction(ctx, entry, operand1, operand2);
+    } catch (const FatalError& error) {
+        rethrow_with_fix(ctx, entry, operand1, operand2, error);
+    }
     if (!encoding) fail_refused(ctx, entry, operand1, operand2);
     put_bytes(ctx, source, encoding->bytes, encoding->count, encoding->length);
     if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
