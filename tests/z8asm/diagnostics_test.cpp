@@ -367,6 +367,8 @@ const StrayByteCase STRAY_BYTE_CASES[] = {
     {"native", "\x01\tNOP\n"sv, "1:1: error: stray byte 0x01 (a control character)"},
     {"native", "\tLD R1,\x7F\n"sv, "1:8: error: stray byte 0x7F (a control character)"},
     {"native", "\tDB \xA0\n"sv, "1:5: error: stray byte 0xA0 (a non-breaking space?)"},
+    // In a DEF's text: at the DEF's name in the line.
+    {"native", "\tDEF X \xA0\n\tLD R1,X\n"sv, "2:8: error: stray byte 0xA0 (a non-breaking space?)"},
     {"native", "\tDB \xE9\n"sv,
      "1:5: error: stray byte 0xE9 (not ASCII: only quotes may hold such bytes)"},
     {"zilog", "\xC2\xA0\tnop\n"sv, "1:1: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},

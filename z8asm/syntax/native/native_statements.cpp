@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics.hpp"
 #include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
@@ -78,7 +79,10 @@ void assemble_defined(AssemblerContext& ctx, const OpcodeEntry& entry, DefinedOp
     try {
         assemble_operands(ctx, entry, operand1.text, operand2.text, source);
     } catch (const FatalError& error) {
-        throw FatalError(error.what(), error.detail(), written(error.at()), error.site());
+        // A stray byte in the DEF's text is named here, where the text is still at hand.
+        const std::string_view stray = stray_byte(error.at());
+        throw FatalError(error.what(), stray.empty() ? error.detail() : stray_byte_message(stray),
+                         written(error.at()), error.site());
     }
     ctx.warnings.point_at(written);
 }
