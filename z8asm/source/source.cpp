@@ -42,17 +42,6 @@ std::string identity_of(const std::string& path) {
     return canonical.empty() ? path : canonical.string();
 }
 
-// A UTF-8 byte-order mark, which some editors write at the start of a file, is no text of it.
-void skip_byte_order_mark(std::ifstream& file) {
-    char head[3] = {};
-    if (file.read(head, sizeof head) && head[0] == '\xEF' && head[1] == '\xBB' &&
-        head[2] == '\xBF') {
-        return;
-    }
-    file.clear();
-    file.seekg(0);
-}
-
 }  // namespace
 
 SourceReader::SourceReader() = default;
@@ -76,7 +65,6 @@ bool SourceReader::open(const std::string& path) {
     level->identity = identity_of(path);
     level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!level->file->is_open()) return false;
-    skip_byte_order_mark(*level->file);
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
     return true;
@@ -163,7 +151,6 @@ void SourceReader::include(const std::string& path) {
     if (!level->file->is_open()) {
         fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
     }
-    skip_byte_order_mark(*level->file);
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
 }
@@ -247,6 +234,12 @@ bool SourceReader::fill(Level& level) {
             ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - level.buffer.data())
             : unread + count;
     level.ended = ctrl_z != nullptr || count < READ_BLOCK;
+    // A UTF-8 byte-order mark, which some editors write at the start of a file, is no text of
+    // it. Nothing read yet and no line taken: this is the file's first block.
+    if (unread == 0 && level.lines_read == 0 && level.end >= 3 &&
+        std::memcmp(level.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        level.pos = 3;
+    }
     end_lines_at_lone_crs(level.buffer.data(), unread > 0 ? unread - 1 : 0, level.end, level.ended);
     return count > 0 && level.end > unread;
 }
