@@ -387,7 +387,11 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.pass = 1;
     source.start_pass();
     ctx.out << "Pass 1:\n";
-    run_pass(ctx, source, structure, err);
+    try {
+        run_pass(ctx, source, structure, err);
+    } catch (const FatalError&) {
+        structure.fail_first();
+    }
     check_outputs(ctx.options, structure.dependencies());
 
     ctx.pass = 2;

@@ -471,6 +471,12 @@ const MessageCase MESSAGE_CASES[] = {
      "forward reference to 'HIGH(X) AND LATER' ...",
      "2:17: error: forward reference to 'LATER' in IF: a condition must be known where it "
      "stands"},
+    // An error later in pass 1 (here one that follows from the condition taken as false) is
+    // told as the condition's, which stands first.
+    {"zilog", "\tif USE_UART\nUART equ 10h\n\tendif\n\torg UART\n",
+     "forward reference to 'USE_UART' in IF: ...",
+     "1:1: error: 'USE_UART' is not defined above this IF: a condition must be known where it "
+     "stands"},
     {"zilog", "\torg (LATER+1)\nLATER:\tnop\n", "forward reference to '(LATER+1)': ...",
      "1:7: error: forward reference to 'LATER': the value must be known where it stands"},
 };
@@ -483,6 +489,9 @@ TEST(Diagnostics, MessagesNameTheFaultAndTheLikelyFix) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n") << "was: " << c.was;
     }
+    const TreeRun later = assemble_tree({{"prog.asm", "\tIF USE\n\tENDIF\n\tFOO\n"}});
+    EXPECT_EQ(z8asm_test::fatal_message(later.console),
+              "IF at line # 1 reads a name not defined above it");
     // The forms they stand beside assemble as before.
     const TreeRun right = assemble_tree(
         {{"prog.asm", "\tldc r0,@rr2\n\tlde @rr2,r0\n\tldci @r2,@rr4\n\tcall @rr2\n"

@@ -311,7 +311,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         case STRUCTURE_IF:
         case STRUCTURE_IFDEF:
         case STRUCTURE_IFNDEF: {
-            const bool taken = condition(ctx, op, statement.operands, statement.opcode);
+            const bool taken = condition(ctx, line, op, statement.operands, statement.opcode);
             conditions_.push_back({taken, taken, false, source.depth(), site_of(line)});
             break;
         }
@@ -390,7 +390,7 @@ void Structure::take_skipped_line(AssemblerContext& ctx, const SourceReader& sou
             if (innermost_if.else_seen) fail_after_else(innermost_if, statement.opcode);
             if (!innermost_if.decided) {
                 const bool taken = op == STRUCTURE_ELSE ||
-                                   condition(ctx, op, statement.operands, statement.opcode);
+                                   condition(ctx, line, op, statement.operands, statement.opcode);
                 innermost_if.active = taken;
                 innermost_if.decided = taken;
             }
@@ -436,8 +436,8 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
     list_plain_line(ctx, line);
 }
 
-bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
-                          std::string_view opcode) {
+bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp op,
+                          std::string_view operands, std::string_view opcode) {
     if (ctx.pass != 1) {
         // Decided in pass 1; pass 2 meets the same conditions in the same order. A condition
         // that reads an address which moved between the passes ($ after a line that took
@@ -474,6 +474,8 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
         if (value.undefined_label && unknown_decision_ == static_cast<std::size_t>(-1)) {
             unknown_decision_ = decisions_.size();
             unknown_name_.assign(first_undefined_name(ctx.symbols, text));
+            unknown_site_ = site_of(line);
+            unknown_opcode_ = upper(opcode);
         }
         taken = !value.undefined_label && value.value != 0;
     } else {
@@ -484,6 +486,15 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
     if (decisions_.size() == next_decision_) decisions_.push_back(taken);
     ++next_decision_;
     return taken;
+}
+
+void Structure::fail_first() const {
+    if (unknown_decision_ == static_cast<std::size_t>(-1)) throw;
+    throw FatalError(unknown_opcode_ + " at line # " + std::to_string(unknown_site_.line) +
+                         " reads a name not defined above it",
+                     in_quotes(unknown_name_) + " is not defined above this " + unknown_opcode_ +
+                         ": a condition must be known where it stands",
+                     {}, unknown_site_);
 }
 
 void Structure::fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,
