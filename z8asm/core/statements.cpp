@@ -80,9 +80,14 @@ void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t
 // for none. at names the operand at fault.
 std::string likely_fix(const AssemblerContext& ctx, std::string_view mnemonic,
                        std::string_view operand1, std::string_view operand2, std::string_view& at) {
+    // A reading that fails is no hint: the refusal stays as it was.
     const auto mode_of = [&ctx](std::string_view text) {
         Operand operand;
-        if (text.empty() || !classify_operand(ctx, text, operand, false)) return AM_NONE;
+        try {
+            if (text.empty() || !classify_operand(ctx, text, operand, false)) return AM_NONE;
+        } catch (const FatalError&) {
+            return AM_NONE;
+        }
         return operand.mode;
     };
     const AddressMode mode1 = mode_of(operand1), mode2 = mode_of(operand2);
