@@ -52,6 +52,19 @@ constexpr char USAGE[] =
     fatal_error("Invalid assembler option", reason);
 }
 
+// An argument the command line has no place for: a second name, an option letter with more
+// after it, an unknown option. Told as fail_option's are, then the usage, with status 2: a run
+// that passed over it would assemble what was not asked for.
+class UsageError : public FatalError {
+public:
+    explicit UsageError(const std::string& reason)
+        : FatalError("Invalid assembler option", reason) {}
+};
+
+[[noreturn]] void fail_usage(const std::string& reason) {
+    throw UsageError(reason);
+}
+
 // Long options, --name=value, stand anywhere after the program name; one row each.
 void set_syntax(Options& options, std::string_view value) {
     if (value == "native") {
@@ -111,7 +124,7 @@ void parse_long_option(Options& options, std::string_view argument) {
             return;
         }
     }
-    fail_option("unknown option " + in_quotes("--" + std::string(argument)));
+    fail_usage("unknown option " + in_quotes("--" + std::string(argument)));
 }
 
 // NAME.asm; or, when that does not exist, NAME itself if it has an extension, its object file
@@ -139,13 +152,18 @@ std::string option_value(const std::vector<std::string>& args, std::size_t& i) {
     return args[++i];
 }
 
-// For the one-letter options only the letter after the "-" counts; an argument without "-"
-// is passed over.
+// A letter without a value stands alone (-l, not -lo); -o, -D and -I take theirs in the same
+// argument or the next.
 void parse_options(Options& options, const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& argument = args[i];
-        if (argument.empty() || argument[0] != '-') continue;
+        if (argument.empty() || argument[0] != '-') {
+            fail_usage("unexpected argument " + in_quotes(argument) + ": one source name only");
+        }
         const char letter = argument.size() > 1 ? argument[1] : '\0';
+        if (argument.size() > 2 && letter != 'o' && letter != 'D' && letter != 'I') {
+            fail_usage("unknown option " + in_quotes(argument));
+        }
         switch (letter) {
             case 'm':
                 options.format = FORMAT_MOTOROLA;
@@ -184,7 +202,7 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
                 options.include_dirs.push_back(option_value(args, i));
                 break;
             default:
-                fail_option("unknown option " + in_quotes(argument));
+                fail_usage("unknown option " + in_quotes(argument));
         }
     }
 }
@@ -388,7 +406,11 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.pass = 1;
     source.start_pass();
     ctx.out << "Pass 1:\n";
-    run_pass(ctx, source, structure, err);
+    try {
+        run_pass(ctx, source, structure, err);
+    } catch (const FatalError&) {
+        structure.fail_first();
+    }
     check_outputs(ctx.options, structure.dependencies());
 
     ctx.pass = 2;
@@ -434,14 +456,19 @@ void print_fatal_block(std::ostream& out, const Line& where, const char* message
 }
 
 void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
-    const std::string& message = error.detail().empty() ? error.what() : error.detail();
+    std::string message = error.detail().empty() ? error.what() : error.detail();
+    std::string_view at = error.at();
     const Line& where = source.current();
+    if (const std::string_view stray = stray_byte(at); !stray.empty()) {
+        message = stray_byte_message(stray);
+        at = stray;
+    }
     if (!error.site().file.empty()) {
         print_site_diagnostic(err, error.site(), "error", message);
     } else if (where.number == 0 || where.file.empty()) {
         print_program_error(err, message);
     } else {
-        print_diagnostic(err, where, error.at(), "error", message, source.levels());
+        print_diagnostic(err, where, at, "error", message, source.levels());
     }
 }
 
@@ -483,6 +510,12 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, 
     int status = 0;
     try {
         assemble(ctx, source, args, long_options, hooks, err);
+    } catch (const UsageError& error) {
+        print_fatal_block(out, source.current(), error.what());
+        out.flush();
+        tell_error(err, source, error);
+        err << USAGE;
+        status = 2;
     } catch (const FatalError& error) {
         print_fatal_block(out, source.current(), error.what());
         // The block first where both streams meet, as on a terminal.

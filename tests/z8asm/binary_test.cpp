@@ -49,7 +49,8 @@ TEST(Binary, ExitStatuses) {
         {"warn", 0, "\n\tz8 Cross Assembler"},
         {"bad", 1, "\n\tz8 Cross Assembler"},
         {"missing", 1, "\n\tz8 Cross Assembler"},
-        {"good -q", 1, "\n\tz8 Cross Assembler"},
+        {"good -q", 2, "\n\tz8 Cross Assembler"},  // a usage error (was 1)
+        {"good good.asm", 2, "\n\tz8 Cross Assembler"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

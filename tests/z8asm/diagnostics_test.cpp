@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 using z8asm_test::assemble_tree;
 using z8asm_test::TreeRun;
 using Bytes = std::vector<std::uint8_t>;
+using namespace std::literals;
 
 Bytes bytes_of(const std::string& image) {
     return Bytes(image.begin(), image.end());
@@ -247,22 +248,39 @@ TEST(Options, SymbolFileByAddress) {
 }
 
 TEST(Options, CommandLineErrorsOnStandardError) {
+    // A usage error is told as the others are, then the usage follows with status 2. Before, an
+    // unknown option had status 1 without the usage, and the rows marked "was passed over"
+    // assembled as if the argument were not there (-lo as -l; -mx as -m).
     const struct {
         std::vector<std::string> options;
         const char* error;
+        bool usage;
     } cases[] = {
-        {{"-q"}, "z8asm: error: unknown option '-q'\n"},
-        {{"--bogus"}, "z8asm: error: unknown option '--bogus'\n"},
-        {{"-o"}, "z8asm: error: option -o needs a value\n"},
-        {{"-D", "=5"}, "z8asm: error: -D needs a name: -D NAME or -D NAME=VALUE\n"},
-        {{"-D", "N=FOO"}, "z8asm: error: -D N: the value 'FOO' is no number\n"},
-        {{"--fill=1"}, "z8asm: error: --fill needs two hex digits, as in --fill=00\n"},
+        {{"-q"}, "z8asm: error: unknown option '-q'\n", true},
+        {{"--bogus"}, "z8asm: error: unknown option '--bogus'\n", true},
+        {{"-"}, "z8asm: error: unknown option '-'\n", true},
+        {{"-lo", "out.hex"}, "z8asm: error: unknown option '-lo'\n", true},  // was passed over
+        {{"-mx"}, "z8asm: error: unknown option '-mx'\n", true},            // was passed over
+        {{"listing"},  // was passed over
+         "z8asm: error: unexpected argument 'listing': one source name only\n", true},
+        {{"-l", "prog.asm"},  // was passed over
+         "z8asm: error: unexpected argument 'prog.asm': one source name only\n", true},
+        {{"-o"}, "z8asm: error: option -o needs a value\n", false},
+        {{"-D", "=5"}, "z8asm: error: -D needs a name: -D NAME or -D NAME=VALUE\n", false},
+        {{"-D", "N=FOO"}, "z8asm: error: -D N: the value 'FOO' is no number\n", false},
+        {{"--fill=1"}, "z8asm: error: --fill needs two hex digits, as in --fill=00\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
         const TreeRun run = assemble_tree({{"prog.asm", "\tNOP\n"}}, c.options);
-        EXPECT_EQ(run.status, 1);
-        EXPECT_EQ(run.errors, c.error);
+        EXPECT_EQ(run.status, c.usage ? 2 : 1);
+        EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error);
+        const std::string after = run.errors.substr(std::string(c.error).size());
+        EXPECT_EQ(after.rfind("Usage: z8asm name", 0) == 0, c.usage) << run.errors;
+        if (!c.usage) {
+            EXPECT_EQ(after, "");
+        }
+        EXPECT_EQ(run.files.count("prog.hex"), 0u);
         // The block on standard output is as it always was.
         EXPECT_NE(run.console.find("\nInvalid assembler option\nAssembly Terminated\n"),
                   std::string::npos)
@@ -312,7 +330,8 @@ const ColumnCase COLUMN_CASES[] = {
      "1:5: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
     {"native", "\tDJNZ R3,FAR\n\tORG $200\nFAR:\tNOP\n", 2,
      "1:10: error: relative branch to 0200 out of range: 510 bytes, -128 to 127 reach"},
-    {"native", "\tDJNZ 5,$0\n", 2, "1:7: error: Invalid reg. spec"},
+    {"native", "\tDJNZ 5,$0\n", 2,  // was "Invalid reg. spec" (MessageCases)
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '5' is none"},
     {"native", "\tLD R1,R:$10(R16)\n", 2, "1:14: error: source INDEX must be working reg."},
     {"native", "\tLD R:$10(R2),R:5\n", 2, "1:15: error: source must be working reg."},
     {"native", "\tCPU Z99\n", 2, "1:6: error: Unknown CPU 'Z99'"},
@@ -329,6 +348,229 @@ TEST(Diagnostics, EachErrorNamesTheColumnOfWhatIsAtFault) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
     }
+}
+
+// A byte that no field starts with is named by its value at its column; before, the native
+// syntax quoted the field that held it ("'NOP\xC2\xA0' is not a mnemonic, ...") and the Zilog
+// one said "** syntax **" or "Invalid expression" with the byte raw in the line. The block on
+// standard output keeps its message. Bytes inside quotes are text.
+struct StrayByteCase {
+    const char* syntax;
+    std::string_view source;  // NUL among its bytes
+    const char* error;        // after "prog.asm:"
+};
+
+const StrayByteCase STRAY_BYTE_CASES[] = {
+    {"native", "\tNOP\xC2\xA0\n"sv, "1:5: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"native", "L:\xC2\xA0NOP\n"sv, "1:3: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"native", "\tNOP\n\x00\n"sv, "2:1: error: stray byte 0x00 (NUL)"},
+    {"native", "\x01\tNOP\n"sv, "1:1: error: stray byte 0x01 (a control character)"},
+    {"native", "\tLD R1,\x7F\n"sv, "1:8: error: stray byte 0x7F (a control character)"},
+    {"native", "\tDB \xA0\n"sv, "1:5: error: stray byte 0xA0 (a non-breaking space?)"},
+    // In a DEF's text: at the DEF's name in the line.
+    {"native", "\tDEF X \xA0\n\tLD R1,X\n"sv, "2:8: error: stray byte 0xA0 (a non-breaking space?)"},
+    {"native", "\tDB \xE9\n"sv,
+     "1:5: error: stray byte 0xE9 (not ASCII: only quotes may hold such bytes)"},
+    {"zilog", "\xC2\xA0\tnop\n"sv, "1:1: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"zilog", "l:\xC2\xA0nop\n"sv, "1:3: error: stray bytes 0xC2 0xA0 (a non-breaking space?)"},
+    {"zilog", "\tnop\n\x00\n"sv, "2:1: error: stray byte 0x00 (NUL)"},
+    {"zilog", "\tld r1,#1\x00\n"sv, "1:10: error: stray byte 0x00 (NUL)"},
+    {"zilog", "\tld r1,\x1B\n"sv, "1:8: error: stray byte 0x1B (a control character)"},
+    {"zilog", "\tdb \xE9\n"sv,
+     "1:5: error: stray byte 0xE9 (not ASCII: only quotes may hold such bytes)"},
+};
+
+TEST(Diagnostics, AStrayByteIsNamedByItsValue) {
+    for (const StrayByteCase& c : STRAY_BYTE_CASES) {
+        SCOPED_TRACE(c.error);
+        const TreeRun run = assemble_tree({{"prog.asm", std::string(c.source)}},
+                                          {std::string("--syntax=") + c.syntax});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n");
+    }
+    // In quotes such bytes are the string's.
+    const TreeRun quoted =
+        assemble_tree({{"prog.asm", "\tdb \"\xC2\xA0\x01\"\n"}}, {"--syntax=zilog", "-b"});
+    ASSERT_EQ(quoted.status, 0) << quoted.errors;
+    EXPECT_EQ(quoted.files.at("prog.bin"), "\xC2\xA0\x01");
+}
+
+// A UTF-8 byte-order mark at the start of the source or of an included file is passed over:
+// the first line is read, and counted, from after it. Before, it was "'\xEF\xBB\xBF' is not a
+// mnemonic, directive or macro". Elsewhere the same bytes are stray.
+TEST(Diagnostics, AByteOrderMarkStartsNoLine) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const char* syntax : {"native", "zilog"}) {
+        SCOPED_TRACE(syntax);
+        const TreeRun run = assemble_tree(
+            {{"prog.asm", bom + "\tNOP\n\tINCLUDE \"inc.asm\"\n"}, {"inc.asm", bom + "\tRET\n"}},
+            {std::string("--syntax=") + syntax, "-b"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.files.at("prog.bin"), "\xFF\xAF");
+        const TreeRun column = assemble_tree({{"prog.asm", bom + "\tLD R1,#300\n"}},
+                                             {std::string("--syntax=") + syntax});
+        EXPECT_EQ(column.errors.substr(0, 13), "prog.asm:1:8:");
+        const TreeRun later = assemble_tree({{"prog.asm", "\tNOP\n" + bom + "\tNOP\n"}},
+                                            {std::string("--syntax=") + syntax});
+        EXPECT_EQ(later.errors.substr(0, 25), "prog.asm:2:1: error: stra");
+    }
+}
+
+// A plausible form that no instruction has is told with what does what it looks like, and a
+// condition names the name it could not read: was is the message before.
+struct MessageCase {
+    const char* syntax;
+    const char* source;
+    const char* was;
+    const char* error;  // after "prog.asm:"
+};
+
+const MessageCase MESSAGE_CASES[] = {
+    {"native", "\tLD R0,@RR2\n", "no form of LD takes 'R0', '@RR2'",
+     "1:8: error: no LD reads or writes through a pair '@RR2': LDC does in program memory, LDE "
+     "in data memory"},
+    {"zilog", "\tld @rr2,r0\n", "no form of LD takes '@rr2', 'r0'",
+     "1:5: error: no LD reads or writes through a pair '@rr2': LDC does in program memory, LDE "
+     "in data memory"},
+    {"zilog", "\tldc r0,@r2\n", "no form of LDC takes 'r0', '@r2'",
+     "1:9: error: LDC reads and writes memory through a working pair, as @rr2: '@r2' is none"},
+    {"native", "\tLDE @R2,R0\n", "no form of LDE takes '@R2', 'R0'",
+     "1:6: error: LDE reads and writes memory through a working pair, as @rr2: '@R2' is none"},
+    {"native", "\tLDCI @R2,@R3\n", "no form of LDCI takes '@R2', '@R3'",
+     "1:11: error: LDCI reads and writes memory through a working pair, as @rr2: '@R3' is none"},
+    {"native", "\tCALL R2\n", "no form of CALL takes 'R2'",
+     "1:7: error: CALL takes an address, or a pair to call through as @rr2: 'R2' is none"},
+    {"zilog", "\tcall @r2\n", "no form of CALL takes '@r2'",
+     "1:7: error: CALL takes an address, or a pair to call through as @rr2: '@r2' is none"},
+    {"native", "\tINC @@R2\n", "'@@R2' is no number or label",
+     "1:6: error: '@@R2': no mode reads through a register twice; '@R2' reads through it once"},
+    {"zilog", "\tld r0,@@r2\n", "Invalid expression '@r2'",
+     "1:8: error: '@@r2': no mode reads through a register twice; '@r2' reads through it once"},
+    {"native", "\tJP RR2\n", "undefined label 'RR2'",
+     "1:5: error: JP jumps to an address, or through a pair as JP @rr2: 'RR2' is a register"},
+    {"zilog", "\tjp c,r2\n", "Undefined label 'r2'",
+     "1:7: error: JP cc jumps to an address: 'r2' is a register"},
+    {"native", "\tDJNZ R:$30,L\nL:\tNOP\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: 'R:$30' is none"},
+    {"native", "\tDJNZ R16,L\nL:\tNOP\n", "Syntax error",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: 'R16' is none"},
+    {"zilog", "\tdjnz 30h,l\nl:\tnop\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '30h' is none"},
+    {"zilog", "\tdjnz #3,l\nl:\tnop\n", "Invalid reg. spec",
+     "1:7: error: DJNZ counts in a working register, r0 to r15: '#3' is none"},
+    // A name defined nowhere is no forward reference; one defined below still is, named alone.
+    {"native", "\tIF UNDEF\n\tENDIF\n", "forward reference to 'UNDEF' in IF: ...",
+     "1:5: error: 'UNDEF' is not defined"},
+    {"zilog", "\tif !DEBUG\n\tendif\n", "forward reference to 'DEBUG' in IF: ...",
+     "1:6: error: 'DEBUG' is not defined"},
+    {"zilog", "\tif 0\n\telseif UND+1\n\tendif\n", "forward reference to 'UND' in ELSEIF: ...",
+     "2:9: error: 'UND' is not defined"},
+    {"zilog", "\tif LATER > 1\n\tendif\nLATER equ 2\n", "forward reference to 'LATER > 1' ...",
+     "1:5: error: forward reference to 'LATER' in IF: a condition must be known where it stands"},
+    {"zilog", "X equ 1\n\tif HIGH(X) AND LATER\n\tendif\nLATER equ 2\n",
+     "forward reference to 'HIGH(X) AND LATER' ...",
+     "2:17: error: forward reference to 'LATER' in IF: a condition must be known where it "
+     "stands"},
+    // An error later in pass 1 (here one that follows from the condition taken as false) is
+    // told as the condition's, which stands first.
+    {"zilog", "\tif USE_UART\nUART equ 10h\n\tendif\n\torg UART\n",
+     "forward reference to 'USE_UART' in IF: ...",
+     "1:1: error: 'USE_UART' is not defined above this IF: a condition must be known where it "
+     "stands"},
+    {"zilog", "\torg (LATER+1)\nLATER:\tnop\n", "forward reference to '(LATER+1)': ...",
+     "1:7: error: forward reference to 'LATER': the value must be known where it stands"},
+};
+
+TEST(Diagnostics, MessagesNameTheFaultAndTheLikelyFix) {
+    for (const MessageCase& c : MESSAGE_CASES) {
+        SCOPED_TRACE(c.source);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}},
+                                          {std::string("--syntax=") + c.syntax});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n") << "was: " << c.was;
+    }
+    const TreeRun later = assemble_tree({{"prog.asm", "\tIF USE\n\tENDIF\n\tFOO\n"}});
+    EXPECT_EQ(z8asm_test::fatal_message(later.console),
+              "IF at line # 1 reads a name not defined above it");
+    // The forms they stand beside assemble as before.
+    const TreeRun right = assemble_tree(
+        {{"prog.asm", "\tldc r0,@rr2\n\tlde @rr2,r0\n\tldci @r2,@rr4\n\tcall @rr2\n"
+                      "l:\tdjnz r3,l\n"}},
+        {"--syntax=zilog", "-b"});
+    ASSERT_EQ(right.status, 0) << right.errors;
+    EXPECT_EQ(bytes_of(right.files.at("prog.bin")),
+              (Bytes{0xC2, 0x02, 0x92, 0x02, 0xC3, 0x24, 0xD4, 0xE2, 0x3A, 0xFE}));
+}
+
+// ERROR, WARNING and ASSERT, told in pass 2: an ASSERT reads names defined below it. Inside a
+// false IF they do nothing.
+struct UserCheckCase {
+    const char* syntax;
+    const char* source;
+    std::vector<std::string> options;
+    const char* block;   // the fatal block's message; nullptr for a run that succeeds
+    const char* errors;  // standard error, each line after "prog.asm:"
+};
+
+const UserCheckCase USER_CHECK_CASES[] = {
+    {"native", "\tNOP\n\tERROR 'baud divisor out of range'\n", {}, "baud divisor out of range",
+     "2:2: error: baud divisor out of range"},
+    {"zilog", "\t.error \"baud divisor out of range\" ; why\n", {}, "baud divisor out of range",
+     "1:2: error: baud divisor out of range"},
+    {"zilog", "ERROR \"in column 1\"\n", {}, "in column 1", "1:1: error: in column 1"},
+    {"native", "\tIF 0\n\tERROR 'not here'\n\tASSERT 0\n\tWARNING 'nor here'\n\tENDIF\n", {},
+     nullptr, ""},
+    {"native", "\tWARNING \"check; this\" ; a comment\n", {}, nullptr,
+     "1:2: warning: check; this"},
+    {"zilog", "\t.warning 'slow'\n", {"-w"}, nullptr, ""},
+    {"zilog", "\twarning 'slow'\n", {"--werror"}, "Warning treated as an error: slow",
+     "1:2: error: slow"},
+    {"native", "\tASSERT BAUD-1,'no baud rate'\nBAUD:\tEQU 1\n", {}, "no baud rate",
+     "1:9: error: no baud rate"},
+    {"native", "\tASSERT BAUD\nBAUD:\tEQU 1\n", {}, nullptr, ""},
+    {"native", "\tASSERT BAUD\nBAUD:\tEQU 0\n", {}, "Assertion failed",
+     "1:9: error: assertion failed: 'BAUD' is 0"},
+    {"zilog", "\tassert DIV < 256, \"divisor, too big\"\nDIV equ 300\n", {}, "divisor, too big",
+     "1:9: error: divisor, too big"},
+    {"zilog", "\t.ASSERT (LATER, 1) == 5\nLATER equ 5\n", {}, "Missing ')' in '(LATER, 1) == 5'",
+     nullptr},
+    {"zilog", "\tassert LATER == 5\nLATER equ 5\n", {}, nullptr, ""},
+    {"zilog", "\tassert NOWHERE\n", {}, "Undefined label 'NOWHERE'",
+     "1:9: error: Undefined label 'NOWHERE'"},
+    {"native", "\tASSERT NOWHERE\n", {}, "Undefined Label", "1:9: error: undefined label 'NOWHERE'"},
+    {"native", "\tERROR\n", {}, "ERROR takes a quoted text: ERROR \"...\"",
+     "1:2: error: ERROR takes a quoted text: ERROR \"...\""},
+    {"zilog", "\terror \"x\" y\n", {}, "ERROR takes a quoted text: ERROR \"...\"",
+     "1:12: error: ERROR takes a quoted text: ERROR \"...\""},
+    {"zilog", "\tassert 1, \"open\n", {}, "Missing closing quote",
+     "1:12: error: Missing closing quote"},
+    {"native", "\tASSERT\n", {}, "ASSERT needs an expression: ASSERT expr [, \"text\"]",
+     "1:2: error: ASSERT needs an expression: ASSERT expr [, \"text\"]"},
+    // Their names are directives: no macro takes them.
+    {"native", "ASSERT\tMACRO\n\tENDM\n", {}, "Macro name is a mnemonic or directive", nullptr},
+};
+
+TEST(UserChecks, ErrorWarningAndAssert) {
+    for (const UserCheckCase& c : USER_CHECK_CASES) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::string> options = c.options;
+        options.push_back(std::string("--syntax=") + c.syntax);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, options);
+        EXPECT_EQ(run.status, c.block == nullptr ? 0 : 1) << run.console;
+        if (c.block != nullptr) {
+            EXPECT_EQ(z8asm_test::fatal_message(run.console), c.block) << run.console;
+            EXPECT_EQ(run.files.count("prog.hex"), 0u);
+        }
+        if (c.errors != nullptr) {
+            EXPECT_EQ(run.errors,
+                      *c.errors == '\0' ? "" : std::string("prog.asm:") + c.errors + "\n");
+        }
+    }
+    // A check's line lists as a directive's, without bytes.
+    const TreeRun listed = assemble_tree({{"prog.asm", "\tASSERT 1\n\tNOP\n"}}, {"-l"});
+    EXPECT_NE(listed.console.find("0000            \tASSERT 1\n0000 ff         \tNOP\n"),
+              std::string::npos)
+        << listed.console;
 }
 
 TEST(Diagnostics, ColumnOfAPieceOfTheLine) {

@@ -52,23 +52,25 @@ TEST(CommandLine, ErrorsBeforePass1ReportLineZero) {
     TempDir dir;
     write_file(dir.path() / "prog.asm", "\tNOP\n");
     std::filesystem::create_directory(dir.path() / "folder.asm");
+    // An unknown option is a usage error, status 2 (was 1).
     const struct {
         std::vector<std::string> args;
         const char* message;
+        int status;
     } cases[] = {
-        {{dir.base("missing")}, "Can't open input file"},
-        {{dir.base("folder")}, "Can't open input file"},         // a directory is no source
-        {{dir.base("missing"), "-q"}, "Can't open input file"},  // the file comes first
-        {{dir.base(), "-"}, "Invalid assembler option"},
-        {{dir.base(), "-L"}, "Invalid assembler option"},
-        {{dir.base(), "-l", "-x"}, "Invalid assembler option"},
-        {{dir.base("folder.asm")}, "Can't open input file"},  // the name of a directory
-        {{"-l", dir.base()}, "Can't open input file"},        // options only after the name
+        {{dir.base("missing")}, "Can't open input file", 1},
+        {{dir.base("folder")}, "Can't open input file", 1},         // a directory is no source
+        {{dir.base("missing"), "-q"}, "Can't open input file", 1},  // the file comes first
+        {{dir.base(), "-"}, "Invalid assembler option", 2},
+        {{dir.base(), "-L"}, "Invalid assembler option", 2},
+        {{dir.base(), "-l", "-x"}, "Invalid assembler option", 2},
+        {{dir.base("folder.asm")}, "Can't open input file", 1},  // the name of a directory
+        {{"-l", dir.base()}, "Can't open input file", 1},        // options only after the name
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
         auto run = invoke(c.args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.console, BANNER + fatal_block(0, "", c.message));
     }
     auto entries = dir.entries();
@@ -441,16 +443,17 @@ TEST(CommandLine, LongOptionsStandAnywhereAfterTheProgramName) {
     const struct {
         std::vector<std::string> args;
         const char* message;
+        int status;
     } errors[] = {
-        {{dir.base(), "--syntax=motorola"}, "Unknown syntax 'motorola'"},
-        {{dir.base(), "--syntax"}, "Unknown syntax ''"},
-        {{dir.base(), "--cpu=z80"}, "Unknown CPU 'z80'"},
-        {{dir.base(), "--listing"}, "Invalid assembler option"},
+        {{dir.base(), "--syntax=motorola"}, "Unknown syntax 'motorola'", 1},
+        {{dir.base(), "--syntax"}, "Unknown syntax ''", 1},
+        {{dir.base(), "--cpu=z80"}, "Unknown CPU 'z80'", 1},
+        {{dir.base(), "--listing"}, "Invalid assembler option", 2},  // a usage error (was 1)
     };
     for (const auto& c : errors) {
         SCOPED_TRACE(c.args.back());
         const Invocation run = invoke(c.args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.console, BANNER + fatal_block(0, "", c.message));
     }
     const Invocation help = invoke({"--help"});

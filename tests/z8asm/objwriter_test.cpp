@@ -104,8 +104,7 @@ TEST(ObjectFormats, LastOptionWins) {
         {{"-l", "-z"}, "%ff\n+\n"},
         {{"-z", "-m"}, "S1040000FFFC\nS9030000FC\n"},
         {{"-m", "-i"}, ":01000000FF00\n:00000001FF\n"},
-        {{"-mx", "-zzz"}, "%ff\n+\n"},  // letters after the option letter are ignored
-        {{"listing"}, "S1040000FFFC\nS9030000FC\n"},
+        // -mx and a word without "-" are usage errors (Options.CommandLineErrorsOnStandardError)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[0]);

@@ -150,8 +150,12 @@ Encoding encode_djnz(const AssemblerContext& ctx, std::string_view operand1,
                      std::string_view operand2) {
     if (ctx.pass == 1) return Encoding::sized(2);
     Operand operand, reg;
-    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error", {}, operand1);
-    if (!reading_as(operand, AM_WORK_REG, reg)) fatal_error("Invalid reg. spec", {}, operand1);
+    const std::string counter =
+        "DJNZ counts in a working register, r0 to r15: " + in_quotes(operand1) + " is none";
+    if (!classify_operand(ctx, operand1, operand)) fatal_error("Syntax error", counter, operand1);
+    if (!reading_as(operand, AM_WORK_REG, reg)) {
+        fatal_error("Invalid reg. spec", counter, operand1);
+    }
     const std::int16_t offset = checked_offset(ctx, eval_expression(ctx, operand2), operand2);
     return encode_at(ctx, ROW_DJNZ, working(reg),
                      {isa::Mode::RELATIVE, static_cast<std::uint16_t>(offset)});

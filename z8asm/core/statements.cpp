@@ -76,8 +76,86 @@ void warn_if_going_back(AssemblerContext& ctx, std::uint16_t from, std::uint16_t
                       ")");
 }
 
+// A plausible form that no instruction has, with the one that does what it looks like; empty
+// for none. at names the operand at fault.
+std::string likely_fix(const AssemblerContext& ctx, std::string_view mnemonic,
+                       std::string_view operand1, std::string_view operand2, std::string_view& at) {
+    // A reading that fails is no hint: the refusal stays as it was.
+    const auto mode_of = [&ctx](std::string_view text) {
+        Operand operand;
+        try {
+            if (text.empty() || !classify_operand(ctx, text, operand, false)) return AM_NONE;
+        } catch (const FatalError&) {
+            return AM_NONE;
+        }
+        return operand.mode;
+    };
+    const AddressMode mode1 = mode_of(operand1), mode2 = mode_of(operand2);
+    const auto is_pair = [](AddressMode m) { return m == AM_IND_WORK_PAIR || m == AM_IND_PAIR; };
+    const auto is_register = [](AddressMode m) {
+        return m == AM_WORK_REG || m == AM_REG || m == AM_WORK_PAIR || m == AM_PAIR;
+    };
+    if (mnemonic == "LD" && (is_pair(mode1) || is_pair(mode2))) {
+        at = is_pair(mode1) ? operand1 : operand2;
+        return "no LD reads or writes through a pair " + in_quotes(at) +
+               ": LDC does in program memory, LDE in data memory";
+    }
+    if (mnemonic == "LDC" || mnemonic == "LDE" || mnemonic == "LDCI" || mnemonic == "LDEI") {
+        // The memory side is the pair: the second operand, or the first of a store.
+        const bool store = mnemonic.size() == 3 && mode1 == AM_IND_WORK_REG;
+        const std::string_view memory = store ? operand1 : operand2;
+        if (mode_of(memory) != AM_IND_WORK_PAIR) {
+            at = memory;
+            return std::string(mnemonic) + " reads and writes memory through a working pair, " +
+                   "as @rr2: " + in_quotes(memory) + " is none";
+        }
+    }
+    if (mnemonic == "CALL" && operand2.empty() &&
+        (is_register(mode1) || mode1 == AM_IND_WORK_REG || mode1 == AM_IND_REG)) {
+        at = operand1;
+        return "CALL takes an address, or a pair to call through as @rr2: " + in_quotes(operand1) +
+               " is none";
+    }
+    return {};
+}
+
+// An operand that the syntax could not read, or a jump's target that is no label, where the
+// user likely meant another form: the error again with that form named, else as it was. Called
+// only in the handler of that error.
+[[noreturn]] void rethrow_with_fix(const AssemblerContext& ctx, const OpcodeEntry& entry,
+                                   std::string_view operand1, std::string_view operand2,
+                                   const FatalError& error) {
+    for (const std::string_view operand : {operand1, operand2}) {
+        if (operand.size() > 2 && operand[0] == '@' && operand[1] == '@') {
+            throw FatalError(error.what(),
+                             in_quotes(operand) + ": no mode reads through a register twice; " +
+                                 in_quotes(operand.substr(1)) + " reads through it once",
+                             operand);
+        }
+    }
+    const std::string_view jump_target = operand2.empty() ? operand1 : operand2;
+    const auto names_register = [&ctx](std::string_view text) {
+        Operand target;
+        try {
+            return classify_operand(ctx, text, target, false) &&
+                   (target.mode == AM_WORK_REG || target.mode == AM_WORK_PAIR);
+        } catch (const FatalError&) {
+            return false;
+        }
+    };
+    if (entry.instruction_class == CLASS_JP && error.at().data() == jump_target.data() &&
+        names_register(jump_target)) {
+        const char* const forms = operand2.empty() ? "JP jumps to an address, or through a pair as "
+                                                     "JP @rr2: "
+                                                   : "JP cc jumps to an address: ";
+        throw FatalError(error.what(), forms + in_quotes(jump_target) + " is a register",
+                         jump_target);
+    }
+    throw;
+}
+
 // Why no form of the instruction fits, for the error line: a value too large for its field
-// (at then names its operand), or the operands as written.
+// (at then names its operand), a likely fix, or the operands as written.
 std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry,
                            std::string_view operand1, std::string_view operand2,
                            std::string_view& at) {
@@ -93,6 +171,9 @@ std::string refusal_detail(const AssemblerContext& ctx, const OpcodeEntry& entry
         } catch (const FatalError&) {
         }
     }
+    std::string fix = likely_fix(ctx, entry.mnemonic, operand1, operand2, at);
+    if (!fix.empty()) return fix;
+    at = operand1;
     std::string detail = "no form of " + std::string(entry.mnemonic) + " takes ";
     if (operand1.empty()) return detail + "no operands";
     detail += in_quotes(operand1);
@@ -252,7 +333,12 @@ void DataListing::end_line() {
 
 void assemble_operands(AssemblerContext& ctx, const OpcodeEntry& entry, std::string_view operand1,
                        std::string_view operand2, const ListingText& source) {
-    const std::optional<Encoding> encoding = encode_instruction(ctx, entry, operand1, operand2);
+    std::optional<Encoding> encoding;
+    try {
+        encoding = encode_instruction(ctx, entry, operand1, operand2);
+    } catch (const FatalError& error) {
+        rethrow_with_fix(ctx, entry, operand1, operand2, error);
+    }
     if (!encoding) fail_refused(ctx, entry, operand1, operand2);
     put_bytes(ctx, source, encoding->bytes, encoding->count, encoding->length);
     if (encoding->bytes[0] == OP_SRP && encoding->count == 2 && (encoding->bytes[1] & 0x0F) != 0) {
@@ -364,6 +450,91 @@ void fail_unknown_opcode(AssemblerContext& ctx, std::string_view opcode) {
     ctx.out << "Syntax error, " << opcode << " is not a valid opcode or pseudo op\n";
     fatal_error("** syntax **", in_quotes(opcode) + " is not a mnemonic, directive or macro",
                 opcode);
+}
+
+namespace {
+
+std::string_view without_blanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+// The position of the first of stops outside quotes and parentheses, or the text's size.
+std::size_t outside_quotes(std::string_view text, std::string_view stops) {
+    char quote = 0;
+    int depth = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (depth <= 0 && stops.find(c) != std::string_view::npos) {
+            return i;
+        }
+    }
+    return text.size();
+}
+
+// The user's text: one string in either quote, then at most a comment.
+std::string_view user_text(std::string_view operands, std::string_view directive,
+                           std::string_view opcode) {
+    const std::string_view text = without_blanks(operands);
+    std::string name(directive);
+    for (char& c : name) c = to_upper(c);
+    const std::string form = name + " takes a quoted text: " + name + " \"...\"";
+    if (text.empty()) fatal_error(form, {}, opcode);
+    if (text[0] != '"' && text[0] != '\'') fatal_error(form, {}, text);
+    const std::size_t close = text.find(text[0], 1);
+    if (close == std::string_view::npos) fatal_error("Missing closing quote", {}, text);
+    const std::string_view after = without_blanks(text.substr(close + 1));
+    if (!after.empty() && after[0] != ';') fatal_error(form, {}, after);
+    return text.substr(1, close - 1);
+}
+
+}  // namespace
+
+void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
+                std::string_view operands, const ListingText& source) {
+    const std::string_view directive =
+        opcode.size() > 1 && opcode[0] == '.' ? opcode.substr(1) : opcode;
+    if (check == CHECK_ASSERT) {
+        const std::size_t end = outside_quotes(operands, ",;");
+        const std::string_view expression = without_blanks(operands.substr(0, end));
+        if (expression.empty()) {
+            fatal_error("ASSERT needs an expression: ASSERT expr [, \"text\"]", {}, opcode);
+        }
+        const bool has_text = end < operands.size() && operands[end] == ',';
+        const std::string_view text =
+            has_text ? user_text(operands.substr(end + 1), directive, opcode) : std::string_view();
+        if (ctx.pass == 2) {
+            const StructureValue value = ctx.syntax().structure_value(ctx, expression);
+            if (value.undefined_label) {
+                const std::string_view name = first_undefined_name(ctx.symbols, expression);
+                fatal_error("Undefined Label", in_quotes(name) + " is not defined", name);
+            }
+            if (value.value == 0) {
+                fatal_error(has_text ? std::string(text) : "Assertion failed",
+                            has_text ? std::string(text)
+                                     : "assertion failed: " + in_quotes(expression) + " is 0",
+                            expression);
+            }
+        }
+    } else {
+        const std::string text(user_text(operands, directive, opcode));
+        if (check == CHECK_WARNING) {
+            // Pass 1 reads it too: a line that warns is none the replay takes.
+            ctx.warnings.warn(text, opcode);
+        } else if (ctx.pass == 2) {
+            fatal_error(text, {}, opcode);
+        }
+    }
+    list_line(ctx, source);
 }
 
 void list_plain_line(AssemblerContext& ctx, const Line& line) {

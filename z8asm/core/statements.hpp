@@ -127,6 +127,13 @@ void reserve(AssemblerContext& ctx, std::uint16_t count, const ListingText& sour
              std::string_view directive);
 // CPU / PROCESSOR: a Z8 part, the CMOS ones adding their instructions; any other a fatal error.
 void select_processor(AssemblerContext& ctx, std::string_view name);
+// ERROR "text", WARNING "text" and ASSERT expr [, "text"]: the user's own checks, told in
+// pass 2, when every name is known (an ASSERT of a name defined further down reads it). operands
+// is the rest of the line after the directive, its comment included; opcode the directive's
+// name in the line, where ERROR and WARNING are told.
+enum UserCheck { CHECK_ERROR, CHECK_WARNING, CHECK_ASSERT };
+void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
+                std::string_view operands, const ListingText& source);
 // A label with its value (entered in pass 1). A local name (as the syntax tells) belongs to the
 // last ordinary label; an ordinary one starts a new scope when
 // starts_scope (an address label, not an EQU).

@@ -2,6 +2,7 @@
 #include "structure.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 
@@ -310,7 +311,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
         case STRUCTURE_IF:
         case STRUCTURE_IFDEF:
         case STRUCTURE_IFNDEF: {
-            const bool taken = condition(ctx, op, statement.operands, statement.opcode);
+            const bool taken = condition(ctx, line, op, statement.operands, statement.opcode);
             conditions_.push_back({taken, taken, false, source.depth(), site_of(line)});
             break;
         }
@@ -389,7 +390,7 @@ void Structure::take_skipped_line(AssemblerContext& ctx, const SourceReader& sou
             if (innermost_if.else_seen) fail_after_else(innermost_if, statement.opcode);
             if (!innermost_if.decided) {
                 const bool taken = op == STRUCTURE_ELSE ||
-                                   condition(ctx, op, statement.operands, statement.opcode);
+                                   condition(ctx, line, op, statement.operands, statement.opcode);
                 innermost_if.active = taken;
                 innermost_if.decided = taken;
             }
@@ -435,12 +436,13 @@ void Structure::take_recorded_line(AssemblerContext& ctx, SourceReader& source, 
     list_plain_line(ctx, line);
 }
 
-bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
-                          std::string_view opcode) {
+bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp op,
+                          std::string_view operands, std::string_view opcode) {
     if (ctx.pass != 1) {
         // Decided in pass 1; pass 2 meets the same conditions in the same order. A condition
         // that reads an address which moved between the passes ($ after a line that took
         // another length) may read otherwise now: then the pass-1 branch is the wrong one.
+        if (next_decision_ == unknown_decision_) fail_unknown_condition(ctx, operands, opcode);
         const bool taken = next_decision_ < decisions_.size() && decisions_[next_decision_++];
         if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
             // Read again for the check alone: its warnings were pass 1's, and never told.
@@ -469,14 +471,13 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
     bool taken = false;
     if (op == STRUCTURE_IF || op == STRUCTURE_ELSEIF) {
         const StructureValue value = structure_value(ctx, operands);
-        if (value.undefined_label) {
-            const std::string_view label = first_undefined_name(ctx.symbols, text);
-            fatal_error("Forward reference in IF",
-                        "forward reference to " + in_quotes(label) + " in " + upper(opcode) +
-                            ": a condition must be known where it stands",
-                        label);
+        if (value.undefined_label && unknown_decision_ == static_cast<std::size_t>(-1)) {
+            unknown_decision_ = decisions_.size();
+            unknown_name_.assign(first_undefined_name(ctx.symbols, text));
+            unknown_site_ = site_of(line);
+            unknown_opcode_ = upper(opcode);
         }
-        taken = value.value != 0;
+        taken = !value.undefined_label && value.value != 0;
     } else {
         const bool defined = ctx.symbols.find(text) != nullptr ||
                              ctx.defines.find(text).text != nullptr || find_macro(text) != nullptr;
@@ -485,6 +486,41 @@ bool Structure::condition(AssemblerContext& ctx, StructureOp op, std::string_vie
     if (decisions_.size() == next_decision_) decisions_.push_back(taken);
     ++next_decision_;
     return taken;
+}
+
+void Structure::fail_first() const {
+    if (unknown_decision_ == static_cast<std::size_t>(-1)) throw;
+    throw FatalError(unknown_opcode_ + " at line # " + std::to_string(unknown_site_.line) +
+                         " reads a name not defined above it",
+                     in_quotes(unknown_name_) + " is not defined above this " + unknown_opcode_ +
+                         ": a condition must be known where it stands",
+                     {}, unknown_site_);
+}
+
+void Structure::fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,
+                                       std::string_view opcode) const {
+    // The name in this line's text, for the column: pass 1 found it there as a whole name.
+    std::string_view name = operands;
+    for (std::size_t at = operands.find(unknown_name_); at != std::string_view::npos;
+         at = operands.find(unknown_name_, at + 1)) {
+        const std::size_t end = at + unknown_name_.size();
+        const auto in_name = [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
+                   c == '?' || c == '$';
+        };
+        if ((at == 0 || !in_name(operands[at - 1])) &&
+            (end == operands.size() || !in_name(operands[end]))) {
+            name = operands.substr(at, unknown_name_.size());
+            break;
+        }
+    }
+    if (ctx.symbols.find(unknown_name_) == nullptr) {
+        fatal_error("Undefined Label", in_quotes(unknown_name_) + " is not defined", name);
+    }
+    fatal_error("Forward reference in IF",
+                "forward reference to " + in_quotes(unknown_name_) + " in " + upper(opcode) +
+                    ": a condition must be known where it stands",
+                name);
 }
 
 Structure::Condition& Structure::innermost(const SourceReader& source, StructureOp op,

@@ -47,6 +47,11 @@ public:
     // The innermost level of the source is at its end: an IF or a body still open in it is an
     // error.
     void level_ends(const SourceReader& source) const;
+    // An error that ends pass 1 after a condition the pass could not read (taken as false, to
+    // be told in pass 2): that condition's error is told instead, as it stands first and the
+    // later one may only follow from it. Called in the handler of the later error, which it
+    // rethrows when there is no such condition.
+    [[noreturn]] void fail_first() const;
     // Every file INCLUDE and INCBIN read, in order, once each (pass 1).
     const std::vector<std::string>& dependencies() const { return dependencies_; }
 
@@ -96,8 +101,10 @@ private:
                            const Statement& statement);
     void take_recorded_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
                             const Statement& statement);
-    bool condition(AssemblerContext& ctx, StructureOp op, std::string_view operands,
-                   std::string_view opcode);
+    bool condition(AssemblerContext& ctx, const Line& line, StructureOp op,
+                   std::string_view operands, std::string_view opcode);
+    [[noreturn]] void fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,
+                                             std::string_view opcode) const;
     Condition& innermost(const SourceReader& source, StructureOp op, std::string_view opcode);
     void update_skipping();
     [[noreturn]] static void fail_after_else(const Condition& condition, std::string_view opcode);
@@ -119,6 +126,13 @@ private:
     // of a label defined further down must not change its mind between the passes.
     std::vector<bool> decisions_;
     std::size_t next_decision_ = 0;
+    // The first condition that read a name pass 1 did not know: taken as false there, and told
+    // in pass 2, when the whole source has shown whether the name is defined further down (a
+    // forward reference) or nowhere.
+    std::size_t unknown_decision_ = static_cast<std::size_t>(-1);
+    std::string unknown_name_;
+    SourceSite unknown_site_;
+    std::string unknown_opcode_;
     NameIndex macro_names_;
     std::vector<Macro> macros_;  // by the index of their names
     std::optional<Recording> recording_;

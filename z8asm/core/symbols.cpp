@@ -7,6 +7,7 @@
 #include <new>
 
 #include "fatal.hpp"
+#include "text.hpp"
 
 namespace z8asm {
 
@@ -208,14 +209,43 @@ void DefineTable::add(std::string_view name, std::string_view text) {
 
 std::string_view first_undefined_name(const SymbolTable& symbols, std::string_view text) {
     const auto is_letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto in_name = [&](char c) {
+        return is_letter(c) || is_digit(c) || c == '_' || c == '.' || c == '?' || c == '$';
+    };
+    // The Zilog syntax's operators and functions spelt as words are no names.
+    const auto is_word_operator = [](std::string_view word) {
+        for (std::string_view op : {"AND", "OR", "XOR", "LOR", "LAND", "SHL", "SHR", "MOD", "NOT",
+                                    "HIGH", "LOW", "HI", "LO"}) {
+            if (compare_ignoring_case(word, op) == 0) return true;
+        }
+        return false;
+    };
     std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find_first_of("+-*/|&!;", pos), text.size());
-        const std::string_view term = text.substr(pos, end - pos);
-        if (!term.empty() && is_letter(term[0]) && symbols.find(term) == nullptr) return term;
-        if (end == text.size() || text[end] == ';') break;
-        pos = end + 1;
-        if (text[end] == '!' && pos < text.size()) ++pos;  // the H or L of !H / !L
+    while (pos < text.size() && text[pos] != ';') {
+        const char c = text[pos];
+        if (c == '\'' || c == '"') {
+            const std::size_t close = text.find(c, pos + 1);
+            pos = close == std::string_view::npos ? text.size() : close + 1;
+        } else if (is_digit(c) || c == '$' || c == '%') {
+            while (++pos < text.size() && in_name(text[pos])) {
+            }
+        } else if (c == '!' && pos + 1 < text.size() &&
+                   std::string_view("HhLl").find(text[pos + 1]) != std::string_view::npos &&
+                   (pos + 2 == text.size() || !in_name(text[pos + 2]))) {
+            pos += 2;  // the H or L of !H / !L
+        } else if (is_letter(c) || c == '_' || c == '.' || c == '?') {
+            const std::size_t start = pos;
+            while (++pos < text.size() && in_name(text[pos])) {
+            }
+            const std::string_view term = text.substr(start, pos - start);
+            std::size_t next = pos;
+            while (next < text.size() && (text[next] == ' ' || text[next] == '\t')) ++next;
+            const bool call = next < text.size() && text[next] == '(';
+            if (!call && !is_word_operator(term) && symbols.find(term) == nullptr) return term;
+        } else {
+            ++pos;
+        }
     }
     return {};
 }

@@ -131,8 +131,9 @@ private:
     bool has_empty_name_ = false;
 };
 
-// The first term of the text, between the operators "+-*/|&!", that starts with a letter and is
-// no label (yet): the name a forward reference names. Empty when there is none.
+// The first name of the text that is no label (yet), passing over numbers, quotes, the H or L
+// of !H, function calls and operators spelt as words: the name a forward reference names, in
+// either syntax. Empty when there is none.
 std::string_view first_undefined_name(const SymbolTable& symbols, std::string_view text);
 // The table's name of a local label: the scope (its ordinary label), a "." and the name.
 std::string_view scoped_name(std::string_view scope, std::string_view name, std::string& storage);

@@ -29,6 +29,38 @@ int column_of(const Line& line, std::string_view at) {
     return span_of(line, at).first_column;
 }
 
+std::string_view stray_byte(std::string_view text) {
+    char quote = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (quote != 0) {
+            if (c == static_cast<unsigned char>(quote)) quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = static_cast<char>(c);
+        } else if ((c < 0x20 && c != '\t') || c >= 0x7F) {
+            const bool nbsp = c == 0xC2 && i + 1 < text.size() && text[i + 1] == '\xA0';
+            return text.substr(i, nbsp ? 2 : 1);
+        }
+    }
+    return {};
+}
+
+std::string stray_byte_message(std::string_view stray) {
+    static constexpr char DIGITS[] = "0123456789ABCDEF";
+    std::string message = stray.size() > 1 ? "stray bytes" : "stray byte";
+    for (const char byte : stray) {
+        const auto c = static_cast<unsigned char>(byte);
+        message += " 0x";
+        message += DIGITS[c >> 4];
+        message += DIGITS[c & 15];
+    }
+    const auto first = static_cast<unsigned char>(stray.front());
+    if (stray.size() > 1 || first == 0xA0) return message + " (a non-breaking space?)";
+    if (first == 0) return message + " (NUL)";
+    if (first < 0x80) return message + " (a control character)";
+    return message + " (not ASCII: only quotes may hold such bytes)";
+}
+
 void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,
                       std::string_view kind, std::string_view message,
                       const std::vector<SourceLevel>& levels) {

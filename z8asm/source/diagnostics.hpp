@@ -58,6 +58,13 @@ Span span_of(const Line& line, std::string_view at);
 // Its first column.
 int column_of(const Line& line, std::string_view at);
 
+// The first byte outside quotes that no field can start with (a control byte, NUL, one above
+// 7Fh), with the second byte of a UTF-8 non-breaking space; empty when there is none. An error
+// about a piece holding one names it: the byte, not the piece, is what the user must find.
+std::string_view stray_byte(std::string_view text);
+// "stray byte 0xC2 0xA0 (a non-breaking space?)" for what stray_byte found.
+std::string stray_byte_message(std::string_view stray);
+
 // "FILE:LINE:COL: KIND: MESSAGE" for the line, then the notes for the levels below it.
 void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,
                       std::string_view kind, std::string_view message,

@@ -234,6 +234,12 @@ bool SourceReader::fill(Level& level) {
             ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - level.buffer.data())
             : unread + count;
     level.ended = ctrl_z != nullptr || count < READ_BLOCK;
+    // A UTF-8 byte-order mark, which some editors write at the start of a file, is no text of
+    // it. Nothing read yet and no line taken: this is the file's first block.
+    if (unread == 0 && level.lines_read == 0 && level.end >= 3 &&
+        std::memcmp(level.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+        level.pos = 3;
+    }
     end_lines_at_lone_crs(level.buffer.data(), unread > 0 ? unread - 1 : 0, level.end, level.ended);
     return count > 0 && level.end > unread;
 }

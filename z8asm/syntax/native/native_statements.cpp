@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "diagnostics.hpp"
 #include "expr.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
@@ -23,6 +24,7 @@ constexpr Named<PseudoOp> PSEUDO_OPS[] = {
     {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
     {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
     {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
+    {"ERROR", PSEUDO_ERROR}, {"WARNING", PSEUDO_WARNING}, {"ASSERT", PSEUDO_ASSERT},
 };
 // clang-format on
 
@@ -77,7 +79,10 @@ void assemble_defined(AssemblerContext& ctx, const OpcodeEntry& entry, DefinedOp
     try {
         assemble_operands(ctx, entry, operand1.text, operand2.text, source);
     } catch (const FatalError& error) {
-        throw FatalError(error.what(), error.detail(), written(error.at()), error.site());
+        // A stray byte in the DEF's text is named here, where the text is still at hand.
+        const std::string_view stray = stray_byte(error.at());
+        throw FatalError(error.what(), stray.empty() ? error.detail() : stray_byte_message(stray),
+                         written(error.at()), error.site());
     }
     ctx.warnings.point_at(written);
 }
@@ -170,8 +175,8 @@ void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source
     }
 }
 
-void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
-                        ListingText& source) {
+void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, std::string_view opcode,
+                        FieldReader& fields, ListingText& source) {
     switch (op) {
         case PSEUDO_ORG:
             set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source, "ORG");
@@ -206,6 +211,15 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
         case PSEUDO_CPU:
             select_processor(ctx, fields.next());
             list_line(ctx, source);
+            break;
+        case PSEUDO_ERROR:
+            user_check(ctx, CHECK_ERROR, opcode, fields.rest(), source);
+            break;
+        case PSEUDO_WARNING:
+            user_check(ctx, CHECK_WARNING, opcode, fields.rest(), source);
+            break;
+        case PSEUDO_ASSERT:
+            user_check(ctx, CHECK_ASSERT, opcode, fields.rest(), source);
             break;
         case PSEUDO_END:
         case PSEUDO_NONE:
@@ -248,7 +262,7 @@ inline LineResult statement(AssemblerContext& ctx, const Line& line) {
             list_line(ctx, source);
             return LINE_END;
         }
-        assemble_pseudo_op(ctx, op, fields, source);
+        assemble_pseudo_op(ctx, op, opcode, fields, source);
         return LINE_DONE;
     }
     return LINE_OTHER;

@@ -20,7 +20,10 @@ enum PseudoOp : int {
     PSEUDO_EQU,
     PSEUDO_DEF,
     PSEUDO_END,
-    PSEUDO_CPU
+    PSEUDO_CPU,
+    PSEUDO_ERROR,
+    PSEUDO_WARNING,
+    PSEUDO_ASSERT
 };
 
 // The pseudo-op the name is (ignoring case), or PSEUDO_NONE.

@@ -32,6 +32,9 @@ enum Directive {
     DIRECTIVE_SETRP,
     DIRECTIVE_ASSUME,
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
+    DIRECTIVE_ERROR,
+    DIRECTIVE_WARNING,
+    DIRECTIVE_ASSERT,
 };
 
 // Each name also with a leading dot. The table is searched in order, the most used first.
@@ -52,6 +55,7 @@ constexpr Named<Directive> DIRECTIVES[] = {
     {"TITLE", DIRECTIVE_LISTING}, {"SUBTTL", DIRECTIVE_LISTING}, {"SBTTL", DIRECTIVE_LISTING},
     {"PAGE",  DIRECTIVE_LISTING}, {"EJECT",  DIRECTIVE_LISTING}, {"LIST",  DIRECTIVE_LISTING},
     {"NOLIST", DIRECTIVE_LISTING},
+    {"ERROR", DIRECTIVE_ERROR}, {"WARNING", DIRECTIVE_WARNING}, {"ASSERT", DIRECTIVE_ASSERT},
 };
 // clang-format on
 
@@ -438,6 +442,15 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
         case DIRECTIVE_ASSUME:
             assume(ctx, operands);
             list_line(ctx, source);
+            break;
+        case DIRECTIVE_ERROR:
+            user_check(ctx, CHECK_ERROR, f.opcode, f.rest, source);
+            break;
+        case DIRECTIVE_WARNING:
+            user_check(ctx, CHECK_WARNING, f.opcode, f.rest, source);
+            break;
+        case DIRECTIVE_ASSERT:
+            user_check(ctx, CHECK_ASSERT, f.opcode, f.rest, source);
             break;
         default:
             list_line(ctx, source);
