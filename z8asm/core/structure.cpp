@@ -241,6 +241,11 @@ void Structure::update_skipping() {
     skipping_ = !conditions_.empty() && !conditions_.back().active;
 }
 
+bool Structure::opens_or_closes_block(const AssemblerContext& ctx, const Statement& statement) {
+    const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
+    return defines_macro(statement) || (op != STRUCTURE_NONE && op != STRUCTURE_INCBIN);
+}
+
 bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
                           const Statement& statement) {
     if (recording_) {

@@ -44,6 +44,10 @@ public:
     // is no directive of the structure, nor a macro call.
     bool take_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
                    const Statement& statement);
+    // A line that opens or closes a block (a condition, a macro or REPT body, an included
+    // file): one that fails leaves the lines after it read as part of another block than the
+    // source means, so the driver ends the run at its error.
+    static bool opens_or_closes_block(const AssemblerContext& ctx, const Statement& statement);
     // The innermost level of the source is at its end: an IF or a body still open in it is an
     // error.
     void level_ends(const SourceReader& source) const;
