@@ -245,6 +245,7 @@ void tell_error(std::ostream& err, const SourceReader& source, const FatalError&
     } else {
         print_diagnostic(err, where, error.at(), "error", message, source.levels());
     }
+    if (!error.note().empty()) print_site_diagnostic(err, error.note_site(), "note", error.note());
 }
 
 // The errors of a run. The first one's block goes to standard output, as it always has, and
@@ -584,6 +585,7 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, 
     ctx.defines.before_allocation = hooks.before_table_allocation;
     ctx.replay.enable(hooks.replay);
     SourceReader source;
+    ctx.symbols.read_sites_from(&source.current());
     if (hooks.max_expanded_lines != 0) source.limit_expanded_lines(hooks.max_expanded_lines);
     ErrorReport errors(out, err);
     try {

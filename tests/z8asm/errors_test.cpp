@@ -2,7 +2,9 @@
 // one told before, the first one's block on standard output, and no file written.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "asm_test_support.hpp"
 
@@ -120,6 +122,45 @@ TEST(Errors, EveryErrorOfTheRunOnStandardError) {
         // No object file, nor side file, and the old object stays.
         EXPECT_EQ(run.files.size(), 3u);
         EXPECT_EQ(run.files.at("prog.hex"), "old object\n");
+    }
+}
+
+// A label defined twice: the error at the second definition, a note at the first.
+struct NoteCase {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> options;
+    const char* errors;
+};
+
+const NoteCase NOTE_CASES[] = {
+    {"native", {{"prog.asm", "AA:\tNOP\nBB:\tNOP\nAA:\tNOP\n"}}, {},
+     "prog.asm:3:1: error: label 'AA' is defined twice\n"
+     "prog.asm:1:1: note: first defined here\n"},
+    {"Zilog, an indented label and an EQU", {{"prog.asm", " nop\n  aa: nop\naa equ 5\n"}},
+     {"--syntax=zilog"},
+     "prog.asm:3:1: error: label 'aa' is defined twice\n"
+     "prog.asm:2:3: note: first defined here\n"},
+    {"first defined in an included file",
+     {{"prog.asm", "\tINCLUDE defs.inc\nAA:\tNOP\n"}, {"defs.inc", "\tNOP\nAA:\tNOP\n"}}, {},
+     "prog.asm:2:1: error: label 'AA' is defined twice\n"
+     "defs.inc:2:1: note: first defined here\n"},
+    // Each second definition has its note; -D has no line to name.
+    {"twice more, and after -D", {{"prog.asm", "AA:\tNOP\nAA:\tNOP\nBB:\tNOP\nAA:\tNOP\n"}},
+     {"-DBB"},
+     "prog.asm:2:1: error: label 'AA' is defined twice\n"
+     "prog.asm:1:1: note: first defined here\n"
+     "prog.asm:3:1: error: label 'BB' is defined twice\n"
+     "prog.asm:4:1: error: label 'AA' is defined twice\n"
+     "prog.asm:1:1: note: first defined here\n"},
+};
+
+TEST(Errors, ALabelDefinedTwiceNotesItsFirstDefinition) {
+    for (const NoteCase& c : NOTE_CASES) {
+        SCOPED_TRACE(c.name);
+        const TreeRun run = assemble_tree(c.files, c.options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, c.errors);
     }
 }
 

@@ -133,17 +133,48 @@ std::size_t SymbolTable::revisit(std::string_view name) {
     return index;
 }
 
+SymbolTable::Site SymbolTable::site_here(std::string_view name) {
+    if (where_ == nullptr || where_->number <= 0 || where_->file.empty()) return {0, 0};
+    // The reader keeps one view of each path: nearly always the last one's.
+    std::size_t file = site_files_.size();
+    while (file > 0 && site_files_[file - 1].data() != where_->file.data()) --file;
+    if (file == 0) {
+        site_files_.push_back(where_->file);
+        file = site_files_.size();
+    }
+    --file;
+    const auto begin = reinterpret_cast<std::uintptr_t>(where_->text.data());
+    const auto at = reinterpret_cast<std::uintptr_t>(name.data());
+    const std::uintptr_t column =
+        at >= begin && at - begin < (1u << SITE_COLUMN_BITS) - 1 ? at - begin + 1 : 1;
+    return {static_cast<std::uint32_t>(where_->number),
+            static_cast<std::uint32_t>(file << SITE_COLUMN_BITS | column)};
+}
+
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
     const std::uint32_t hash = hash_text(name);
-    if (names_.find(name, hash) != NameIndex::NOT_FOUND) {
-        fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
+    if (const std::size_t first = names_.find(name, hash); first != NameIndex::NOT_FOUND) {
+        FatalError error("Duplicate define", "label " + in_quotes(name) + " is defined twice",
+                         name);
+        if (first < sites_.size() && sites_[first].line != 0) {
+            const Site& site = sites_[first];
+            const std::uint32_t column_mask = (1u << SITE_COLUMN_BITS) - 1;
+            error.with_note({std::string(site_files_[site.file_and_column >> SITE_COLUMN_BITS]),
+                             static_cast<long>(site.line),
+                             static_cast<int>(site.file_and_column & column_mask)},
+                            "first defined here");
+        }
+        throw error;
     }
     try {
         if (before_allocation) before_allocation();
-        // Room in both vectors first, so that a failure leaves no half-entered label.
+        // Room in every vector first, so that a failure leaves no half-entered label.
         make_room(values_, 1);
+        make_room(sites_, 1);
+        const Site site = site_here(name);
         names_.insert(name, hash);
         values_.push_back(value);
+        sites_.push_back(site);
         last_read_ = false;
     } catch (const std::bad_alloc&) {
         fatal_error("Unable to allocte symbol table mem.");

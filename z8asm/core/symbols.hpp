@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fatal.hpp"
+#include "source.hpp"
 #include "text.hpp"
 
 namespace z8asm {
@@ -57,7 +59,10 @@ public:
     std::size_t revisit(std::string_view name);
     // Whether an EQU set the label (its value is then no address).
     bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
+    // A name defined twice is an error with a note at the first definition, when the table
+    // knows the line being read (the source reader's, which the driver hands it).
     void define(std::string_view name, std::uint16_t value);
+    void read_sites_from(const Line* line) { where_ = line; }
 
     std::size_t size() const { return names_.size(); }
     std::string_view name(std::size_t index) const { return names_.name(index); }
@@ -75,6 +80,17 @@ private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
+    // Where each label was defined, by its index: the line (0 for none, -D), and the file (an
+    // index into site_files_, the reader's kept paths) and column packed, 8 bytes a label.
+    struct Site {
+        std::uint32_t line;
+        std::uint32_t file_and_column;
+    };
+    static constexpr int SITE_COLUMN_BITS = 12;
+    std::vector<Site> sites_;
+    std::vector<std::string_view> site_files_;
+    const Line* where_ = nullptr;
+    Site site_here(std::string_view name);
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 

@@ -13,6 +13,7 @@ namespace z8asm {
 struct SourceSite {
     std::string file;
     long line = 0;
+    int column = 1;
 };
 
 class FatalError : public std::runtime_error {
@@ -40,12 +41,22 @@ public:
         kind_ = kind;
         return *this;
     }
+    // A note line under the error at another place: a label's first definition.
+    FatalError& with_note(SourceSite site, std::string note) {
+        note_site_ = std::move(site);
+        note_ = std::move(note);
+        return *this;
+    }
+    const std::string& note() const { return note_; }
+    const SourceSite& note_site() const { return note_site_; }
 
 private:
     std::string detail_;
     std::string_view at_;
     SourceSite site_;
     Kind kind_ = ERROR_LINE;
+    SourceSite note_site_;
+    std::string note_;
 };
 
 [[noreturn]] inline void fatal_error(const std::string& message) {
