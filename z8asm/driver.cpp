@@ -314,12 +314,15 @@ private:
     std::unordered_set<std::string> names_at_fault_;
 };
 
+// With --werror each is an error of the line, which is done all the same.
 void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
-                   std::ostream& err) {
+                   ErrorReport& errors, std::ostream& err) {
     for (const Warning& warning : ctx.warnings.take()) {
         if (ctx.options.warnings_fatal) {
-            throw FatalError("Warning treated as an error: " + warning.message, warning.message,
-                             warning.at);
+            errors.tell(ctx, source,
+                        FatalError("Warning treated as an error: " + warning.message,
+                                   warning.message, warning.at));
+            continue;
         }
         print_diagnostic(err, line, warning.at, "warning", warning.message, source.levels());
     }
@@ -381,11 +384,9 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
                 structure_line = stop.line;
                 take_structure_line(ctx, source, structure, *stop.line);
             }
-            // A warning that --werror makes an error leaves the line done.
-            structure_line = nullptr;
             if (stop.line != nullptr && ctx.warnings.pending()) {
                 if (ctx.pass == 2) {
-                    tell_warnings(ctx, source, *stop.line, err);
+                    tell_warnings(ctx, source, *stop.line, errors, err);
                 } else {
                     ctx.warnings.take();
                 }

@@ -72,11 +72,12 @@ const ErrorsCase ERRORS_CASES[] = {
     {"--max-errors=1", "\tA1\n\tA2\n", {"--max-errors=1"}, 1,
      "1:2: error: 'A1' is not a mnemonic, directive or macro\n"
      "z8asm: note: 1 more error not shown (--max-errors 1)\n"},
-    {"--werror: each warning is an error that counts", "\tSRP #$21\n\tSRP #$31\n\tJP NOWHERE\n",
-     {"--werror", "--max-errors=2"}, 1,
+    {"--werror: each warning is an error that counts",
+     "\tSRP #$21\n\tCLR R3,JUNK\n\tJP NOWHERE\n\tSRP #$31\n", {"--werror", "--max-errors=3"}, 1,
      "1:6: error: SRP '#$21': the low nibble of the register pointer is not zero\n"
-     "2:6: error: SRP '#$31': the low nibble of the register pointer is not zero\n"
-     "z8asm: note: 1 more error not shown (--max-errors 2)\n"},
+     "2:9: error: operand 'JUNK' is one too many: CLR takes one; it is ignored\n"
+     "3:5: error: undefined label 'NOWHERE'\n"
+     "z8asm: note: 1 more error not shown (--max-errors 3)\n"},
     // A failed block line would leave the lines after it read as another block: the run ends.
     {"an IF that fails ends the run", "\tFOO\n\tIF LATER\n\tNOP\n\tENDIF\n\tBAR\nLATER:\n", {}, 1,
      "1:2: error: 'FOO' is not a mnemonic, directive or macro\n"
