@@ -87,10 +87,15 @@ private:
         std::uint32_t file_and_column;
     };
     static constexpr int SITE_COLUMN_BITS = 12;
+    static constexpr std::uint32_t SITE_COLUMN_LIMIT = (1u << SITE_COLUMN_BITS) - 1;
     std::vector<Site> sites_;
     std::vector<std::string_view> site_files_;
+    const char* site_file_ = nullptr;  // the last line's file, site_files_[site_file_index_]
+    std::uint32_t site_file_index_ = 0;
     const Line* where_ = nullptr;
     Site site_here(std::string_view name);
+    void enter_site_file(std::string_view file);
+    [[noreturn]] void fail_defined_twice(std::string_view name, std::size_t first) const;
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 
