@@ -25,12 +25,12 @@ struct ErrorsCase {
 };
 
 const ErrorsCase ERRORS_CASES[] = {
-    {"independent errors in pass 1", "\tLD R0,@RR2\n\tNOP\n\tFOO R1\n\tBAR\n", {}, 1,
-     "1:5: error: no form of LD takes 'R0', '@RR2'\n"
+    {"independent errors in pass 1", "\tLD R3,#300\n\tNOP\n\tFOO R1\n\tBAR\n", {}, 1,
+     "1:8: error: value 300 does not fit in a byte\n"
      "3:2: error: 'FOO' is not a mnemonic, directive or macro\n"
      "4:2: error: 'BAR' is not a mnemonic, directive or macro\n"},
-    {"independent errors in pass 1, Zilog", " LD R0,@RR2\n NOP\n FOO R1\n", {"--syntax=zilog"}, 1,
-     "1:5: error: no form of LD takes 'R0', '@RR2'\n"
+    {"independent errors in pass 1, Zilog", " LD R3,#300\n NOP\n FOO R1\n", {"--syntax=zilog"}, 1,
+     "1:8: error: value 300 does not fit in a byte\n"
      "3:2: error: 'FOO' is not a mnemonic, directive or macro\n"},
     // X is left undefined by its failed line: its uses are no further faults.
     {"a name a failed line left undefined", "X:\tEQU LATER\n\tORG X\n\tDS X\n\tFOO\nLATER:\tNOP\n",
