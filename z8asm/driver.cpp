@@ -373,6 +373,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         StatementsStop stop;
         const bool held = structure.holds_lines();
         const Line* structure_line = nullptr;
+        bool ends_level = false;
         // An error ends its line: told, the pass goes on with the next one.
         try {
             if (held) {
@@ -380,11 +381,13 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
             } else {
                 stop = syntax.assemble_lines(ctx, source);
             }
-            if (stop.line != nullptr && stop.result == LINE_OTHER) {
+            // END ends the file it stands in.
+            ends_level = stop.line == nullptr || stop.result == LINE_END;
+            if (!ends_level && stop.result == LINE_OTHER) {
                 structure_line = stop.line;
                 take_structure_line(ctx, source, structure, *stop.line);
             }
-            if (stop.line != nullptr && ctx.warnings.pending()) {
+            if (!ends_level && ctx.warnings.pending()) {
                 if (ctx.pass == 2) {
                     tell_warnings(ctx, source, *stop.line, errors, err);
                 } else {
@@ -398,8 +401,7 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
             if (ctx.pass == 2) ctx.bytes_lost = true;
             continue;
         }
-        // END ends the file it stands in.
-        if (stop.line == nullptr || stop.result == LINE_END) {
+        if (ends_level) {
             if (!leave_level(source, structure)) break;
             continue;
         }
