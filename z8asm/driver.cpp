@@ -5,6 +5,8 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <string>
+#include <unordered_set>
 
 #include "diagnostics.hpp"
 #include "fatal.hpp"
@@ -25,8 +27,8 @@ constexpr char VERSION[] = "1.2";
 
 constexpr char USAGE[] =
     "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
-    "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
-    "                  [--cpu=z8|z86c|ez8]\n"
+    "                  [-I DIR]... [-w | --werror] [--max-errors N] [--fill=XX]\n"
+    "                  [--syntax=native|zilog] [--cpu=z8|z86c|ez8]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
     "file name.hex (name.bin with -b).\n"
@@ -43,6 +45,7 @@ constexpr char USAGE[] =
     "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
     "  -w  no warnings\n"
     "  --werror  warnings are fatal errors\n"
+    "  --max-errors N  tell at most N errors (20; 0: all of them)\n"
     "  --syntax=zilog  read the Zilog-convention syntax (%FF, 0FFH, LD 20H,R3, ...)\n"
     "  --cpu=z86c      a CMOS part: also HALT, STOP, WDT and WDH\n"
     "  --cpu=ez8       a Z8 Encore! part: the eZ8's instruction set\n";
@@ -89,6 +92,17 @@ void set_werror(Options& options, std::string_view value) {
     options.warnings_fatal = true;
 }
 
+void set_max_errors(Options& options, std::string_view value) {
+    long count = 0;
+    for (const char c : value) {
+        if (c < '0' || c > '9' || count > 100000000) count = -1;
+        if (count < 0) break;
+        count = count * 10 + (c - '0');
+    }
+    if (value.empty() || count < 0) fail_option("--max-errors needs a count, as in --max-errors 5");
+    options.max_errors = count;
+}
+
 void set_cpu(Options& options, std::string_view value) {
     options.cpu = isa::find_cpu(value);
     if (options.cpu == nullptr) fatal_error("Unknown CPU '" + std::string(value) + "'");
@@ -99,11 +113,12 @@ constexpr struct {
     std::string_view name;
     void (*apply)(Options&, std::string_view value);
 } LONG_OPTIONS[] = {
-    // name     apply
-    {"syntax",  set_syntax},
-    {"cpu",     set_cpu},
-    {"fill",    set_fill},
-    {"werror",  set_werror},
+    // name         apply
+    {"syntax",      set_syntax},
+    {"cpu",         set_cpu},
+    {"fill",        set_fill},
+    {"werror",      set_werror},
+    {"max-errors",  set_max_errors},
 };
 // clang-format on
 
@@ -245,12 +260,111 @@ void define_constants(AssemblerContext& ctx, std::ostream& err) {
     ctx.warnings.set_active(false);
 }
 
+// Unchanged for a line of the source itself; a line of an included file or an expansion also
+// names its file.
+void print_fatal_block(std::ostream& out, const Line& where, const char* message) {
+    out << "\n ** Fatal Error ** at line # " << where.number;
+    if (where.origin != ORIGIN_SOURCE) out << " in " << where.file;
+    out << '\n';
+    // Always with a line end, also for a last line that has none.
+    if (where.has_end || !where.text.empty()) out << where.text << '\n';
+    out << message << '\n';
+    out << "Assembly Terminated\n";
+}
+
+void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
+    std::string message = error.detail().empty() ? error.what() : error.detail();
+    std::string_view at = error.at();
+    const Line& where = source.current();
+    if (const std::string_view stray = stray_byte(at); !stray.empty()) {
+        message = stray_byte_message(stray);
+        at = stray;
+    }
+    if (!error.site().file.empty()) {
+        print_site_diagnostic(err, error.site(), "error", message);
+    } else if (where.number == 0 || where.file.empty()) {
+        print_program_error(err, message);
+    } else {
+        print_diagnostic(err, where, at, "error", message, source.levels());
+    }
+    if (!error.note().empty()) print_site_diagnostic(err, error.note_site(), "note", error.note());
+}
+
+// The errors of a run. The first one's block goes to standard output, as it always has, and
+// standard output takes nothing after it; each error goes to standard error, up to
+// --max-errors, except one that only follows from an error told before: an error at a name that
+// a failed line would have defined, or a second one at a name that is defined nowhere.
+class ErrorReport {
+public:
+    ErrorReport(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+    ErrorReport(const ErrorReport&) = delete;
+    ErrorReport& operator=(const ErrorReport&) = delete;
+    ~ErrorReport() {
+        if (muted_ != nullptr) out_.rdbuf(muted_);
+    }
+
+    std::size_t count() const { return told_ + untold_; }
+
+    void tell(const AssemblerContext& ctx, const SourceReader& source, const FatalError& error) {
+        const std::string_view at = error.at();
+        if (!at.empty() && names_at_fault_.count(std::string(at)) != 0) return;
+        if (count() == 0) {
+            print_fatal_block(out_, source.current(), error.what());
+            // The block first where both streams meet, as on a terminal.
+            out_.flush();
+            muted_ = out_.rdbuf(nullptr);
+        }
+        const long most = ctx.options.max_errors;
+        if (most == 0 || told_ < static_cast<std::size_t>(most)) {
+            tell_error(err_, source, error);
+            ++told_;
+        } else {
+            ++untold_;
+        }
+        if (error.kind() == FatalError::ERROR_UNDEFINED) names_at_fault_.emplace(at);
+        left_undefined(ctx, source.current());
+    }
+
+    // After the run: how many errors --max-errors kept from standard error.
+    void finish(const AssemblerContext& ctx) {
+        if (untold_ == 0) return;
+        err_ << "z8asm: note: " << untold_ << " more error" << (untold_ == 1 ? "" : "s")
+             << " not shown (--max-errors " << ctx.options.max_errors << ")\n";
+    }
+
+private:
+    // The label of a failed line that it did not define.
+    void left_undefined(const AssemblerContext& ctx, const Line& line) {
+        if (line.number == 0) return;
+        std::string_view label;
+        try {
+            label = ctx.syntax().read_statement(ctx, line.text).label;
+        } catch (const FatalError&) {
+            return;
+        }
+        if (label.empty() || ctx.syntax().is_local_name(label) ||
+            ctx.symbols.find(label) != nullptr) {
+            return;
+        }
+        names_at_fault_.emplace(label);
+    }
+
+    std::ostream& out_;
+    std::ostream& err_;
+    std::streambuf* muted_ = nullptr;  // standard output's, while it takes nothing
+    std::size_t told_ = 0, untold_ = 0;
+    std::unordered_set<std::string> names_at_fault_;
+};
+
+// With --werror each is an error of the line, which is done all the same.
 void tell_warnings(AssemblerContext& ctx, const SourceReader& source, const Line& line,
-                   std::ostream& err) {
+                   ErrorReport& errors, std::ostream& err) {
     for (const Warning& warning : ctx.warnings.take()) {
         if (ctx.options.warnings_fatal) {
-            throw FatalError("Warning treated as an error: " + warning.message, warning.message,
-                             warning.at);
+            errors.tell(ctx, source,
+                        FatalError("Warning treated as an error: " + warning.message,
+                                   warning.message, warning.at));
+            continue;
         }
         print_diagnostic(err, line, warning.at, "warning", warning.message, source.levels());
     }
@@ -271,10 +385,27 @@ bool leave_level(SourceReader& source, const Structure& structure) {
     return source.leave();
 }
 
+// Whether the run goes on after an error in the line: not after one in the reading of the source,
+// nor in a line of the structure's blocks (a condition, a macro or REPT body, INCLUDE), as the
+// lines after it would be read as part of another block than the source means.
+bool goes_on_after(const AssemblerContext& ctx, const FatalError& error, const Line* structure_line,
+                   bool held) {
+    if (error.kind() == FatalError::ERROR_STOPS_RUN) return false;
+    if (structure_line == nullptr) return true;
+    if (held) return false;
+    try {
+        return !Structure::opens_or_closes_block(
+            ctx, ctx.syntax().read_statement(ctx, structure_line->text));
+    } catch (const FatalError&) {
+        return false;
+    }
+}
+
 void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
-              std::ostream& err) {
+              ErrorReport& errors, std::ostream& err) {
     begin_pass(ctx);
     structure.start_pass();
+    ctx.bytes_lost = false;
     // Pass 1 reads warnings too, for the replay, and drops them: each is told once, in pass 2.
     ctx.warnings.set_active(ctx.pass == 1 || !ctx.options.quiet);
     const Syntax& syntax = ctx.syntax();
@@ -282,23 +413,42 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
         StatementsStop stop;
-        if (structure.holds_lines()) {
-            stop = {source.next_line(), LINE_OTHER};
-        } else {
-            stop = syntax.assemble_lines(ctx, source);
-        }
-        // END ends the file it stands in.
-        if (stop.line == nullptr || stop.result == LINE_END) {
-            if (!leave_level(source, structure)) break;
+        const bool held = structure.holds_lines();
+        const Line* structure_line = nullptr;
+        bool ends_level = false;
+        // An error ends its line: told, the pass goes on with the next one.
+        try {
+            if (held) {
+                stop = {source.next_line(), LINE_OTHER};
+            } else {
+                stop = syntax.assemble_lines(ctx, source);
+            }
+            // END ends the file it stands in.
+            ends_level = stop.line == nullptr || stop.result == LINE_END;
+            if (!ends_level && stop.result == LINE_OTHER) {
+                structure_line = stop.line;
+                take_structure_line(ctx, source, structure, *stop.line);
+            }
+            if (!ends_level && ctx.warnings.pending()) {
+                if (ctx.pass == 2) {
+                    tell_warnings(ctx, source, *stop.line, errors, err);
+                } else {
+                    ctx.warnings.take();
+                }
+            }
+        } catch (const FatalError& error) {
+            // After a condition pass 1 could not read, taken as false, a later error may only
+            // follow from the branch taken: the condition's error is told in its place.
+            if (ctx.pass == 1 && structure.read_an_unknown_condition()) throw;
+            if (!goes_on_after(ctx, error, structure_line, held)) throw;
+            errors.tell(ctx, source, error);
+            ctx.warnings.take();
+            if (ctx.pass == 2) ctx.bytes_lost = true;
             continue;
         }
-        if (stop.result == LINE_OTHER) take_structure_line(ctx, source, structure, *stop.line);
-        if (ctx.warnings.pending()) {
-            if (ctx.pass == 2) {
-                tell_warnings(ctx, source, *stop.line, err);
-            } else {
-                ctx.warnings.take();
-            }
+        if (ends_level) {
+            if (!leave_level(source, structure)) break;
+            continue;
         }
         if (ctx.object.write_failed()) fatal_error("Error writing output file");
     }
@@ -381,7 +531,7 @@ std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Stru
 
 void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std::string>& args,
               const std::vector<std::string>& long_options, const RunHooks& hooks,
-              std::ostream& err) {
+              ErrorReport& errors, std::ostream& err) {
     ctx.out << "\n\tz8 Cross Assembler Ver. " << VERSION << "\n";
     for (const std::string& option : long_options) parse_long_option(ctx.options, option);
     ctx.syntax_state = ctx.syntax().make_state();
@@ -406,10 +556,26 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.pass = 1;
     source.start_pass();
     ctx.out << "Pass 1:\n";
+    // The errors only pass 2 finds (a name defined nowhere, a value out of range that a later
+    // label gives) would be told again for the lines that failed: the next run tells them. So
+    // would an IF that read a name not defined above it, which a failed pass 1 tells itself.
+    const auto tell_unknown_condition = [&] {
+        try {
+            structure.fail_first();
+        } catch (const FatalError& error) {
+            errors.tell(ctx, source, error);
+        }
+    };
     try {
-        run_pass(ctx, source, structure, err);
+        run_pass(ctx, source, structure, errors, err);
     } catch (const FatalError&) {
-        structure.fail_first();
+        if (!structure.read_an_unknown_condition()) throw;
+        tell_unknown_condition();
+        return;
+    }
+    if (errors.count() != 0) {
+        if (structure.read_an_unknown_condition()) tell_unknown_condition();
+        return;
     }
     check_outputs(ctx.options, structure.dependencies());
 
@@ -420,7 +586,8 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     if (!source.open(ctx.options.input_path)) fatal_error("Can't re-open input file");
     ctx.object.set_fill(ctx.options.fill);
     ctx.object.create(ctx.options.output_path, ctx.options.format);
-    run_pass(ctx, source, structure, err);
+    run_pass(ctx, source, structure, errors, err);
+    if (errors.count() != 0) return;
 
     // Every file is written whole, and standard output too, before any takes its place: a
     // failure anywhere leaves all of them as they were. The object file goes last, as make
@@ -443,35 +610,6 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.object.commit();
 }
 
-// Unchanged for a line of the source itself; a line of an included file or an expansion also
-// names its file.
-void print_fatal_block(std::ostream& out, const Line& where, const char* message) {
-    out << "\n ** Fatal Error ** at line # " << where.number;
-    if (where.origin != ORIGIN_SOURCE) out << " in " << where.file;
-    out << '\n';
-    // Always with a line end, also for a last line that has none.
-    if (where.has_end || !where.text.empty()) out << where.text << '\n';
-    out << message << '\n';
-    out << "Assembly Terminated\n";
-}
-
-void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
-    std::string message = error.detail().empty() ? error.what() : error.detail();
-    std::string_view at = error.at();
-    const Line& where = source.current();
-    if (const std::string_view stray = stray_byte(at); !stray.empty()) {
-        message = stray_byte_message(stray);
-        at = stray;
-    }
-    if (!error.site().file.empty()) {
-        print_site_diagnostic(err, error.site(), "error", message);
-    } else if (where.number == 0 || where.file.empty()) {
-        print_program_error(err, message);
-    } else {
-        print_diagnostic(err, where, at, "error", message, source.levels());
-    }
-}
-
 }  // namespace
 
 int run_assembler(const std::vector<std::string>& args, std::ostream& out) {
@@ -486,7 +624,13 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
 int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
                   const RunHooks& hooks) {
     std::vector<std::string> args, long_options;
-    for (const std::string& argument : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        // The one long option whose value may also be the next argument, as gcc's.
+        if (argument == "--max-errors" && i + 1 < arguments.size()) {
+            long_options.push_back(argument + "=" + arguments[++i]);
+            continue;
+        }
         (is_long_option(argument) ? long_options : args).push_back(argument);
     }
     if (args.empty()) {
@@ -506,33 +650,28 @@ int run_assembler(const std::vector<std::string>& arguments, std::ostream& out, 
     ctx.defines.before_allocation = hooks.before_table_allocation;
     ctx.replay.enable(hooks.replay);
     SourceReader source;
+    ctx.symbols.read_sites_from(&source.current());
     if (hooks.max_expanded_lines != 0) source.limit_expanded_lines(hooks.max_expanded_lines);
-    int status = 0;
+    ErrorReport errors(out, err);
+    bool usage_error = false;
     try {
-        assemble(ctx, source, args, long_options, hooks, err);
+        assemble(ctx, source, args, long_options, hooks, errors, err);
     } catch (const UsageError& error) {
-        print_fatal_block(out, source.current(), error.what());
-        out.flush();
-        tell_error(err, source, error);
-        err << USAGE;
-        status = 2;
+        errors.tell(ctx, source, error);
+        usage_error = true;
     } catch (const FatalError& error) {
-        print_fatal_block(out, source.current(), error.what());
-        // The block first where both streams meet, as on a terminal.
-        out.flush();
-        tell_error(err, source, error);
-        status = 1;
+        errors.tell(ctx, source, error);
     } catch (const std::bad_alloc&) {
-        print_fatal_block(out, source.current(), "Out of memory");
-        out.flush();
-        tell_error(err, source, FatalError("out of memory"));
-        status = 1;
+        errors.tell(ctx, source, FatalError("Out of memory", "out of memory"));
     }
+    errors.finish(ctx);
     source.close();
     ctx.object.discard();
     out.flush();
+    if (usage_error) err << USAGE;
     err.flush();
-    return status;
+    if (usage_error) return 2;
+    return errors.count() == 0 ? 0 : 1;
 }
 
 }  // namespace z8asm

@@ -323,7 +323,8 @@ const ColumnCase COLUMN_CASES[] = {
     {"zilog", "        radix 12\n", 9, "1:15: error: Invalid radix '12'"},
     {"zilog", "        setrp 300h\n", 9,
      "1:15: error: value 768 does not fit in a register address"},
-    {"zilog", "x       set 1\nx:      nop\n", 1, "2:1: error: label 'x' is defined twice"},
+    {"zilog", "x       set 1\nx:      nop\n", 1,
+     "2:1: error: label 'x' is defined twice\nprog.asm:1:1: note: first defined here"},
     {"native", "\tLD R3,#300\n", 5, "1:8: error: value 300 does not fit in a byte"},
     {"native", "\tCALL NOWHERE\n", 7, "1:7: error: undefined label 'NOWHERE'"},
     {"native", "\tJR FAR\n\tORG $200\nFAR:\tNOP\n", 2,
@@ -475,7 +476,7 @@ const MessageCase MESSAGE_CASES[] = {
     // told as the condition's, which stands first.
     {"zilog", "\tif USE_UART\nUART equ 10h\n\tendif\n\torg UART\n",
      "forward reference to 'USE_UART' in IF: ...",
-     "1:1: error: 'USE_UART' is not defined above this IF: a condition must be known where it "
+     "1:5: error: 'USE_UART' is not defined above this IF: a condition must be known where it "
      "stands"},
     {"zilog", "\torg (LATER+1)\nLATER:\tnop\n", "forward reference to '(LATER+1)': ...",
      "1:7: error: forward reference to 'LATER': the value must be known where it stands"},

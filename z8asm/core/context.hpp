@@ -55,6 +55,7 @@ struct Options {
     bool depend_file = false;               // -M: NAME.d
     bool quiet = false;                     // -w: no warnings
     bool warnings_fatal = false;            // --werror
+    long max_errors = 20;                   // --max-errors: told on standard error, 0 for all
     std::vector<std::string> include_dirs;  // -I, searched in this order
     std::vector<std::string> defines;       // -D NAME or NAME=VALUE, as given
     const Syntax* syntax = &NATIVE_SYNTAX;  // --syntax: the reader of the run
@@ -71,6 +72,10 @@ struct AssemblerContext {
     int pass = 0;                         // 0 before pass 1, then 1 and 2 (the driver)
     std::uint16_t location_counter = 0;   // wraps modulo 65536 (the statements)
     std::uint16_t statement_address = 0;  // where the line's statement starts: "$" (the statements)
+    // Pass 2: a line failed, and the bytes pass 1 gave it are missing, so the next label that
+    // stands elsewhere than in pass 1 takes pass 1's address instead of a phase error (the
+    // driver sets it, the statements clear it).
+    bool bytes_lost = false;
     ScopeName scope;                      // the last ordinary label, owner of local labels
     const isa::CpuModel* cpu = &isa::Z8_MODEL;  // whose instructions are known (CPU, --cpu)
     std::unique_ptr<SyntaxState> syntax_state;  // the reader's own (syntax.hpp)

@@ -207,7 +207,12 @@ void check_phase(AssemblerContext& ctx, std::string_view name, std::uint16_t now
     const std::size_t index = ctx.symbols.revisit(name);
     if (index == NameIndex::NOT_FOUND) return;
     const std::uint16_t value = ctx.symbols.value(index);
-    if (value != now && !ctx.symbols.equated(index)) fail_phase(name, value, now);
+    if (value == now || ctx.symbols.equated(index)) return;
+    if (!ctx.bytes_lost) fail_phase(name, value, now);
+    const auto moved = static_cast<std::uint16_t>(value - now);
+    ctx.location_counter = static_cast<std::uint16_t>(ctx.location_counter + moved);
+    ctx.statement_address = static_cast<std::uint16_t>(ctx.statement_address + moved);
+    ctx.bytes_lost = false;
 }
 
 // After the bytes of a statement (pass 2 only writes them).

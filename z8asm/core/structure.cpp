@@ -123,6 +123,22 @@ bool defines_macro(const Statement& statement) {
     return macro_definition(statement, name, parameters);
 }
 
+// The name where it stands as a whole name in text (for its column), or text when it does not.
+std::string_view whole_name_in(std::string_view text, std::string_view name) {
+    const auto in_name = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '?' ||
+               c == '$';
+    };
+    for (std::size_t at = text.find(name); at != std::string_view::npos;
+         at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if ((at == 0 || !in_name(text[at - 1])) && (end == text.size() || !in_name(text[end]))) {
+            return text.substr(at, name.size());
+        }
+    }
+    return text;
+}
+
 SourceSite site_of(const Line& line) {
     return {std::string(line.file), line.number};
 }
@@ -240,6 +256,11 @@ void Structure::start_pass() {
 
 void Structure::update_skipping() {
     skipping_ = !conditions_.empty() && !conditions_.back().active;
+}
+
+bool Structure::opens_or_closes_block(const AssemblerContext& ctx, const Statement& statement) {
+    const StructureOp op = find_structure_op(directive_name(ctx, statement.opcode));
+    return defines_macro(statement) || (op != STRUCTURE_NONE && op != STRUCTURE_INCBIN);
 }
 
 bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
@@ -475,6 +496,11 @@ bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp o
             unknown_decision_ = decisions_.size();
             unknown_name_.assign(first_undefined_name(ctx.symbols, text));
             unknown_site_ = site_of(line);
+            const std::string_view name = whole_name_in(operands, unknown_name_);
+            if (name.data() >= line.text.data() &&
+                name.data() < line.text.data() + line.text.size()) {
+                unknown_site_.column = static_cast<int>(name.data() - line.text.data()) + 1;
+            }
             unknown_opcode_ = upper(opcode);
         }
         taken = !value.undefined_label && value.value != 0;
@@ -499,21 +525,7 @@ void Structure::fail_first() const {
 
 void Structure::fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,
                                        std::string_view opcode) const {
-    // The name in this line's text, for the column: pass 1 found it there as a whole name.
-    std::string_view name = operands;
-    for (std::size_t at = operands.find(unknown_name_); at != std::string_view::npos;
-         at = operands.find(unknown_name_, at + 1)) {
-        const std::size_t end = at + unknown_name_.size();
-        const auto in_name = [](char c) {
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' ||
-                   c == '?' || c == '$';
-        };
-        if ((at == 0 || !in_name(operands[at - 1])) &&
-            (end == operands.size() || !in_name(operands[end]))) {
-            name = operands.substr(at, unknown_name_.size());
-            break;
-        }
-    }
+    const std::string_view name = whole_name_in(operands, unknown_name_);
     if (ctx.symbols.find(unknown_name_) == nullptr) {
         fatal_error("Undefined Label", in_quotes(unknown_name_) + " is not defined", name);
     }

@@ -44,13 +44,19 @@ public:
     // is no directive of the structure, nor a macro call.
     bool take_line(AssemblerContext& ctx, SourceReader& source, const Line& line,
                    const Statement& statement);
+    // A line that opens or closes a block (a condition, a macro or REPT body, an included
+    // file): one that fails leaves the lines after it read as part of another block than the
+    // source means, so the driver ends the run at its error.
+    static bool opens_or_closes_block(const AssemblerContext& ctx, const Statement& statement);
     // The innermost level of the source is at its end: an IF or a body still open in it is an
     // error.
     void level_ends(const SourceReader& source) const;
-    // An error that ends pass 1 after a condition the pass could not read (taken as false, to
-    // be told in pass 2): that condition's error is told instead, as it stands first and the
-    // later one may only follow from it. Called in the handler of the later error, which it
-    // rethrows when there is no such condition.
+    // A condition pass 1 could not read (taken as false, to be told in pass 2), which a pass 1
+    // that failed must tell itself: fail_first throws its error, or, called in a handler with no
+    // such condition, rethrows the error handled.
+    bool read_an_unknown_condition() const {
+        return unknown_decision_ != static_cast<std::size_t>(-1);
+    }
     [[noreturn]] void fail_first() const;
     // Every file INCLUDE and INCBIN read, in order, once each (pass 1).
     const std::vector<std::string>& dependencies() const { return dependencies_; }

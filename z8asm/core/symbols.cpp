@@ -134,17 +134,54 @@ std::size_t SymbolTable::revisit(std::string_view name) {
     return index;
 }
 
+void SymbolTable::enter_site_file(std::string_view file) {
+    // The reader keeps one view of each path, so its pointer names the file.
+    std::size_t index = 0;
+    while (index < site_files_.size() && site_files_[index].data() != file.data()) ++index;
+    if (index == site_files_.size()) site_files_.push_back(file);
+    site_file_ = file.data();
+    site_file_index_ = static_cast<std::uint32_t>(index);
+}
+
+SymbolTable::Site SymbolTable::site_here(std::string_view name) {
+    const Line* line = where_;
+    if (line == nullptr || line->number <= 0) return {0, 0};
+    if (line->file.data() != site_file_) enter_site_file(line->file);
+    // Unsigned: a name that is no piece of the line (a local label's key) wraps past the limit.
+    const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(name.data()) -
+                                  reinterpret_cast<std::uintptr_t>(line->text.data());
+    const std::uint32_t column =
+        offset < SITE_COLUMN_LIMIT ? static_cast<std::uint32_t>(offset) + 1 : 1;
+    return {static_cast<std::uint32_t>(line->number),
+            site_file_index_ << SITE_COLUMN_BITS | column};
+}
+
+void SymbolTable::fail_defined_twice(std::string_view name, std::size_t first) const {
+    FatalError error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
+    if (first < sites_.size() && sites_[first].line != 0) {
+        const Site& site = sites_[first];
+        error.with_note({std::string(site_files_[site.file_and_column >> SITE_COLUMN_BITS]),
+                         static_cast<long>(site.line),
+                         static_cast<int>(site.file_and_column & SITE_COLUMN_LIMIT)},
+                        "first defined here");
+    }
+    throw error;
+}
+
 void SymbolTable::define(std::string_view name, std::uint16_t value) {
     const std::uint32_t hash = hash_text(name);
-    if (names_.find(name, hash) != NameIndex::NOT_FOUND) {
-        fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
+    if (const std::size_t first = names_.find(name, hash); first != NameIndex::NOT_FOUND) {
+        fail_defined_twice(name, first);
     }
     try {
         if (before_allocation) before_allocation();
-        // Room in both vectors first, so that a failure leaves no half-entered label.
+        // Room in every vector first, so that a failure leaves no half-entered label.
         make_room(values_, 1);
+        if (sites_.capacity() < values_.capacity()) sites_.reserve(values_.capacity());
+        const Site site = site_here(name);
         names_.insert(name, hash);
         values_.push_back(value);
+        sites_.push_back(site);
         last_read_ = false;
     } catch (const std::bad_alloc&) {
         fatal_error("Unable to allocte symbol table mem.");

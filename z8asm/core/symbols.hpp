@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fatal.hpp"
+#include "source.hpp"
 #include "text.hpp"
 
 namespace z8asm {
@@ -58,7 +60,10 @@ public:
     std::size_t revisit(std::string_view name);
     // Whether an EQU set the label (its value is then no address).
     bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
+    // A name defined twice is an error with a note at the first definition, when the table
+    // knows the line being read (the source reader's, which the driver hands it).
     void define(std::string_view name, std::uint16_t value);
+    void read_sites_from(const Line* line) { where_ = line; }
 
     // A value wider than a word, outside -32768 to 65535 (the Zilog syntax's EQU, SET and -D
     // keep one): the label's value is its low 16 bits, and the whole of it is kept beside.
@@ -88,6 +93,22 @@ private:
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
     std::unordered_map<std::size_t, std::int64_t> wide_;  // by index
+    // Where each label was defined, by its index: the line (0 for none, -D), and the file (an
+    // index into site_files_, the reader's kept paths) and column packed, 8 bytes a label.
+    struct Site {
+        std::uint32_t line;
+        std::uint32_t file_and_column;
+    };
+    static constexpr int SITE_COLUMN_BITS = 12;
+    static constexpr std::uint32_t SITE_COLUMN_LIMIT = (1u << SITE_COLUMN_BITS) - 1;
+    std::vector<Site> sites_;
+    std::vector<std::string_view> site_files_;
+    const char* site_file_ = nullptr;  // the last line's file, site_files_[site_file_index_]
+    std::uint32_t site_file_index_ = 0;
+    const Line* where_ = nullptr;
+    Site site_here(std::string_view name);
+    void enter_site_file(std::string_view file);
+    [[noreturn]] void fail_defined_twice(std::string_view name, std::size_t first) const;
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 

@@ -78,7 +78,8 @@ void print_diagnostic(std::ostream& err, const Line& line, std::string_view at,
 
 void print_site_diagnostic(std::ostream& err, const SourceSite& site, std::string_view kind,
                            std::string_view message) {
-    err << site.file << ':' << site.line << ":1: " << kind << ": " << message << '\n';
+    err << site.file << ':' << site.line << ':' << site.column << ": " << kind << ": " << message
+        << '\n';
 }
 
 void print_program_error(std::ostream& err, std::string_view message) {

@@ -1,4 +1,5 @@
-// The single exception of the assembler: every error ends the run, and only the driver catches it.
+// The single exception of the assembler: an error ends the line it is in (or the run), and only
+// the driver catches it.
 #pragma once
 
 #include <stdexcept>
@@ -12,6 +13,7 @@ namespace z8asm {
 struct SourceSite {
     std::string file;
     long line = 0;
+    int column = 1;
 };
 
 class FatalError : public std::runtime_error {
@@ -30,10 +32,31 @@ public:
     std::string_view at() const { return at_; }
     const SourceSite& site() const { return site_; }
 
+    // What the driver does after telling it. ERROR_LINE: goes on with the next line.
+    // ERROR_UNDEFINED: the same, and tells no later error at the same name (at). ERROR_STOPS_RUN:
+    // the source cannot be read on as it was meant, and the run ends here.
+    enum Kind : unsigned char { ERROR_LINE, ERROR_UNDEFINED, ERROR_STOPS_RUN };
+    Kind kind() const { return kind_; }
+    FatalError& of_kind(Kind kind) {
+        kind_ = kind;
+        return *this;
+    }
+    // A note line under the error at another place: a label's first definition.
+    FatalError& with_note(SourceSite site, std::string note) {
+        note_site_ = std::move(site);
+        note_ = std::move(note);
+        return *this;
+    }
+    const std::string& note() const { return note_; }
+    const SourceSite& note_site() const { return note_site_; }
+
 private:
     std::string detail_;
     std::string_view at_;
     SourceSite site_;
+    Kind kind_ = ERROR_LINE;
+    SourceSite note_site_;
+    std::string note_;
 };
 
 [[noreturn]] inline void fatal_error(const std::string& message) {
@@ -43,6 +66,11 @@ private:
 [[noreturn]] inline void fatal_error(const std::string& message, std::string detail,
                                      std::string_view at = {}) {
     throw FatalError(message, std::move(detail), at);
+}
+
+// An error after which no line can be read as the source means it: the run stops at it.
+[[noreturn]] inline void fatal_stop(const std::string& message, std::string detail = {}) {
+    throw FatalError(message, std::move(detail)).of_kind(FatalError::ERROR_STOPS_RUN);
 }
 
 [[noreturn]] inline void fatal_syntax_error() {

@@ -137,9 +137,9 @@ void SourceReader::include(const std::string& path) {
         cycle = cycle || level->identity == identity;
     }
     chain.append(path);
-    if (cycle) fatal_error("Include cycle: " + chain);
+    if (cycle) fatal_stop("Include cycle: " + chain);
     if (files > MAX_INCLUDE_DEPTH) {
-        fatal_error("Include nesting deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ": " +
+        fatal_stop("Include nesting deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ": " +
                     chain);
     }
     auto level = std::make_unique<Level>();
@@ -149,7 +149,7 @@ void SourceReader::include(const std::string& path) {
     level->identity = identity;
     level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!level->file->is_open()) {
-        fatal_error("Can't open include file", "cannot open include file " + in_quotes(path));
+        fatal_stop("Can't open include file", "cannot open include file " + in_quotes(path));
     }
     level->buffer.resize(READ_BLOCK);
     push_level(std::move(level));
@@ -157,7 +157,7 @@ void SourceReader::include(const std::string& path) {
 
 Expansion& SourceReader::expand(std::string_view name) {
     if (expansions_ >= MAX_EXPANSION_DEPTH) {
-        fatal_error("Macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH),
+        fatal_stop("Macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH),
                     "macro expansion nested deeper than " + std::to_string(MAX_EXPANSION_DEPTH) +
                         " (" + in_quotes(name) + " calls itself?)");
     }
@@ -195,7 +195,7 @@ void SourceReader::fail_expansion_too_large() const {
     const std::string limit = expanded_lines_ > max_expanded_lines_
                                   ? std::to_string(max_expanded_lines_) + " lines"
                                   : std::to_string(MAX_EXPANDED_BYTES / (1024 * 1024)) + " MiB";
-    fatal_error("Expansion beyond " + limit + " in one pass: " + what + " at line # " +
+    fatal_stop("Expansion beyond " + limit + " in one pass: " + what + " at line # " +
                     std::to_string(line),
                 "macro and REPT expansion beyond " + limit + " in one pass, in the " + what +
                     (rept ? " at line " : " called at line ") + std::to_string(line) +
@@ -224,7 +224,7 @@ bool SourceReader::fill(Level& level) {
     level.file->read(level.buffer.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
     if (level.file->bad()) {
         current_.number = level.lines_read + 1;  // the line that could not be read
-        fatal_error("Error reading input file");
+        fatal_stop("Error reading input file");
     }
     const auto count = static_cast<std::size_t>(level.file->gcount());
     const void* ctrl_z = std::memchr(level.buffer.data() + unread, CTRL_Z, count);
@@ -260,7 +260,7 @@ const Line* SourceReader::next_line_slowly() {
 
 void SourceReader::fail_line_too_long(const Level& level) {
     current_ = Line{{}, false, level.path, level.lines_read + 1, top_origin_};
-    fatal_error("Line too long", "line longer than " + std::to_string(MAX_LINE_LENGTH) +
+    fatal_stop("Line too long", "line longer than " + std::to_string(MAX_LINE_LENGTH) +
                                      " bytes (a file without line ends?)");
 }
 

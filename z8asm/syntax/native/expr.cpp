@@ -69,7 +69,8 @@ std::uint16_t parse_constant(std::string_view text, std::size_t& len) {
 }
 
 [[noreturn]] void fail_undefined(std::string_view name) {
-    fatal_error("Undefined Label", "undefined label " + in_quotes(name), name);
+    throw FatalError("Undefined Label", "undefined label " + in_quotes(name), name)
+        .of_kind(FatalError::ERROR_UNDEFINED);
 }
 
 [[noreturn]] void fail_invalid_constant(std::string_view rest) {

@@ -51,10 +51,12 @@ constexpr Named<PseudoOp> PSEUDO_OPS[] = {
     }
 }
 
+// A MACRO line that fails: its body would be read as statements, so the run ends here.
 [[noreturn]] void fail_reserved_macro_name(std::string_view name) {
-    fatal_error("Macro name is a mnemonic or directive",
-                "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive",
-                name);
+    throw FatalError(
+        "Macro name is a mnemonic or directive",
+        "a macro cannot be named " + in_quotes(name) + ": that is a mnemonic or directive", name)
+        .of_kind(FatalError::ERROR_STOPS_RUN);
 }
 
 // An operand as assembled, a DEF's text in place of its name, and as written in the line.

@@ -508,7 +508,11 @@ private:
         if (!local) {
             if (const auto address = find_control_register(*ctx_.cpu, name)) return *address;
         }
-        if (ctx_.pass == 2) fail("Undefined label " + quoted(name), name);
+        if (ctx_.pass == 2) {
+            // Told at its first use only; inside a FUNCTION the call is no use of the name.
+            throw FatalError("Undefined label " + quoted(name), {}, at(name))
+                .of_kind(depth_ == 0 ? FatalError::ERROR_UNDEFINED : FatalError::ERROR_LINE);
+        }
         undefined_label_ = true;
         return 0;
     }
