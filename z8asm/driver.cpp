@@ -38,7 +38,7 @@ constexpr char USAGE[] =
     "  -s  print the symbol table\n"
     "  -y  also write name.sym: a VALUE NAME line per label, by address\n"
     "  -M  also write name.d: a make dependency line naming the included files\n"
-    "  -o  FILE: the object file\n"
+    "  -o  FILE: the object file; name.sym and name.d go beside it, under its name\n"
     "  -D  NAME[=VALUE]: defines NAME as VALUE (1 without one) before the first line\n"
     "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
     "  -w  no warnings\n"
@@ -279,10 +279,17 @@ std::string make_name(const std::string& path) {
     return name;
 }
 
-// The base name of the files beside the object file: the source's path without ".asm" (or
-// without its extension, prog.s).
-std::string side_file_base(const Options& options) {
-    return std::filesystem::path(options.input_path).replace_extension().string();
+// A side file (".sym", ".d") goes beside the object file under its stem, so that -o build/uart.hex
+// gives build/uart.sym and two builds into two folders keep their own. Where that is the file
+// beside the source anyway (no -o, or -o ./prog.hex), the name is spelled from the source's path
+// without its extension, as always.
+std::string side_file_path(const Options& options, const char* extension) {
+    namespace fs = std::filesystem;
+    const std::string beside_source =
+        fs::path(options.input_path).replace_extension().string() + extension;
+    const std::string beside_object =
+        fs::path(options.output_path).replace_extension().string() + extension;
+    return same_file(beside_object, beside_source) ? beside_source : beside_object;
 }
 
 // Every file the run writes, with its name for the messages.
@@ -291,17 +298,19 @@ struct OutputName {
     const char* what;
 };
 
-std::vector<OutputName> output_names(const Options& options, const std::string& base) {
+std::vector<OutputName> output_names(const Options& options) {
     std::vector<OutputName> names{{options.output_path, "the object file"}};
-    if (options.symbol_file) names.push_back({base + ".sym", "the symbol file"});
-    if (options.depend_file) names.push_back({base + ".d", "the dependency file"});
+    if (options.symbol_file) names.push_back({side_file_path(options, ".sym"), "the symbol file"});
+    if (options.depend_file) {
+        names.push_back({side_file_path(options, ".d"), "the dependency file"});
+    }
     return names;
 }
 
 // No output may replace what the run reads or another output: checked before pass 1, and
 // again after it with every file INCLUDE and INCBIN read, before the first file is made.
 void check_outputs(const Options& options, const std::vector<std::string>& read) {
-    const std::vector<OutputName> outputs = output_names(options, side_file_base(options));
+    const std::vector<OutputName> outputs = output_names(options);
     const std::string& source = options.input_path;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         auto refuse = [&](const std::string& what) {
@@ -361,6 +370,13 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
             ctx.options.format == FORMAT_BINARY
                 ? std::filesystem::path(default_output).replace_extension(".bin").string()
                 : default_output;
+    } else if (ctx.options.format == FORMAT_BINARY) {
+        // -o build/uart.hex -b: the records' name, as a make variable gives it, takes the image's
+        // extension; any other name is the image's as it stands (-o rom.img).
+        std::filesystem::path named(ctx.options.output_path);
+        if (compare_ignoring_case(named.extension().string(), ".hex") == 0) {
+            ctx.options.output_path = named.replace_extension(".bin").string();
+        }
     }
     check_outputs(ctx.options, {});
     Structure structure;
@@ -387,7 +403,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.object.finish();
     ctx.object.close();
     const std::vector<std::string> texts = side_file_texts(ctx, structure);
-    const std::vector<OutputName> outputs = output_names(ctx.options, side_file_base(ctx.options));
+    const std::vector<OutputName> outputs = output_names(ctx.options);
     std::vector<OutputFile> side_files(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         write_side_file(side_files[i], outputs[i + 1], texts[i]);

@@ -233,6 +233,53 @@ TEST(Options, ObjectFileNameAndBinaryImage) {
     EXPECT_EQ(assemble_tree({{"prog.asm", "\tORG 5\n"}}, {"-b"}).files.at("prog.bin"), "");
 }
 
+// Before, -y and -M wrote beside the source whatever -o named, and -b wrote its image under
+// -o's name even when that was "uart.hex": a second build into another folder overwrote the
+// first's symbol and dependency files.
+TEST(Mended, SideFilesFollowTheObjectFile) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> written;  // besides prog.asm and build/keep
+        const char* depend;                // the dependency file's rule
+    } cases[] = {
+        {{"-y", "-M"}, {"prog.d", "prog.hex", "prog.sym"}, "prog.hex: prog.asm\n"},
+        {{"-y", "-M", "-o", "{dir}/build/uart.hex"},
+         {"build/uart.d", "build/uart.hex", "build/uart.sym"},
+         "build/uart.hex: prog.asm\n"},
+        {{"-y", "-o{dir}/rom.s19"}, {"rom.s19", "rom.sym"}, nullptr},
+        {{"-y", "-o", "{dir}/build/raw"}, {"build/raw", "build/raw.sym"}, nullptr},
+        // The place beside the source spelled another way keeps the source's spelling.
+        {{"-M", "-o", "{dir}/build/../prog.hex"},
+         {"prog.d", "prog.hex"},
+         "build/../prog.hex: prog.asm\n"},
+        {{"-b", "-y"}, {"prog.bin", "prog.sym"}, nullptr},
+        {{"-b", "-M", "-o", "{dir}/build/uart.hex"},
+         {"build/uart.bin", "build/uart.d"},
+         "build/uart.bin: prog.asm\n"},
+        {{"-o", "{dir}/build/uart.HEX", "-b"}, {"build/uart.bin"}, nullptr},
+        {{"-b", "-y", "-o", "{dir}/build/rom.img"}, {"build/rom.img", "build/rom.sym"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        const TreeRun run =
+            assemble_tree({{"prog.asm", "START:\tNOP\n"}, {"build/keep", ""}}, c.options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        std::vector<std::string> written;
+        for (const auto& [name, text] : run.files) {
+            if (name != "prog.asm" && name != "build/keep") written.push_back(name);
+        }
+        EXPECT_EQ(written, c.written);
+        for (const std::string& name : written) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sym") == 0) {
+                EXPECT_EQ(run.files.at(name), "0000 START\n");
+            }
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, ".d") == 0) {
+                EXPECT_EQ(run.files.at(name), c.depend);
+            }
+        }
+    }
+}
+
 TEST(Options, SymbolFileByAddress) {
     const TreeRun run = assemble_tree(
         {{"prog.asm", "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\nLOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}},
