@@ -24,8 +24,9 @@ namespace {
 constexpr char VERSION[] = "1.2";
 
 constexpr char USAGE[] =
-    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
-    "                  [-I DIR]... [-w | --werror] [--fill=XX] [--syntax=native|zilog]\n"
+    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-MF FILE] [-MT TARGET]...\n"
+    "                  [-MP] [-o FILE] [-D NAME[=VALUE]]... [-I DIR]... [-w | --werror]\n"
+    "                  [--fill=XX] [--syntax=native|zilog]\n"
     "                  [--cpu=z8|z86c|ez8]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
@@ -38,6 +39,9 @@ constexpr char USAGE[] =
     "  -s  print the symbol table\n"
     "  -y  also write name.sym: a VALUE NAME line per label, by address\n"
     "  -M  also write name.d: a make dependency line naming the included files\n"
+    "  -MF  FILE: the dependency file, instead of name.d; implies -M\n"
+    "  -MT  TARGET: the rule's target, as written (several: one rule); implies -M\n"
+    "  -MP  an empty rule for each included file in the dependency file; implies -M\n"
     "  -o  FILE: the object file; name.sym and name.d go beside it, under its name\n"
     "  -D  NAME[=VALUE]: defines NAME as VALUE (1 without one) before the first line\n"
     "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
@@ -131,16 +135,31 @@ void choose_paths(Options& options, const std::string& name) {
     options.output_path = fs::path(path).replace_extension(".hex").string();
 }
 
-// The value of -o, -D or -I: the rest of the argument, or the next one.
-std::string option_value(const std::vector<std::string>& args, std::size_t& i) {
+// The value of -o, -D or -I (-MF, -MT: length 3): the rest of the argument, or the next one.
+std::string option_value(const std::vector<std::string>& args, std::size_t& i,
+                         std::size_t length = 2) {
     const std::string& argument = args[i];
-    if (argument.size() > 2) return argument.substr(2);
+    if (argument.size() > length) return argument.substr(length);
     if (i + 1 >= args.size()) fail_option("option " + argument + " needs a value");
     return args[++i];
 }
 
-// For the one-letter options only the letter after the "-" counts; an argument without "-"
-// is passed over.
+// -M, and -MF FILE, -MT TARGET and -MP as compilers take them; each of these asks for the
+// dependency file too, as a make user who names its file or target means.
+void set_depend_option(Options& options, const std::vector<std::string>& args, std::size_t& i) {
+    options.depend_file = true;
+    const char kind = args[i].size() > 2 ? args[i][2] : '\0';
+    if (kind == 'F') {
+        options.depend_path = option_value(args, i, 3);
+    } else if (kind == 'T') {
+        options.depend_targets.push_back(option_value(args, i, 3));
+    } else if (kind == 'P') {
+        options.depend_phony = true;
+    }
+}
+
+// For the one-letter options only the letter after the "-" counts (but for -MF, -MT, -MP); an
+// argument without "-" is passed over.
 void parse_options(Options& options, const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& argument = args[i];
@@ -169,7 +188,7 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
                 options.symbol_file = true;
                 break;
             case 'M':
-                options.depend_file = true;
+                set_depend_option(options, args, i);
                 break;
             case 'w':
                 options.quiet = true;
@@ -302,7 +321,9 @@ std::vector<OutputName> output_names(const Options& options) {
     std::vector<OutputName> names{{options.output_path, "the object file"}};
     if (options.symbol_file) names.push_back({side_file_path(options, ".sym"), "the symbol file"});
     if (options.depend_file) {
-        names.push_back({side_file_path(options, ".d"), "the dependency file"});
+        names.push_back(
+            {options.depend_path.empty() ? side_file_path(options, ".d") : options.depend_path,
+             "the dependency file"});
     }
     return names;
 }
@@ -334,6 +355,24 @@ void write_side_file(OutputFile& file, const OutputName& name, const std::string
     file.close();
 }
 
+// The object file's rule, or -MT's targets' as written (a make variable in them stays one);
+// with -MP an empty rule for each included file, so that a header renamed or removed leaves
+// make nothing it cannot build.
+std::string dependency_rules(const Options& options, const Structure& structure) {
+    std::string rule;
+    for (const std::string& target : options.depend_targets) {
+        rule += (rule.empty() ? "" : " ") + target;
+    }
+    if (options.depend_targets.empty()) rule = make_name(options.output_path);
+    rule += ": " + make_name(options.input_path);
+    for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
+    rule += "\n";
+    if (options.depend_phony) {
+        for (const std::string& path : structure.dependencies()) rule += make_name(path) + ":\n";
+    }
+    return rule;
+}
+
 // The symbol and dependency files, in the order of output_names.
 std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Structure& structure) {
     std::vector<std::string> texts;
@@ -342,12 +381,7 @@ std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Stru
         write_symbol_lines(ctx.symbols, lines);
         texts.push_back(lines.str());
     }
-    if (ctx.options.depend_file) {
-        std::string rule =
-            make_name(ctx.options.output_path) + ": " + make_name(ctx.options.input_path);
-        for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
-        texts.push_back(rule + "\n");
-    }
+    if (ctx.options.depend_file) texts.push_back(dependency_rules(ctx.options, structure));
     return texts;
 }
 

@@ -31,7 +31,7 @@ protected:
     // make with the rules given, z8asm as Z8ASM.
     int make(const std::string& rules, const std::string& goals, std::string& output) {
         write_file(dir / "Makefile", "Z8ASM ?= z8asm\n" + rules);
-        return run("make -s Z8ASM=" + quoted(Z8ASM_BINARY) + " " + goals, output);
+        return run("LC_ALL=C make -s Z8ASM=" + quoted(Z8ASM_BINARY) + " " + goals, output);
     }
 };
 
@@ -79,6 +79,54 @@ TEST_F(MakeTest, BinaryImageBesideItsSideFiles) {
     EXPECT_EQ(read_file(dir / "out/uart.d"), "out/uart.bin: uart.asm board.inc\n");
     EXPECT_EQ(read_file(dir / "out/uart.sym"), "0000 START\n0003 LOOP\n");
     ASSERT_EQ(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY) + " out/uart.bin", output), 0) << output;
+}
+
+// A header renamed, and the source changed to include it under its new name: the old rule
+// names a file that is gone, and make stops before it runs z8asm, unless -MP gave that file an
+// empty rule of its own.
+TEST_F(MakeTest, ARenamedHeaderStopsMakeWithoutMP) {
+    for (const char* options : {"-M", "-M -MP"}) {
+        SCOPED_TRACE(options);
+        write_file(dir / "board.inc", HEADER);
+        write_file(dir / "uart.asm", SOURCE);
+        for (const char* old : {"pins.inc", "uart.hex", "uart.d"}) fs::remove(dir / old);
+        const std::string rules = std::string("uart.hex: uart.asm\n\t$(Z8ASM) uart ") + options +
+                                  " > /dev/null\n-include uart.d\n";
+        std::string output;
+        ASSERT_EQ(make(rules, "", output), 0) << output;
+        fs::rename(dir / "board.inc", dir / "pins.inc");
+        std::string source = SOURCE;
+        source.replace(source.find("board.inc"), 9, "pins.inc");
+        write_file(dir / "uart.asm", source);
+        const bool phony = std::string(options).find("-MP") != std::string::npos;
+        EXPECT_EQ(make(rules, "", output), phony ? 0 : 2) << output;
+        if (phony) {
+            EXPECT_EQ(read_file(dir / "uart.d"), "uart.hex: uart.asm pins.inc\npins.inc:\n");
+        } else {
+            EXPECT_NE(output.find("No rule to make target 'board.inc'"), std::string::npos)
+                << output;
+        }
+    }
+}
+
+// The dependency file in a folder of its own, its rule naming the object file and itself, so
+// that make also remakes a dependency file that is older than a header.
+TEST_F(MakeTest, DependencyFileAndTargetsNamed) {
+    const std::string rules =
+        "build/uart.hex: uart.asm\n"
+        "\tmkdir -p build deps && $(Z8ASM) uart -o $@ -MF deps/uart.d -MT $@ -MT deps/uart.d"
+        " -MP > /dev/null\n"
+        "-include deps/uart.d\n";
+    std::string output;
+    ASSERT_EQ(make(rules, "", output), 0) << output;
+    EXPECT_EQ(read_file(dir / "deps/uart.d"),
+              "build/uart.hex deps/uart.d: uart.asm board.inc\nboard.inc:\n");
+    EXPECT_FALSE(fs::exists(dir / "build/uart.d"));
+    EXPECT_EQ(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0) << output;
+    write_file(dir / "board.inc", "\tDEF PORT R:$03\n");
+    EXPECT_NE(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0);
+    ASSERT_EQ(make(rules, "", output), 0) << output;
+    EXPECT_EQ(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0) << output;
 }
 
 }  // namespace

@@ -280,6 +280,49 @@ TEST(Mended, SideFilesFollowTheObjectFile) {
     }
 }
 
+// Before, -MF, -MT and -MP each acted as -M alone: the file beside the object file, with the
+// object file's rule and no rule for the headers.
+TEST(Mended, DependencyFileOptionsAsCompilersTakeThem) {
+    const std::map<std::string, std::string> tree{
+        {"prog.asm", "\tINCLUDE \"a b.inc\"\n\tINCBIN \"$1.bin\"\n\tINCLUDE \"a b.inc\"\n"},
+        {"a b.inc", "\tNOP\n"},
+        {"$1.bin", "x"},
+        {"deps/keep", ""}};
+    const char* rule = ": prog.asm a\\ b.inc $$1.bin\n";
+    const struct {
+        std::vector<std::string> options;
+        const char* file;  // the dependency file
+        std::string text;
+    } cases[] = {
+        {{"-M"}, "prog.d", std::string("prog.hex") + rule},
+        {{"-M", "-MP"}, "prog.d", std::string("prog.hex") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+        // Each of them asks for the file without -M.
+        {{"-MP"}, "prog.d", std::string("prog.hex") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+        {{"-MF", "{dir}/deps/prog.dep"}, "deps/prog.dep", std::string("prog.hex") + rule},
+        {{"-MF{dir}/deps/p", "-o", "{dir}/deps/q.hex"}, "deps/p", std::string("deps/q.hex") + rule},
+        // Targets as written, a make variable among them; several make one rule.
+        {{"-MT", "prog.o"}, "prog.d", std::string("prog.o") + rule},
+        {{"-MT$(OUT)/prog.hex", "-MT", "prog.d", "-M"},
+         "prog.d",
+         std::string("$(OUT)/prog.hex prog.d") + rule},
+        {{"-MTx", "-MF", "{dir}/deps/x.d", "-MP"},
+         "deps/x.d",
+         std::string("x") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        const TreeRun run = assemble_tree(tree, c.options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(run.files.at(c.file), c.text);
+        EXPECT_EQ(run.files.size(), tree.size() + 2) << "the object and the dependency file";
+    }
+    const TreeRun missing = assemble_tree(tree, {"-MF"});
+    EXPECT_EQ(missing.errors, "z8asm: error: option -MF needs a value\n");
+    const TreeRun source = assemble_tree(tree, {"-MF", "{dir}/prog.asm"});
+    EXPECT_EQ(source.errors, "z8asm: error: the dependency file 'prog.asm' is the source\n");
+    EXPECT_EQ(source.files.at("prog.asm"), tree.at("prog.asm"));
+}
+
 TEST(Options, SymbolFileByAddress) {
     const TreeRun run = assemble_tree(
         {{"prog.asm", "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\nLOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}},
