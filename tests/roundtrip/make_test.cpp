@@ -48,7 +48,7 @@ TEST_F(MakeTest, TwoFoldersKeepTheirOwnSideFiles) {
     std::string output;
     ASSERT_EQ(make(rules, "all", output), 0) << output;
     EXPECT_EQ(read_file(dir / "release/uart.sym"), "0000 START\n0003 LOOP\n");
-    EXPECT_EQ(read_file(dir / "debug/uart.sym"), "0000 START\n0001 DEBUG\n0006 LOOP\n");
+    EXPECT_EQ(read_file(dir / "debug/uart.sym"), "0000 START\n0006 LOOP\n");
     EXPECT_EQ(read_file(dir / "release/uart.d"), "release/uart.hex: uart.asm board.inc\n");
     EXPECT_EQ(read_file(dir / "debug/uart.d"), "debug/uart.hex: uart.asm board.inc\n");
     // Nothing beside the source.

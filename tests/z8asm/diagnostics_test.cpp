@@ -323,17 +323,58 @@ TEST(Mended, DependencyFileOptionsAsCompilersTakeThem) {
     EXPECT_EQ(source.files.at("prog.asm"), tree.at("prog.asm"));
 }
 
+// Before, the symbol file held every name of the table, the constants too ("0002 BASE"), which
+// the monitor then showed as labels in the code and as the names of breakpoints.
 TEST(Options, SymbolFileByAddress) {
     const TreeRun run = assemble_tree(
         {{"prog.asm", "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\nLOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}},
         {"-y"});
     ASSERT_EQ(run.status, 0) << run.console;
-    EXPECT_EQ(run.files.at("prog.sym"), "0002 BASE\n0100 START\n0101 ALSO\n0101 LOOP\n");
+    EXPECT_EQ(run.files.at("prog.sym"), "0100 START\n0101 LOOP\n");
     // The console is unchanged by -y.
     EXPECT_EQ(run.console, assemble_tree({{"prog.asm",
                                            "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\n"
                                            "LOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}})
                                .console);
+}
+
+// The symbol file names addresses: labels, local ones under their owner's name and a macro's
+// under the expansion's; a constant is left out however it was defined, an address among them.
+TEST(Options, SymbolFileHoldsTheLabelsNotTheConstants) {
+    const struct {
+        const char* syntax;
+        const char* source;
+        std::vector<std::string> options;
+        const char* symbols;
+    } cases[] = {
+        {"native",
+         "CR:\tEQU 13\n\tORG $20\nMAIN:\tNOP\n.loop:\tJR .loop\nHALFPER: EQU 50\n"
+         "NEXT:\tNOP\n.loop:\tNOP\n",
+         {"-D", "DEBUG", "-DBAUD=96"},
+         "0020 MAIN\n0021 MAIN.loop\n0023 NEXT\n0024 NEXT.loop\n"},
+        {"native",
+         ".early:\tNOP\nSTART:\tNOP\nALSO:\tEQU START\n",
+         {},
+         "0000 .early\n0001 START\n"},
+        {"native",
+         "WAIT\tMACRO\n\tLOCAL AGAIN\nAGAIN:\tDJNZ R2,AGAIN\n\tENDM\nSTART:\tWAIT\n\tWAIT\n",
+         {},
+         "0000 AGAIN??1\n0000 START\n0002 AGAIN??2\n"},
+        {"zilog",
+         "CR\tequ 0Dh\nTOP = 7Fh\ncnt\tset 0\ncnt\tset cnt+1\n\t.CONST LIMIT = 5\n"
+         "\torg 20h\nmain:\tnop\n1$:\tjr 1$\n__x:\tnop\n.y:\tnop\nhere\tequ $\n",
+         {"-D", "DEBUG=2"},
+         "0020 main\n0021 main.1$\n0023 main.__x\n0024 main.y\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::string> options = c.options;
+        options.push_back("-y");
+        options.push_back(std::string("--syntax=") + c.syntax);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(run.files.at("prog.sym"), c.symbols);
+    }
 }
 
 TEST(Options, CommandLineErrorsOnStandardError) {

@@ -123,6 +123,8 @@ bool SymbolTable::equate_last(std::uint16_t value) {
     values_.back() = value;
     equated_.resize(values_.size());
     equated_.back() = true;
+    constants_.resize(values_.size());
+    constants_.back() = true;
     return true;
 }
 
@@ -133,7 +135,7 @@ std::size_t SymbolTable::revisit(std::string_view name) {
     return index;
 }
 
-void SymbolTable::define(std::string_view name, std::uint16_t value) {
+void SymbolTable::define(std::string_view name, std::uint16_t value, bool constant) {
     const std::uint32_t hash = hash_text(name);
     if (names_.find(name, hash) != NameIndex::NOT_FOUND) {
         fatal_error("Duplicate define", "label " + in_quotes(name) + " is defined twice", name);
@@ -142,8 +144,11 @@ void SymbolTable::define(std::string_view name, std::uint16_t value) {
         if (before_allocation) before_allocation();
         // Room in both vectors first, so that a failure leaves no half-entered label.
         make_room(values_, 1);
+        // A false entry past the last label, should the insert fail, is no constant.
+        if (constant) constants_.resize(values_.size() + 1);
         names_.insert(name, hash);
         values_.push_back(value);
+        if (constant) constants_.back() = true;
         last_read_ = false;
     } catch (const std::bad_alloc&) {
         fatal_error("Unable to allocte symbol table mem.");
@@ -249,8 +254,10 @@ void dump_symbols(const SymbolTable& table, std::ostream& out) {
 namespace z8asm {
 
 void write_symbol_lines(const SymbolTable& table, std::ostream& out) {
-    std::vector<std::size_t> order(table.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!table.constant(i)) order.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
         if (table.value(x) != table.value(y)) return table.value(x) < table.value(y);
         return table.name(x) < table.name(y);

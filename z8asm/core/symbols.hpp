@@ -57,7 +57,12 @@ public:
     std::size_t revisit(std::string_view name);
     // Whether an EQU set the label (its value is then no address).
     bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
-    void define(std::string_view name, std::uint16_t value);
+    // A constant (EQU, SET, -D) is a name that stands for no address: the symbol file, which
+    // names addresses for the monitor, leaves it out.
+    void define(std::string_view name, std::uint16_t value, bool constant = false);
+    bool constant(std::size_t index) const {
+        return index < constants_.size() && constants_[index];
+    }
 
     std::size_t size() const { return names_.size(); }
     std::string_view name(std::size_t index) const { return names_.name(index); }
@@ -75,6 +80,7 @@ private:
     NameIndex names_;
     std::vector<std::uint16_t> values_;
     std::vector<bool> equated_;
+    std::vector<bool> constants_;  // as equated_, up to the last constant
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 
@@ -128,8 +134,8 @@ std::string_view scoped_name(std::string_view scope, std::string_view name, std:
 int compare_symbol_names(std::string_view a, std::string_view b);
 // The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.
 void dump_symbols(const SymbolTable& table, std::ostream& out);
-// A "VALUE NAME" line per label (four hex digits), sorted by value, then by name: the symbol
-// file the monitor reads.
+// A "VALUE NAME" line per label but the constants (four hex digits), sorted by value, then by
+// name: the symbol file the monitor reads.
 void write_symbol_lines(const SymbolTable& table, std::ostream& out);
 
 }  // namespace z8asm

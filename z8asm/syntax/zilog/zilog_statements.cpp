@@ -226,7 +226,7 @@ void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view
         *label = value;
         return;
     }
-    ctx.symbols.define(name, value);
+    ctx.symbols.define(name, value, true);
     zilog_state(ctx).variables.emplace_back(name);
 }
 
