@@ -37,7 +37,7 @@ constexpr char USAGE[] =
     "  -b  write a raw binary image, gaps filled with FF (--fill=XX: with XX)\n"
     "  -l  print a listing of pass 2\n"
     "  -s  print the symbol table\n"
-    "  -y  also write name.sym: a VALUE NAME line per label (no EQU/SET/-D), by address\n"
+    "  -y  also write name.sym: a VALUE NAME line per label (not EQU/SET/-D), by address\n"
     "  -M  also write name.d: a make dependency line naming the included files\n"
     "  -MF  FILE: the dependency file, instead of name.d; implies -M\n"
     "  -MT  TARGET: the rule's target, as written (several: one rule); implies -M\n"
