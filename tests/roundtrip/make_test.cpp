@@ -2,6 +2,7 @@
 // dependency file's options, and a header renamed under a running project.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "scratch_dir.hpp"
@@ -26,6 +27,17 @@ protected:
         if (shell_status("command -v make > /dev/null") != 0) GTEST_SKIP() << "no make";
         write_file(dir / "board.inc", HEADER);
         write_file(dir / "uart.asm", SOURCE);
+    }
+
+    // Every file a minute older, so that a file written next is newer than what make built,
+    // however coarse the file system's clock.
+    void age_files() {
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (entry.is_regular_file()) {
+                fs::last_write_time(entry.path(),
+                                    fs::last_write_time(entry.path()) - std::chrono::minutes(1));
+            }
+        }
     }
 
     // make with the rules given, z8asm as Z8ASM.
@@ -58,6 +70,7 @@ TEST_F(MakeTest, TwoFoldersKeepTheirOwnSideFiles) {
     ASSERT_EQ(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0) << output;
 
     const std::string before = read_file(dir / "debug/uart.hex");
+    age_files();
     write_file(dir / "board.inc", "\tDEF PORT R:$03\n");
     EXPECT_NE(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY) + " release/uart.hex", output), 0);
     EXPECT_NE(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY) + " debug/uart.hex", output), 0);
@@ -94,6 +107,7 @@ TEST_F(MakeTest, ARenamedHeaderStopsMakeWithoutMP) {
                                   " > /dev/null\n-include uart.d\n";
         std::string output;
         ASSERT_EQ(make(rules, "", output), 0) << output;
+        age_files();
         fs::rename(dir / "board.inc", dir / "pins.inc");
         std::string source = SOURCE;
         source.replace(source.find("board.inc"), 9, "pins.inc");
@@ -123,6 +137,7 @@ TEST_F(MakeTest, DependencyFileAndTargetsNamed) {
               "build/uart.hex deps/uart.d: uart.asm board.inc\nboard.inc:\n");
     EXPECT_FALSE(fs::exists(dir / "build/uart.d"));
     EXPECT_EQ(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0) << output;
+    age_files();
     write_file(dir / "board.inc", "\tDEF PORT R:$03\n");
     EXPECT_NE(run("make -q Z8ASM=" + quoted(Z8ASM_BINARY), output), 0);
     ASSERT_EQ(make(rules, "", output), 0) << output;
