@@ -26,9 +26,10 @@ namespace {
 constexpr char VERSION[] = "1.2";
 
 constexpr char USAGE[] =
-    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-o FILE] [-D NAME[=VALUE]]...\n"
-    "                  [-I DIR]... [-w | --werror] [--max-errors N] [--fill=XX]\n"
-    "                  [--syntax=native|zilog] [--cpu=z8|z86c|ez8]\n"
+    "Usage: z8asm name [-m | -i | -z | -b] [-l] [-s] [-y] [-M] [-MF FILE] [-MT TARGET]...\n"
+    "                  [-MP] [-o FILE] [-D NAME[=VALUE]]... [-I DIR]... [-w | --werror]\n"
+    "                  [--max-errors N] [--fill=XX] [--syntax=native|zilog]\n"
+    "                  [--cpu=z8|z86c|ez8]\n"
     "       z8asm -h | --help | --version\n"
     "Assembles name.asm (or name itself, prog.s, when only it exists) into the object\n"
     "file name.hex (name.bin with -b).\n"
@@ -38,9 +39,12 @@ constexpr char USAGE[] =
     "  -b  write a raw binary image, gaps filled with FF (--fill=XX: with XX)\n"
     "  -l  print a listing of pass 2\n"
     "  -s  print the symbol table\n"
-    "  -y  also write name.sym: a VALUE NAME line per label, by address\n"
+    "  -y  also write name.sym: a VALUE NAME line per label (not EQU/SET/-D), by address\n"
     "  -M  also write name.d: a make dependency line naming the included files\n"
-    "  -o  FILE: the object file\n"
+    "  -MF  FILE: the dependency file, instead of name.d; implies -M\n"
+    "  -MT  TARGET: the rule's target, as written (several: one rule); implies -M\n"
+    "  -MP  an empty rule for each included file in the dependency file; implies -M\n"
+    "  -o  FILE: the object file; name.sym and name.d go beside it, under its name\n"
     "  -D  NAME[=VALUE]: defines NAME as VALUE (1 without one) before the first line\n"
     "  -I  DIR: searched for INCLUDE and INCBIN files after the including file's folder\n"
     "  -w  no warnings\n"
@@ -159,16 +163,31 @@ void choose_paths(Options& options, const std::string& name) {
     options.output_path = fs::path(path).replace_extension(".hex").string();
 }
 
-// The value of -o, -D or -I: the rest of the argument, or the next one.
-std::string option_value(const std::vector<std::string>& args, std::size_t& i) {
+// The value of -o, -D or -I (-MF, -MT: length 3): the rest of the argument, or the next one.
+std::string option_value(const std::vector<std::string>& args, std::size_t& i,
+                         std::size_t length = 2) {
     const std::string& argument = args[i];
-    if (argument.size() > 2) return argument.substr(2);
+    if (argument.size() > length) return argument.substr(length);
     if (i + 1 >= args.size()) fail_option("option " + argument + " needs a value");
     return args[++i];
 }
 
-// A letter without a value stands alone (-l, not -lo); -o, -D and -I take theirs in the same
-// argument or the next.
+// -M, and -MF FILE, -MT TARGET and -MP as compilers take them; each of these asks for the
+// dependency file too, as a make user who names its file or target means.
+void set_depend_option(Options& options, const std::vector<std::string>& args, std::size_t& i) {
+    options.depend_file = true;
+    const char kind = args[i].size() > 2 ? args[i][2] : '\0';
+    if (kind == 'F') {
+        options.depend_path = option_value(args, i, 3);
+    } else if (kind == 'T') {
+        options.depend_targets.push_back(option_value(args, i, 3));
+    } else if (kind == 'P') {
+        options.depend_phony = true;
+    }
+}
+
+// A letter without a value stands alone (-l, not -lo); -o, -D, -I, -MF and -MT take theirs in
+// the same argument or the next.
 void parse_options(Options& options, const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& argument = args[i];
@@ -176,7 +195,10 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
             fail_usage("unexpected argument " + in_quotes(argument) + ": one source name only");
         }
         const char letter = argument.size() > 1 ? argument[1] : '\0';
-        if (argument.size() > 2 && letter != 'o' && letter != 'D' && letter != 'I') {
+        const bool takes_value = letter == 'o' || letter == 'D' || letter == 'I' ||
+                                 argument.compare(0, 3, "-MF") == 0 ||
+                                 argument.compare(0, 3, "-MT") == 0;
+        if (argument.size() > 2 && !takes_value && argument != "-MP") {
             fail_usage("unknown option " + in_quotes(argument));
         }
         switch (letter) {
@@ -202,7 +224,7 @@ void parse_options(Options& options, const std::vector<std::string>& args) {
                 options.symbol_file = true;
                 break;
             case 'M':
-                options.depend_file = true;
+                set_depend_option(options, args, i);
                 break;
             case 'w':
                 options.quiet = true;
@@ -254,7 +276,7 @@ void define_constants(AssemblerContext& ctx, std::ostream& err) {
             }
             value = parsed.value;
         }
-        ctx.symbols.define(name, static_cast<std::uint16_t>(value & 0xFFFF));
+        ctx.symbols.define(name, static_cast<std::uint16_t>(value & 0xFFFF), true);
         ctx.symbols.set_whole_value(name, value);
     }
     ctx.warnings.set_active(false);
@@ -466,10 +488,17 @@ std::string make_name(const std::string& path) {
     return name;
 }
 
-// The base name of the files beside the object file: the source's path without ".asm" (or
-// without its extension, prog.s).
-std::string side_file_base(const Options& options) {
-    return std::filesystem::path(options.input_path).replace_extension().string();
+// A side file (".sym", ".d") goes beside the object file under its stem, so that -o build/uart.hex
+// gives build/uart.sym and two builds into two folders keep their own. Where that is the file
+// beside the source anyway (no -o, or -o ./prog.hex), the name is spelled from the source's path
+// without its extension, as always.
+std::string side_file_path(const Options& options, const char* extension) {
+    namespace fs = std::filesystem;
+    const std::string beside_source =
+        fs::path(options.input_path).replace_extension().string() + extension;
+    const std::string beside_object =
+        fs::path(options.output_path).replace_extension().string() + extension;
+    return same_file(beside_object, beside_source) ? beside_source : beside_object;
 }
 
 // Every file the run writes, with its name for the messages.
@@ -478,17 +507,21 @@ struct OutputName {
     const char* what;
 };
 
-std::vector<OutputName> output_names(const Options& options, const std::string& base) {
+std::vector<OutputName> output_names(const Options& options) {
     std::vector<OutputName> names{{options.output_path, "the object file"}};
-    if (options.symbol_file) names.push_back({base + ".sym", "the symbol file"});
-    if (options.depend_file) names.push_back({base + ".d", "the dependency file"});
+    if (options.symbol_file) names.push_back({side_file_path(options, ".sym"), "the symbol file"});
+    if (options.depend_file) {
+        names.push_back(
+            {options.depend_path.empty() ? side_file_path(options, ".d") : options.depend_path,
+             "the dependency file"});
+    }
     return names;
 }
 
 // No output may replace what the run reads or another output: checked before pass 1, and
 // again after it with every file INCLUDE and INCBIN read, before the first file is made.
 void check_outputs(const Options& options, const std::vector<std::string>& read) {
-    const std::vector<OutputName> outputs = output_names(options, side_file_base(options));
+    const std::vector<OutputName> outputs = output_names(options);
     const std::string& source = options.input_path;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         auto refuse = [&](const std::string& what) {
@@ -512,6 +545,24 @@ void write_side_file(OutputFile& file, const OutputName& name, const std::string
     file.close();
 }
 
+// The object file's rule, or -MT's targets' as written (a make variable in them stays one);
+// with -MP an empty rule for each included file, so that a header renamed or removed leaves
+// make nothing it cannot build.
+std::string dependency_rules(const Options& options, const Structure& structure) {
+    std::string rule;
+    for (const std::string& target : options.depend_targets) {
+        rule += (rule.empty() ? "" : " ") + target;
+    }
+    if (options.depend_targets.empty()) rule = make_name(options.output_path);
+    rule += ": " + make_name(options.input_path);
+    for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
+    rule += "\n";
+    if (options.depend_phony) {
+        for (const std::string& path : structure.dependencies()) rule += make_name(path) + ":\n";
+    }
+    return rule;
+}
+
 // The symbol and dependency files, in the order of output_names.
 std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Structure& structure) {
     std::vector<std::string> texts;
@@ -520,12 +571,7 @@ std::vector<std::string> side_file_texts(const AssemblerContext& ctx, const Stru
         write_symbol_lines(ctx.symbols, lines);
         texts.push_back(lines.str());
     }
-    if (ctx.options.depend_file) {
-        std::string rule =
-            make_name(ctx.options.output_path) + ": " + make_name(ctx.options.input_path);
-        for (const std::string& path : structure.dependencies()) rule += " " + make_name(path);
-        texts.push_back(rule + "\n");
-    }
+    if (ctx.options.depend_file) texts.push_back(dependency_rules(ctx.options, structure));
     return texts;
 }
 
@@ -548,6 +594,13 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
             ctx.options.format == FORMAT_BINARY
                 ? std::filesystem::path(default_output).replace_extension(".bin").string()
                 : default_output;
+    } else if (ctx.options.format == FORMAT_BINARY) {
+        // -o build/uart.hex -b: the records' name, as a make variable gives it, takes the image's
+        // extension; any other name is the image's as it stands (-o rom.img).
+        std::filesystem::path named(ctx.options.output_path);
+        if (compare_ignoring_case(named.extension().string(), ".hex") == 0) {
+            ctx.options.output_path = named.replace_extension(".bin").string();
+        }
     }
     check_outputs(ctx.options, {});
     Structure structure;
@@ -595,7 +648,7 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     ctx.object.finish();
     ctx.object.close();
     const std::vector<std::string> texts = side_file_texts(ctx, structure);
-    const std::vector<OutputName> outputs = output_names(ctx.options, side_file_base(ctx.options));
+    const std::vector<OutputName> outputs = output_names(ctx.options);
     std::vector<OutputFile> side_files(texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         write_side_file(side_files[i], outputs[i + 1], texts[i]);

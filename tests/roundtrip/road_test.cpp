@@ -104,4 +104,25 @@ TEST_F(RoadTest, AssembledProgramLoadsAndListsAsItsSource) {
     }
 }
 
+// The symbol file that z8asm -y writes names the code's addresses only: a constant whose value
+// is an address of the code (CR, 13, is 000d) is no label line in u and names no breakpoint.
+// Before, u showed "CR:" and "HALFPER:" in the middle of the loop.
+TEST_F(RoadTest, TheMonitorNamesTheLabelsOfTheSymbolFileNotItsConstants) {
+    std::ofstream(dir / "wait.asm") << "CR:\tEQU 13\nHALFPER: EQU $0F\n\tORG $0B\n"
+                                       "START:\tLD R2,#CR\n.loop:\tDJNZ R2,.loop\n"
+                                       "\tLD R3,#HALFPER\n\tJR START\n";
+    std::string output;
+    ASSERT_EQ(run(quoted(Z8ASM_BINARY) + " wait -y", output), 0) << output;
+    std::ofstream(dir / "session.txt") << "u b 11\nb HALFPER\nx\n";
+    std::string console;
+    // The refused b fails the piped session.
+    EXPECT_EQ(run(quoted(Z8DIS_BINARY) + " wait.hex wait.sym < session.txt", console), 1);
+    EXPECT_NE(console.find("wait.sym: 2 symbols loaded\n"), std::string::npos) << console;
+    EXPECT_NE(console.find("START:\n000b  2c 0d     ld     r2,#13\nSTART.loop:\n"
+                           "000d  2a fe     djnz   r2,START.loop\n000f  3c 0f     ld     r3,#15\n"),
+              std::string::npos)
+        << console;
+    EXPECT_NE(console.find("Not a symbol or hex number: HALFPER"), std::string::npos) << console;
+}
+
 }  // namespace

@@ -234,17 +234,148 @@ TEST(Options, ObjectFileNameAndBinaryImage) {
     EXPECT_EQ(assemble_tree({{"prog.asm", "\tORG 5\n"}}, {"-b"}).files.at("prog.bin"), "");
 }
 
+// Before, -y and -M wrote beside the source whatever -o named, and -b wrote its image under
+// -o's name even when that was "uart.hex": a second build into another folder overwrote the
+// first's symbol and dependency files.
+TEST(Mended, SideFilesFollowTheObjectFile) {
+    const struct {
+        std::vector<std::string> options;
+        std::vector<std::string> written;  // besides prog.asm and build/keep
+        const char* depend;                // the dependency file's rule
+    } cases[] = {
+        {{"-y", "-M"}, {"prog.d", "prog.hex", "prog.sym"}, "prog.hex: prog.asm\n"},
+        {{"-y", "-M", "-o", "{dir}/build/uart.hex"},
+         {"build/uart.d", "build/uart.hex", "build/uart.sym"},
+         "build/uart.hex: prog.asm\n"},
+        {{"-y", "-o{dir}/rom.s19"}, {"rom.s19", "rom.sym"}, nullptr},
+        {{"-y", "-o", "{dir}/build/raw"}, {"build/raw", "build/raw.sym"}, nullptr},
+        // The place beside the source spelled another way keeps the source's spelling.
+        {{"-M", "-o", "{dir}/build/../prog.hex"},
+         {"prog.d", "prog.hex"},
+         "build/../prog.hex: prog.asm\n"},
+        {{"-b", "-y"}, {"prog.bin", "prog.sym"}, nullptr},
+        {{"-b", "-M", "-o", "{dir}/build/uart.hex"},
+         {"build/uart.bin", "build/uart.d"},
+         "build/uart.bin: prog.asm\n"},
+        {{"-o", "{dir}/build/uart.HEX", "-b"}, {"build/uart.bin"}, nullptr},
+        {{"-b", "-y", "-o", "{dir}/build/rom.img"}, {"build/rom.img", "build/rom.sym"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.back());
+        const TreeRun run =
+            assemble_tree({{"prog.asm", "START:\tNOP\n"}, {"build/keep", ""}}, c.options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        std::vector<std::string> written;
+        for (const auto& [name, text] : run.files) {
+            if (name != "prog.asm" && name != "build/keep") written.push_back(name);
+        }
+        EXPECT_EQ(written, c.written);
+        for (const std::string& name : written) {
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".sym") == 0) {
+                EXPECT_EQ(run.files.at(name), "0000 START\n");
+            }
+            if (name.size() > 2 && name.compare(name.size() - 2, 2, ".d") == 0) {
+                EXPECT_EQ(run.files.at(name), c.depend);
+            }
+        }
+    }
+}
+
+// Before, -MF, -MT and -MP each acted as -M alone: the file beside the object file, with the
+// object file's rule and no rule for the headers.
+TEST(Mended, DependencyFileOptionsAsCompilersTakeThem) {
+    const std::map<std::string, std::string> tree{
+        {"prog.asm", "\tINCLUDE \"a b.inc\"\n\tINCBIN \"$1.bin\"\n\tINCLUDE \"a b.inc\"\n"},
+        {"a b.inc", "\tNOP\n"},
+        {"$1.bin", "x"},
+        {"deps/keep", ""}};
+    const char* rule = ": prog.asm a\\ b.inc $$1.bin\n";
+    const struct {
+        std::vector<std::string> options;
+        const char* file;  // the dependency file
+        std::string text;
+    } cases[] = {
+        {{"-M"}, "prog.d", std::string("prog.hex") + rule},
+        {{"-M", "-MP"}, "prog.d", std::string("prog.hex") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+        // Each of them asks for the file without -M.
+        {{"-MP"}, "prog.d", std::string("prog.hex") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+        {{"-MF", "{dir}/deps/prog.dep"}, "deps/prog.dep", std::string("prog.hex") + rule},
+        {{"-MF{dir}/deps/p", "-o", "{dir}/deps/q.hex"}, "deps/p", std::string("deps/q.hex") + rule},
+        // Targets as written, a make variable among them; several make one rule.
+        {{"-MT", "prog.o"}, "prog.d", std::string("prog.o") + rule},
+        {{"-MT$(OUT)/prog.hex", "-MT", "prog.d", "-M"},
+         "prog.d",
+         std::string("$(OUT)/prog.hex prog.d") + rule},
+        {{"-MTx", "-MF", "{dir}/deps/x.d", "-MP"},
+         "deps/x.d",
+         std::string("x") + rule + "a\\ b.inc:\n$$1.bin:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.front());
+        const TreeRun run = assemble_tree(tree, c.options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(run.files.at(c.file), c.text);
+        EXPECT_EQ(run.files.size(), tree.size() + 2) << "the object and the dependency file";
+    }
+    const TreeRun missing = assemble_tree(tree, {"-MF"});
+    EXPECT_EQ(missing.errors, "z8asm: error: option -MF needs a value\n");
+    const TreeRun source = assemble_tree(tree, {"-MF", "{dir}/prog.asm"});
+    EXPECT_EQ(source.errors, "z8asm: error: the dependency file 'prog.asm' is the source\n");
+    EXPECT_EQ(source.files.at("prog.asm"), tree.at("prog.asm"));
+}
+
+// Before, the symbol file held every name of the table, the constants too ("0002 BASE"), which
+// the monitor then showed as labels in the code and as the names of breakpoints.
 TEST(Options, SymbolFileByAddress) {
     const TreeRun run = assemble_tree(
         {{"prog.asm", "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\nLOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}},
         {"-y"});
     ASSERT_EQ(run.status, 0) << run.console;
-    EXPECT_EQ(run.files.at("prog.sym"), "0002 BASE\n0100 START\n0101 ALSO\n0101 LOOP\n");
+    EXPECT_EQ(run.files.at("prog.sym"), "0100 START\n0101 LOOP\n");
     // The console is unchanged by -y.
     EXPECT_EQ(run.console, assemble_tree({{"prog.asm",
                                            "\tORG $100\nSTART:\tNOP\nBASE:\tEQU 2\n"
                                            "LOOP:\tJR LOOP\nALSO:\tEQU LOOP\n"}})
                                .console);
+}
+
+// The symbol file names addresses: labels, local ones under their owner's name and a macro's
+// under the expansion's; a constant is left out however it was defined, an address among them.
+TEST(Options, SymbolFileHoldsTheLabelsNotTheConstants) {
+    const struct {
+        const char* syntax;
+        const char* source;
+        std::vector<std::string> options;
+        const char* symbols;
+    } cases[] = {
+        {"native",
+         "CR:\tEQU 13\n\tORG $20\nMAIN:\tNOP\n.loop:\tJR .loop\nHALFPER: EQU 50\n"
+         "NEXT:\tNOP\n.loop:\tNOP\n",
+         {"-D", "DEBUG", "-DBAUD=96"},
+         "0020 MAIN\n0021 MAIN.loop\n0023 NEXT\n0024 NEXT.loop\n"},
+        {"native",
+         ".early:\tNOP\nSTART:\tNOP\nALSO:\tEQU START\n",
+         {},
+         "0000 .early\n0001 START\n"},
+        {"native",
+         "WAIT\tMACRO\n\tLOCAL AGAIN\nAGAIN:\tDJNZ R2,AGAIN\n\tENDM\nSTART:\tWAIT\n\tWAIT\n",
+         {},
+         "0000 AGAIN??1\n0000 START\n0002 AGAIN??2\n"},
+        {"zilog",
+         "CR\tequ 0Dh\nTOP = 7Fh\ncnt\tset 0\ncnt\tset cnt+1\n\t.CONST LIMIT = 5\n"
+         "\torg 20h\nmain:\tnop\n1$:\tjr 1$\n__x:\tnop\n.y:\tnop\nhere\tequ $\n",
+         {"-D", "DEBUG=2"},
+         "0020 main\n0021 main.1$\n0023 main.__x\n0024 main.y\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        std::vector<std::string> options = c.options;
+        options.push_back("-y");
+        options.push_back(std::string("--syntax=") + c.syntax);
+        const TreeRun run = assemble_tree({{"prog.asm", c.source}}, options);
+        ASSERT_EQ(run.status, 0) << run.console << run.errors;
+        EXPECT_EQ(run.files.at("prog.sym"), c.symbols);
+    }
 }
 
 TEST(Options, CommandLineErrorsOnStandardError) {

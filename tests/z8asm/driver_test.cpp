@@ -264,6 +264,13 @@ TEST(ObjectFile, NoOutputReplacesAnInputOrAnotherOutput) {
         {{{"u.asm", "\tINCBIN \"u.sym\"\n"}, {"u.sym", "data"}},
          {"u", "-y"},
          "the symbol file 'DIR/u.sym' is the included file 'DIR/u.sym'"},
+        // A side file beside the object file that -o names.
+        {{{"w.asm", "\tINCBIN \"x.sym\"\n"}, {"x.sym", "data"}},
+         {"w", "-o", "x.hex", "-y"},
+         "the symbol file 'DIR/x.sym' is the included file 'DIR/x.sym'"},
+        {{{"w.asm", "\tNOP\n"}},
+         {"w", "-o", "w.d", "-M", "-b"},
+         "the dependency file 'DIR/w.d' is the object file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.detail);

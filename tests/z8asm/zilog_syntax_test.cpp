@@ -664,8 +664,8 @@ TEST(ZilogValues, ANameKeepsAValueWiderThanAWord) {
     check_placed({"BIG: EQU 70000\n\tDW BIG\n", {}, {0x11, 0x70}});
 }
 
-// -s prints a wide value in full, eight hex digits or sixteen; -y, the monitor's addresses in
-// four digits, leaves it out.
+// -s prints a wide value in full, eight hex digits or sixteen; -y, the monitor's addresses,
+// leaves out every constant, wide or not.
 TEST(ZilogValues, AWideValueInTheSymbolTableAndFile) {
     const z8asm_test::TreeRun run = z8asm_test::assemble_tree(
         {{"prog.asm", "ZOOM equ 16000000\nNEG equ -100000\nSMALL equ 1234h\nSTART:\tnop\n"}},
@@ -675,7 +675,7 @@ TEST(ZilogValues, AWideValueInTheSymbolTableAndFile) {
                                " 00F42400 -- ZOOM\n"),
               std::string::npos)
         << run.console;
-    EXPECT_EQ(run.files.at("prog.sym"), "0000 START\n1234 SMALL\n");
+    EXPECT_EQ(run.files.at("prog.sym"), "0000 START\n");
 }
 
 }  // namespace

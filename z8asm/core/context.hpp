@@ -53,6 +53,9 @@ struct Options {
     std::uint8_t fill = 0xFF;               // the gaps of a binary image (-b, --fill=XX)
     bool symbol_file = false;               // -y: NAME.sym
     bool depend_file = false;               // -M: NAME.d
+    std::string depend_path;                // -MF: its name instead
+    std::vector<std::string> depend_targets;  // -MT: the rule's targets, as written
+    bool depend_phony = false;                // -MP: an empty rule for each included file
     bool quiet = false;                     // -w: no warnings
     bool warnings_fatal = false;            // --werror
     long max_errors = 20;                   // --max-errors: told on standard error, 0 for all

@@ -432,7 +432,7 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
         std::string key;
         const std::string_view scoped = scoped_name(ctx.scope, name, key);
         if (ctx.pass == 1) {
-            ctx.symbols.define(scoped, value);
+            ctx.symbols.define(scoped, value, !starts_scope);
         } else {
             check_phase(ctx, scoped, value);
         }
@@ -441,7 +441,7 @@ void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t va
     if (starts_scope) ctx.scope.assign(name);
     // Labels enter the table in pass 1; pass 2 finds them complete, at the same addresses.
     if (ctx.pass == 1) {
-        ctx.symbols.define(name, value);
+        ctx.symbols.define(name, value, !starts_scope);
     } else {
         check_phase(ctx, name, value);
     }

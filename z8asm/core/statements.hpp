@@ -136,7 +136,7 @@ void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
                 std::string_view operands, const ListingText& source);
 // A label with its value (entered in pass 1). A local name (as the syntax tells) belongs to the
 // last ordinary label; an ordinary one starts a new scope when
-// starts_scope (an address label, not an EQU).
+// starts_scope (an address label, not an EQU, which is a constant).
 void define_label(AssemblerContext& ctx, std::string_view name, std::uint16_t value,
                   bool starts_scope = true);
 

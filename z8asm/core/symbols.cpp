@@ -124,6 +124,8 @@ bool SymbolTable::equate_last(std::uint16_t value) {
     values_.back() = value;
     equated_.resize(values_.size());
     equated_.back() = true;
+    constants_.resize(values_.size());
+    constants_.back() = true;
     return true;
 }
 
@@ -168,7 +170,7 @@ void SymbolTable::fail_defined_twice(std::string_view name, std::size_t first) c
     throw error;
 }
 
-void SymbolTable::define(std::string_view name, std::uint16_t value) {
+void SymbolTable::define(std::string_view name, std::uint16_t value, bool constant) {
     const std::uint32_t hash = hash_text(name);
     if (const std::size_t first = names_.find(name, hash); first != NameIndex::NOT_FOUND) {
         fail_defined_twice(name, first);
@@ -179,9 +181,12 @@ void SymbolTable::define(std::string_view name, std::uint16_t value) {
         make_room(values_, 1);
         if (sites_.capacity() < values_.capacity()) sites_.reserve(values_.capacity());
         const Site site = site_here(name);
+        // A false entry past the last label, should the insert fail, is no constant.
+        if (constant) constants_.resize(values_.size() + 1);
         names_.insert(name, hash);
         values_.push_back(value);
         sites_.push_back(site);
+        if (constant) constants_.back() = true;
         last_read_ = false;
     } catch (const std::bad_alloc&) {
         fatal_error("Unable to allocte symbol table mem.");
@@ -339,8 +344,10 @@ void dump_symbols(const SymbolTable& table, std::ostream& out) {
 namespace z8asm {
 
 void write_symbol_lines(const SymbolTable& table, std::ostream& out) {
-    std::vector<std::size_t> order(table.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (!table.constant(i)) order.push_back(i);
+    }
     std::sort(order.begin(), order.end(), [&table](std::size_t x, std::size_t y) {
         if (table.value(x) != table.value(y)) return table.value(x) < table.value(y);
         return table.name(x) < table.name(y);

@@ -61,8 +61,13 @@ public:
     // Whether an EQU set the label (its value is then no address).
     bool equated(std::size_t index) const { return index < equated_.size() && equated_[index]; }
     // A name defined twice is an error with a note at the first definition, when the table
-    // knows the line being read (the source reader's, which the driver hands it).
-    void define(std::string_view name, std::uint16_t value);
+    // knows the line being read (the source reader's, which the driver hands it). A constant
+    // (EQU, SET, -D) is a name that stands for no address: the symbol file, which names
+    // addresses for the monitor, leaves it out.
+    void define(std::string_view name, std::uint16_t value, bool constant = false);
+    bool constant(std::size_t index) const {
+        return index < constants_.size() && constants_[index];
+    }
     void read_sites_from(const Line* line) { where_ = line; }
 
     // A value wider than a word, outside -32768 to 65535 (the Zilog syntax's EQU, SET and -D
@@ -109,6 +114,7 @@ private:
     Site site_here(std::string_view name);
     void enter_site_file(std::string_view file);
     [[noreturn]] void fail_defined_twice(std::string_view name, std::size_t first) const;
+    std::vector<bool> constants_;  // as equated_, up to the last constant
     // The index of the name, or NOT_FOUND; counts a miss.
     std::size_t lookup(std::string_view name) const;
 
@@ -163,8 +169,8 @@ std::string_view scoped_name(std::string_view scope, std::string_view name, std:
 int compare_symbol_names(std::string_view a, std::string_view b);
 // The "Symbol Table:" block, sorted by that rule; nothing when the table is empty.
 void dump_symbols(const SymbolTable& table, std::ostream& out);
-// A "VALUE NAME" line per label (four hex digits), sorted by value, then by name: the symbol
-// file the monitor reads.
+// A "VALUE NAME" line per label but the constants (four hex digits), sorted by value, then by
+// name: the symbol file the monitor reads.
 void write_symbol_lines(const SymbolTable& table, std::ostream& out);
 
 }  // namespace z8asm

@@ -257,7 +257,7 @@ void set_variable(AssemblerContext& ctx, std::string_view name, std::string_view
         if (!is_variable(ctx, name)) fatal_error("Duplicate define", {}, name);
         *label = word;
     } else {
-        ctx.symbols.define(name, word);
+        ctx.symbols.define(name, word, true);
         zilog_state(ctx).variables.emplace_back(name);
     }
     ctx.symbols.set_whole_value(name, value);
