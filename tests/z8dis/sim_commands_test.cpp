@@ -392,14 +392,16 @@ TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
 // A program of readers, each row's registers and bytes set (RP 20, so r0 is register 20):
 // 0100 ld r0,r:30; 0102 add r0,r1; 0104 ld r3,@r2 (r2 = 40); 0106 ldc r8,@rr4 (0300);
 // 0108 lde r9,@rr6 (0400); 010a push r1; 010c pop r:31; 010e cp r0,#5; 0111 clr r0;
-// 0113 ldc @rr4,r1; 0115 ldci @r2,@rr4; 0117 jp @rr4. At 0300 call 0400, at 0400 ret.
-// r:30 = 07, r:40 = 09, r:7f = 33, m:0300 = d6, d:0400 = 22 (data memory split), SP 7f
+// 0113 ldc @rr4,r1; 0115 ldci @r2,@rr4; 0117 jp @rr4; 0119 ld r0,r:30(r1); 011c iret.
+// At 0300 call 0400, at 0400 ret.
+// r:30 = 07, r:33 = 44, r:40 = 09, r:7f = 33, m:0300 = d6, d:0400 = 22 (data memory split), SP 7f
 // (internal: P01M bit 2, set by reset).
 std::string reading_session(const std::string& commands) {
     return z8dis_test::run_session(
-        "a 100\n08 30 02 01 e3 32 c2 84 82 96 70 e1 50 31 a6 e0 05 b0 e0 d2 14 c3 24 30 e4\n.\n"
+        "a 100\n08 30 02 01 e3 32 c2 84 82 96 70 e1 50 31 a6 e0 05 b0 e0 d2 14 c3 24 30 e4 c7 01 30 bf"
+        "\n.\n"
         "a 300\nd6 04 00\n.\na 400\naf\n.\nmem data split\nad 400\n22\n.\n"
-        "ar 30\n07\n.\nar 40\n09\n.\nar 7f\n33\n.\nrs rp 20\nrs r0 5\nrs r1 3\nrs r2 40\n"
+        "ar 30\n07\n.\nar 33\n44\n.\nar 40\n09\n.\nar 7f\n33\n.\nrs rp 20\nrs r0 5\nrs r1 3\nrs r2 40\n"
         "rs r4 3\nrs r5 0\nrs r6 4\nrs r7 0\nrs sp 7f\n" +
         commands + "\nx\n");
 }
@@ -421,6 +423,10 @@ TEST(SimulatorWatches, ReadWatchesStopAfterTheInstructionThatReadTheByte) {
         {"watch r:25 r\ng 106 1", "Watch r:25 read by the instruction at 0106: 00", "PC=0108 "},
         {"watch r:20 r\ng 10e 1", "Watch r:20 read by the instruction at 010e: 05", "PC=0111 "},
         {"watch r:24 r\ng 117 1", "Watch r:24 read by the instruction at 0117: 03", "PC=0300 "},
+        // Indexed: the index register and the register it reaches from the base.
+        {"watch r:21 r\ng 119 1", "Watch r:21 read by the instruction at 0119: 03", "PC=011c "},
+        {"watch r:33 r\ng 119 1", "Watch r:33 read by the instruction at 0119: 44", "PC=011c "},
+        {"watch r:30 r\ng 119 1", "Stopped after 1 instructions", "PC=011c "},
         // Memory: LDC's program byte, LDE's data byte, LDCI's; the other space is not read.
         {"watch m:300 r\ng 106 1", "Watch m:0300 read by the instruction at 0106: d6", "PC=0108 "},
         {"watch d:400 r\ng 108 1", "Watch d:0400 read by the instruction at 0108: 22", "PC=010a "},
@@ -434,6 +440,8 @@ TEST(SimulatorWatches, ReadWatchesStopAfterTheInstructionThatReadTheByte) {
         // RET the bytes CALL pushed (external: data memory).
         {"watch r:21 r\ng 10a 1", "Watch r:21 read by the instruction at 010a: 03", "PC=010c "},
         {"watch r:7f r\ng 10c 1", "Watch r:7f read by the instruction at 010c: 33", "PC=010e "},
+        {"rs sp 7d\nwatch r:7f r\ng 11c 1", "Watch r:7f read by the instruction at 011c: 33",
+         "SP=0080 "},
         {"rs p01m 49\nrs sp 1000\nwatch d:ffe r\ng 300 2",
          "Watch d:0ffe read by the instruction at 0400: 03", "PC=0303 "},
         // Not reads: a destination written alone (LD, CLR), the fetch of the instruction's
