@@ -1,6 +1,7 @@
 // Runs the loop program (INC plus three nested DJNZ, 8.4 million instructions) in the
 // simulator and prints instructions per second: plain, with T0 interrupting, with breakpoints
-// elsewhere and with the change recorder on. Figures only.
+// elsewhere, with a write or a read watch on a register it never touches, and with the change
+// recorder on. Figures only.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -45,12 +46,16 @@ struct Figure {
     StopReason why;
 };
 
-Figure run_once(std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace) {
+// watch: the access of a watch on r:70, 0 for none.
+Figure run_once(std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace, unsigned watch) {
     std::vector<std::uint8_t> image(z8dis::Z8_MEMORY_SIZE);
     load_program(image, pre0, t0);
     Cpu cpu(image.data());
     for (int i = 0; i < breakpoints; ++i)
         cpu.set_breakpoint(static_cast<std::uint16_t>(0x1000 + 16 * i));
+    if (watch != 0)
+        cpu.set_watch(
+            z8dis::Watch{z8dis::Watch::REGISTER, 0x70, static_cast<z8dis::Watch::Access>(watch)});
     std::vector<z8dis::Change> changes;
     if (trace) cpu.set_change_recorder(&changes);
     const auto start = std::chrono::steady_clock::now();
@@ -70,10 +75,10 @@ Figure run_once(std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace)
 }
 
 void report(const char* name, std::uint8_t pre0, std::uint8_t t0, int breakpoints, bool trace,
-            int rounds) {
+            int rounds, unsigned watch = 0) {
     Figure best{1e30, 0, 0, StopReason::STEPS};
     for (int i = 0; i < rounds; ++i) {
-        const Figure f = run_once(pre0, t0, breakpoints, trace);
+        const Figure f = run_once(pre0, t0, breakpoints, trace, watch);
         if (f.seconds < best.seconds) best = f;
     }
     const double rate = best.steps / best.seconds;
@@ -95,6 +100,8 @@ int main(int argc, char** argv) {
     report("loop, T0 interrupt 1 ms", 0x11, 250, 0, false, rounds);
     report("loop, T0 interrupt 100 us", 0x05, 100, 0, false, rounds);
     report("loop, 16 breakpoints", 0, 0, 16, false, rounds);
+    report("loop, a write watch", 0, 0, 0, false, rounds, z8dis::Watch::WRITE);
+    report("loop, a read watch", 0, 0, 0, false, rounds, z8dis::Watch::READ);
     report("loop, changes recorded", 0, 0, 0, true, std::max(1, rounds / 2));
     return 0;
 }

@@ -168,6 +168,8 @@ const SessionCase SESSION_CASES[] = {
      1},
     {"help radix, which the menu does not list",    "help radix\n",
      P + "radix (10|16) Native listing's register numbers and immediates: decimal (default) or $hex\n" + P},
+    {"help watch names its reads, writes or both",  "help watch\n",
+     P + "watch <addr> (r|w|rw) Stop after an instruction reads, writes (default) or either addr: a register, r:NN, m:NNNN, d:NNNN\n" + P},
     {"an unknown word is no failure",               "dump 100\n",            P + P, 0, UNKNOWN("dump")},
 };
 // clang-format on

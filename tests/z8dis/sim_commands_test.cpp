@@ -368,16 +368,111 @@ TEST(SimulatorWatches, ListedWithTheBreakpointsAndRefusedWhenMalformed) {
          "Watch address 'nothere' is none of: a control register by name, r:NN, m:NNNN, d:NNNN\n"},
         {"watch r:100", "Watch address 'r:100' is none of"},
         {"watch x:10", "Watch address 'x:10' is none of"},
-        {"watch r:20 r\nbl",
-         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
-        {"watch r:20 rw\nbl",
-         "Only writes are watched: watch <addr> (w)\n\nEnter Command:\nNo breakpoints\n"},
+        // Reads and both were refused ("Only writes are watched"); now each access has its line,
+        // and setting a byte again replaces its access.
+        {"watch r:20 r\nbl", "No breakpoints\nWatches (reads): r:20\n"},
+        {"watch r:20 rw\nbl", "No breakpoints\nWatches (reads and writes): r:20\n"},
+        {"watch m:300 rw\nwatch r:20 R\nwatch IMR\nwatch d:400 r\nbl",
+         "No breakpoints\nWatches (writes): r:fb (IMR)\nWatches (reads): r:20 d:0400\n"
+         "Watches (reads and writes): m:0300\n"},
+        {"watch r:20 r\nwatch r:20 w\nbl", "No breakpoints\nWatches (writes): r:20\n"},
+        {"watch r:20 rw\nunwatch r:20\nbl", "No breakpoints\n\nEnter Command:"},
+        {"watch r:20 x\nbl", "Use watch <addr> (r|w|rw)\n\nEnter Command:\nNo breakpoints\n"},
+        {"watch r:20 read\nbl",
+         "Use watch <addr> (r|w|rw)\n\nEnter Command:\nNo breakpoints\n"},
         {"watch", "Missing required parameters\n"},
     };
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.commands);
         const std::string output = writing_session(c.commands);
         EXPECT_NE(output.find("\n" + std::string(c.shown)), std::string::npos) << output;
+    }
+}
+
+// A program of readers, each row's registers and bytes set (RP 20, so r0 is register 20):
+// 0100 ld r0,r:30; 0102 add r0,r1; 0104 ld r3,@r2 (r2 = 40); 0106 ldc r8,@rr4 (0300);
+// 0108 lde r9,@rr6 (0400); 010a push r1; 010c pop r:31; 010e cp r0,#5; 0111 clr r0;
+// 0113 ldc @rr4,r1; 0115 ldci @r2,@rr4; 0117 jp @rr4; 0119 ld r0,r:30(r1); 011c iret.
+// At 0300 call 0400, at 0400 ret.
+// r:30 = 07, r:33 = 44, r:40 = 09, r:7f = 33, m:0300 = d6, d:0400 = 22 (data memory split), SP 7f
+// (internal: P01M bit 2, set by reset).
+std::string reading_session(const std::string& commands) {
+    return z8dis_test::run_session(
+        "a 100\n08 30 02 01 e3 32 c2 84 82 96 70 e1 50 31 a6 e0 05 b0 e0 d2 14 c3 24 30 e4 c7 01 30 bf"
+        "\n.\n"
+        "a 300\nd6 04 00\n.\na 400\naf\n.\nmem data split\nad 400\n22\n.\n"
+        "ar 30\n07\n.\nar 33\n44\n.\nar 40\n09\n.\nar 7f\n33\n.\nrs rp 20\nrs r0 5\nrs r1 3\nrs r2 40\n"
+        "rs r4 3\nrs r5 0\nrs r6 4\nrs r7 0\nrs sp 7f\n" +
+        commands + "\nx\n");
+}
+
+TEST(SimulatorWatches, ReadWatchesStopAfterTheInstructionThatReadTheByte) {
+    struct Case {
+        const char* commands;
+        const char* stop;   // the stop line
+        const char* state;  // then in the state
+    };
+    const Case CASES[] = {
+        // The bytes an instruction names: a source, both operands of ADD, the destination of
+        // CP, a pointer and the register it points to, the pair of LDC, LDE and JP @rr.
+        {"watch r:30 r\ng 100 1", "Watch r:30 read by the instruction at 0100: 07", "PC=0102 "},
+        {"watch r:20 r\ng 102 1", "Watch r:20 read by the instruction at 0102: 05", "PC=0104 "},
+        {"watch r:21 r\ng 102 1", "Watch r:21 read by the instruction at 0102: 03", "PC=0104 "},
+        {"watch r:22 r\ng 104 1", "Watch r:22 read by the instruction at 0104: 40", "PC=0106 "},
+        {"watch r:40 r\ng 104 1", "Watch r:40 read by the instruction at 0104: 09", "PC=0106 "},
+        {"watch r:25 r\ng 106 1", "Watch r:25 read by the instruction at 0106: 00", "PC=0108 "},
+        {"watch r:20 r\ng 10e 1", "Watch r:20 read by the instruction at 010e: 05", "PC=0111 "},
+        {"watch r:24 r\ng 117 1", "Watch r:24 read by the instruction at 0117: 03", "PC=0300 "},
+        // Indexed: the index register and the register it reaches from the base.
+        {"watch r:21 r\ng 119 1", "Watch r:21 read by the instruction at 0119: 03", "PC=011c "},
+        {"watch r:33 r\ng 119 1", "Watch r:33 read by the instruction at 0119: 44", "PC=011c "},
+        {"watch r:30 r\ng 119 1", "Stopped after 1 instructions", "PC=011c "},
+        // Memory: LDC's program byte, LDE's data byte, LDCI's; the other space is not read.
+        {"watch m:300 r\ng 106 1", "Watch m:0300 read by the instruction at 0106: d6", "PC=0108 "},
+        {"watch d:400 r\ng 108 1", "Watch d:0400 read by the instruction at 0108: 22", "PC=010a "},
+        {"watch m:300 r\ng 115 1", "Watch m:0300 read by the instruction at 0115: d6", "PC=0117 "},
+        {"watch d:300 r\ng 106 1", "Stopped after 1 instructions", "PC=0108 "},
+        {"watch m:400 r\ng 108 1", "Stopped after 1 instructions", "PC=010a "},
+        // One space when data memory is program memory: LDE reads m:0400.
+        {"mem data same\nwatch m:400 r\ng 108 1",
+         "Watch m:0400 read by the instruction at 0108: af", "PC=010a "},
+        // The stack: PUSH reads its source, POP the byte at SP (internal: the register file),
+        // RET the bytes CALL pushed (external: data memory).
+        {"watch r:21 r\ng 10a 1", "Watch r:21 read by the instruction at 010a: 03", "PC=010c "},
+        {"watch r:7f r\ng 10c 1", "Watch r:7f read by the instruction at 010c: 33", "PC=010e "},
+        {"rs sp 7d\nwatch r:7f r\ng 11c 1", "Watch r:7f read by the instruction at 011c: 33",
+         "SP=0080 "},
+        {"rs p01m 49\nrs sp 1000\nwatch d:ffe r\ng 300 2",
+         "Watch d:0ffe read by the instruction at 0400: 03", "PC=0303 "},
+        // Not reads: a destination written alone (LD, CLR), the fetch of the instruction's
+        // bytes, the flags and RP an instruction reads without naming them.
+        {"watch r:20 r\ng 100 1", "Stopped after 1 instructions", "PC=0102 "},
+        {"watch r:20 r\ng 111 1", "Stopped after 1 instructions", "PC=0113 "},
+        {"watch m:100 r\ng 100 1", "Stopped after 1 instructions", "PC=0102 "},
+        {"watch m:101 r\ng 100 1", "Stopped after 1 instructions", "PC=0102 "},
+        {"watch FLAGS r\nwatch RP r\ng 102 1", "Stopped after 1 instructions", "PC=0104 "},
+        // rw: a read alone gives its value, a write the old and the new, both says both.
+        {"watch r:20 rw\ng 102 1",
+         "Watch r:20 read and written by the instruction at 0102: 05 -> 08", "PC=0104 "},
+        {"watch r:21 rw\ng 102 1", "Watch r:21 read by the instruction at 0102: 03", "PC=0104 "},
+        {"watch r:20 rw\ng 100 1", "Watch r:20 written by the instruction at 0100: 05 -> 07",
+         "PC=0102 "},
+        {"watch m:300 rw\ng 113 1", "Watch m:0300 written by the instruction at 0113: d6 -> 03",
+         "PC=0115 "},
+        // A write watch stays a write watch: ADD's read of r1 does not stop it.
+        {"watch r:21\ng 102 1", "Stopped after 1 instructions", "PC=0104 "},
+        // The run goes on to the next reader, and t stops its trace at one.
+        {"watch r:20 r\ng 100 20\ng", "Watch r:20 read by the instruction at 010e: 0a",
+         "PC=0111 "},
+        {"watch r:24 r\nrs pc 104\nt 5", "Watch r:24 read by the instruction at 0106: 03", ""},
+        {"watch r:30 r\nunwatch r:30\ng 100 1", "Stopped after 1 instructions", "PC=0102 "},
+    };
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.commands);
+        const std::string output = reading_session(c.commands);
+        const std::size_t at = output.find("\n" + std::string(c.stop) + "\n");
+        ASSERT_NE(at, std::string::npos) << output;
+        EXPECT_NE(output.find(c.state, at), std::string::npos) << output;
     }
 }
 

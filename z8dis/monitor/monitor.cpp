@@ -428,7 +428,7 @@ constexpr CommandEntry COMMANDS[] = {
     // Not in the menu, so that the menu every session begins with stays as it was.
     {"q",      command_x,      nullptr,                                                     false},
     {"quit",   command_x,      nullptr,                                                     false},
-    {"watch",  command_watch,  "watch <addr> (w) Stop after an instruction writes addr: a register, r:NN, m:NNNN, d:NNNN\n", false},
+    {"watch",  command_watch,  "watch <addr> (r|w|rw) Stop after an instruction reads, writes (default) or either addr: a register, r:NN, m:NNNN, d:NNNN\n", false},
     {"unwatch", command_unwatch, "unwatch (addr) Clear the watch at addr, or all\n",    false},
     {"radix",  command_radix,  "radix (10|16) Native listing's register numbers and immediates: decimal (default) or $hex\n", false},
     {"help",   command_help,   "help (command) Show that command's line of this menu\n",    false},

@@ -581,9 +581,21 @@ CommandResult command_bc(MonitorState& state, const CommandArgs& args) {
 CommandResult command_bl(MonitorState& state, const CommandArgs&) {
     Simulator& sim = simulator(state);
     const std::vector<std::uint16_t> list = sim.cpu.breakpoints();
+    // A line for each access that some watch has, writes first, in the order they were set.
     std::string watches;
-    for (const Watch& watch : sim.cpu.watches()) watches += " " + watch_text(watch, sim.cpu.cpu());
-    if (!watches.empty()) watches = "\nWatches (writes):" + watches;
+    static const struct {
+        Watch::Access access;
+        const char* heading;
+    } ACCESSES[] = {{Watch::WRITE, "\nWatches (writes):"},
+                    {Watch::READ, "\nWatches (reads):"},
+                    {Watch::READ_WRITE, "\nWatches (reads and writes):"}};
+    for (const auto& kind : ACCESSES) {
+        std::string line;
+        for (const Watch& watch : sim.cpu.watches()) {
+            if (watch.access == kind.access) line += " " + watch_text(watch, sim.cpu.cpu());
+        }
+        if (!line.empty()) watches += kind.heading + line;
+    }
     if (list.empty()) {
         print(state, "No breakpoints" + watches);
         return COMMAND_DONE;
@@ -607,14 +619,21 @@ CommandResult command_bl(MonitorState& state, const CommandArgs&) {
     return COMMAND_DONE;
 }
 
-// watch ADDR [w]: only writes are watched; reads would cost every run a test per register read.
+// watch ADDR [r|w|rw]: writes unless the word after the address says otherwise.
 CommandResult command_watch(MonitorState& state, const CommandArgs& args) {
     if (missing(state, args, 1)) return COMMAND_FAILED;
     Watch watch;
     if (!parse_watch(state, args[1], watch)) return COMMAND_FAILED;
-    if (args.size() > 2 && lower_case(args[2]) != "w") {
-        print(state, "Only writes are watched: watch <addr> (w)");
-        return COMMAND_FAILED;
+    if (args.size() > 2) {
+        const std::string access = lower_case(args[2]);
+        if (access == "r") {
+            watch.access = Watch::READ;
+        } else if (access == "rw") {
+            watch.access = Watch::READ_WRITE;
+        } else if (access != "w") {
+            print(state, "Use watch <addr> (r|w|rw)");
+            return COMMAND_FAILED;
+        }
     }
     simulator(state).cpu.set_watch(watch);
     return COMMAND_DONE;

@@ -62,10 +62,13 @@ std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
         case StopReason::OUTPUT_LOST:
             return "Serial output could not be written";
         case StopReason::WATCH: {
+            // A read alone gives the value read; a write, read too or not, the old and the new.
             const WatchHit& hit = cpu.watch_hit();
-            return "Watch " + watch_text(hit.watch, cpu.cpu()) + " written by the instruction at " +
-                   hex_text(hit.instruction, 4) + ": " + hex_text(hit.old_value, 2) + " -> " +
-                   hex_text(hit.new_value, 2);
+            const char* what = !hit.written ? " read" : hit.read ? " read and written" : " written";
+            std::string text = "Watch " + watch_text(hit.watch, cpu.cpu()) + what +
+                               " by the instruction at " + hex_text(hit.instruction, 4) + ": ";
+            if (!hit.written) return text + hex_text(hit.value_read, 2);
+            return text + hex_text(hit.old_value, 2) + " -> " + hex_text(hit.new_value, 2);
         }
     }
     return "Stopped";

@@ -50,9 +50,10 @@ void Core::set_split_data_memory(bool on) {
     }
 }
 
+template <bool READS>
 std::uint16_t Core::rd_pair(std::uint8_t a) {
-    const std::uint8_t high = rd(a);
-    return static_cast<std::uint16_t>(high << 8 | rd(static_cast<std::uint8_t>(a + 1)));
+    const std::uint8_t high = rd<READS>(a);
+    return static_cast<std::uint16_t>(high << 8 | rd<READS>(static_cast<std::uint8_t>(a + 1)));
 }
 
 void Core::wr_pair(std::uint8_t a, std::uint16_t v) {
@@ -90,15 +91,17 @@ void Core::push(std::uint8_t v) {
     }
 }
 
+template <bool READS>
 std::uint8_t Core::pop() {
     if (internal_stack()) {
         const std::uint8_t spl = chip_.regs[REG_SPL];
-        const std::uint8_t v = rd(spl);
+        const std::uint8_t v = rd<READS>(spl);
         set_sp_bytes(static_cast<std::uint8_t>(spl + 1), true);
         return v;
     }
     const std::uint16_t sp16 = sp();
     const std::uint8_t v = data_[sp16];
+    if constexpr (READS) note_read(Read::DATA, sp16, v);
     set_sp_bytes(static_cast<std::uint16_t>(sp16 + 1), false);
     return v;
 }
@@ -107,10 +110,11 @@ std::uint8_t Core::pop() {
 
 // Every opcode is a case whose row is known when it is compiled: its length, its operands'
 // fields and its cycles fold to constants, as a hand-written case would have them.
+template <bool READS>
 unsigned Core::execute() {
     instruction_address_ = pc_;
     // clang-format off
-#define Z8_STEP(n) case n: return step<n>();
+#define Z8_STEP(n) case n: return step<n, READS>();
 #define Z8_STEP16(h)                                                                        \
     Z8_STEP(h + 0x0) Z8_STEP(h + 0x1) Z8_STEP(h + 0x2) Z8_STEP(h + 0x3) Z8_STEP(h + 0x4)   \
     Z8_STEP(h + 0x5) Z8_STEP(h + 0x6) Z8_STEP(h + 0x7) Z8_STEP(h + 0x8) Z8_STEP(h + 0x9)   \
@@ -129,16 +133,16 @@ unsigned Core::execute() {
 }
 
 // Where the CPUs' rows of an opcode differ (the CMOS parts' own four), the model chooses.
-template <unsigned OPCODE>
+template <unsigned OPCODE, bool READS>
 unsigned Core::step() {
     constexpr std::size_t z8 = row_index(isa::CpuId::Z8, OPCODE);
     constexpr std::size_t z86c = row_index(isa::CpuId::Z86C, OPCODE);
     static_assert(z8 < std::size(isa::Z8_ROWS) && z86c < std::size(isa::Z8_ROWS),
                   "every opcode has a row for each CPU");
     if constexpr (z8 == z86c) {
-        return perform<z8>();
+        return perform<z8, READS>();
     } else {
-        return chip_.cpu().id == isa::CpuId::Z86C ? perform<z86c>() : perform<z8>();
+        return chip_.cpu().id == isa::CpuId::Z86C ? perform<z86c, READS>() : perform<z8, READS>();
     }
 }
 
@@ -159,31 +163,31 @@ std::uint8_t Core::named(const Bytes& b) const {
 
 // The register an operand acts on: the one named, or for @r and @R the one it points to; for
 // @rr and @RR the pair that holds the address; for X(r) the base plus the index.
-template <std::size_t ROW, int I>
+template <std::size_t ROW, int I, bool READS>
 std::uint8_t Core::location(const Bytes& b) {
     constexpr Mode m = isa::Z8_ROWS[ROW].operand[I].mode;
     if constexpr (m == Mode::IND_WORK_REG || m == Mode::IND_REG) {
-        return rd(named<ROW, I>(b));
+        return rd<READS>(named<ROW, I>(b));
     } else if constexpr (m == Mode::INDEXED) {
-        return static_cast<std::uint8_t>(reg(b.b3) + rd(work(b.b2 & 0x0F)));
+        return static_cast<std::uint8_t>(reg(b.b3) + rd<READS>(work(b.b2 & 0x0F)));
     } else {
         return named<ROW, I>(b);
     }
 }
 
 // A source's value: the immediate byte, or the register's contents.
-template <std::size_t ROW, int I>
+template <std::size_t ROW, int I, bool READS>
 std::uint8_t Core::value(const Bytes& b) {
     constexpr isa::Slot slot = isa::Z8_ROWS[ROW].operand[I];
     if constexpr (slot.mode == Mode::IMMEDIATE) {
         return field<slot.field>(b.op, b.b2, b.b3);
     } else {
-        return rd(location<ROW, I>(b));
+        return rd<READS>(location<ROW, I, READS>(b));
     }
 }
 
 // A jump's target: DA itself, RA from the next instruction, @RR the pair's contents.
-template <std::size_t ROW, int I>
+template <std::size_t ROW, int I, bool READS>
 std::uint16_t Core::target(const Bytes& b) {
     constexpr Mode m = isa::Z8_ROWS[ROW].operand[I].mode;
     if constexpr (m == Mode::DIRECT) {
@@ -191,13 +195,14 @@ std::uint16_t Core::target(const Bytes& b) {
     } else if constexpr (m == Mode::RELATIVE) {
         return static_cast<std::uint16_t>(pc_ + static_cast<std::int8_t>(b.b2));
     } else {
-        return rd_pair(location<ROW, I>(b));
+        return rd_pair<READS>(location<ROW, I, READS>(b));
     }
 }
 
-template <std::size_t ROW>
+template <std::size_t ROW, bool READS>
 Core::Operands Core::dst_src(const Bytes& b) {
-    return {location<ROW, 0>(b), value<ROW, 1>(b)};  // in this order: a read may take SIO's byte
+    // In this order: a read may take SIO's byte.
+    return {location<ROW, 0, READS>(b), value<ROW, 1, READS>(b)};
 }
 
 template <std::size_t ROW, int I>
@@ -207,7 +212,7 @@ bool Core::holds(const Bytes& b) const {
     return condition(field<slot.field>(b.op, b.b2, b.b3));
 }
 
-template <std::size_t ROW>
+template <std::size_t ROW, bool READS>
 unsigned Core::perform() {
     constexpr isa::Row row = isa::Z8_ROWS[ROW];
     constexpr Op op = row.op;
@@ -221,58 +226,58 @@ unsigned Core::perform() {
         pc_ = static_cast<std::uint16_t>(pc_ + row.length);
         bool taken = true;
         // clang-format off
-        if constexpr (op == Op::ADC) op_adc(dst_src<ROW>(b));
-        else if constexpr (op == Op::ADD) op_add(dst_src<ROW>(b));
-        else if constexpr (op == Op::AND) op_and(dst_src<ROW>(b));
-        else if constexpr (op == Op::CALL) op_call(target<ROW, 0>(b));
+        if constexpr (op == Op::ADC) op_adc<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::ADD) op_add<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::AND) op_and<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::CALL) op_call(target<ROW, 0, READS>(b));
         else if constexpr (op == Op::CCF) op_ccf();
-        else if constexpr (op == Op::CLR) op_clr(location<ROW, 0>(b));
-        else if constexpr (op == Op::COM) op_com(location<ROW, 0>(b));
-        else if constexpr (op == Op::CP) op_cp(dst_src<ROW>(b));
-        else if constexpr (op == Op::DA) op_da(location<ROW, 0>(b));
-        else if constexpr (op == Op::DEC) op_dec(location<ROW, 0>(b));
-        else if constexpr (op == Op::DECW) op_decw(location<ROW, 0>(b));
+        else if constexpr (op == Op::CLR) op_clr(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::COM) op_com<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::CP) op_cp<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::DA) op_da<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::DEC) op_dec<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::DECW) op_decw<READS>(location<ROW, 0, READS>(b));
         else if constexpr (op == Op::DI) op_di();
-        else if constexpr (op == Op::DJNZ) taken = op_djnz(location<ROW, 0>(b), target<ROW, 1>(b));
+        else if constexpr (op == Op::DJNZ) taken = op_djnz<READS>(location<ROW, 0, READS>(b), target<ROW, 1, READS>(b));
         else if constexpr (op == Op::EI) op_ei();
-        else if constexpr (op == Op::INC) op_inc(location<ROW, 0>(b));
-        else if constexpr (op == Op::INCW) op_incw(location<ROW, 0>(b));
-        else if constexpr (op == Op::IRET) op_iret();
+        else if constexpr (op == Op::INC) op_inc<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::INCW) op_incw<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::IRET) op_iret<READS>();
         else if constexpr (op == Op::JP && row.operand[0].mode == Mode::CONDITION)
-            taken = op_jp(holds<ROW, 0>(b), target<ROW, 1>(b));
-        else if constexpr (op == Op::JP) op_jp(true, target<ROW, 0>(b));
-        else if constexpr (op == Op::JR) taken = op_jr(holds<ROW, 0>(b), target<ROW, 1>(b));
-        else if constexpr (op == Op::LD) op_ld(dst_src<ROW>(b));
+            taken = op_jp(holds<ROW, 0>(b), target<ROW, 1, READS>(b));
+        else if constexpr (op == Op::JP) op_jp(true, target<ROW, 0, READS>(b));
+        else if constexpr (op == Op::JR) taken = op_jr(holds<ROW, 0>(b), target<ROW, 1, READS>(b));
+        else if constexpr (op == Op::LD) op_ld(dst_src<ROW, READS>(b));
         else if constexpr (op == Op::LDC || op == Op::LDCI || op == Op::LDE || op == Op::LDEI) {
             // The pair @rr is the memory side: as the destination, the load goes to memory.
             constexpr bool to_memory = row.operand[0].mode == Mode::IND_WORK_PAIR;
             constexpr int pair = to_memory ? 0 : 1;
             const std::uint8_t r = named<ROW, 1 - pair>(b);
             const std::uint8_t rr = named<ROW, pair>(b);
-            if constexpr (op == Op::LDC) op_ldc(to_memory, r, rr);
-            else if constexpr (op == Op::LDCI) op_ldci(to_memory, r, rr);
-            else if constexpr (op == Op::LDE) op_lde(to_memory, r, rr);
-            else op_ldei(to_memory, r, rr);
+            if constexpr (op == Op::LDC) op_ldc<READS>(to_memory, r, rr);
+            else if constexpr (op == Op::LDCI) op_ldci<READS>(to_memory, r, rr);
+            else if constexpr (op == Op::LDE) op_lde<READS>(to_memory, r, rr);
+            else op_ldei<READS>(to_memory, r, rr);
         }
         else if constexpr (op == Op::NOP || op == Op::WDH || op == Op::WDT) {}  // no effect here
-        else if constexpr (op == Op::OR) op_or(dst_src<ROW>(b));
-        else if constexpr (op == Op::POP) op_pop(location<ROW, 0>(b));
-        else if constexpr (op == Op::PUSH) op_push(value<ROW, 0>(b));
+        else if constexpr (op == Op::OR) op_or<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::POP) op_pop<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::PUSH) op_push(value<ROW, 0, READS>(b));
         else if constexpr (op == Op::RCF) op_rcf();
-        else if constexpr (op == Op::RET) op_ret();
-        else if constexpr (op == Op::RL) op_rl(location<ROW, 0>(b));
-        else if constexpr (op == Op::RLC) op_rlc(location<ROW, 0>(b));
-        else if constexpr (op == Op::RR) op_rr(location<ROW, 0>(b));
-        else if constexpr (op == Op::RRC) op_rrc(location<ROW, 0>(b));
-        else if constexpr (op == Op::SBC) op_sbc(dst_src<ROW>(b));
+        else if constexpr (op == Op::RET) op_ret<READS>();
+        else if constexpr (op == Op::RL) op_rl<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::RLC) op_rlc<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::RR) op_rr<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::RRC) op_rrc<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::SBC) op_sbc<READS>(dst_src<ROW, READS>(b));
         else if constexpr (op == Op::SCF) op_scf();
-        else if constexpr (op == Op::SRA) op_sra(location<ROW, 0>(b));
-        else if constexpr (op == Op::SRP) op_srp(value<ROW, 0>(b));
-        else if constexpr (op == Op::SUB) op_sub(dst_src<ROW>(b));
-        else if constexpr (op == Op::SWAP) op_swap(location<ROW, 0>(b));
-        else if constexpr (op == Op::TCM) op_tcm(dst_src<ROW>(b));
-        else if constexpr (op == Op::TM) op_tm(dst_src<ROW>(b));
-        else if constexpr (op == Op::XOR) op_xor(dst_src<ROW>(b));
+        else if constexpr (op == Op::SRA) op_sra<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::SRP) op_srp(value<ROW, 0, READS>(b));
+        else if constexpr (op == Op::SUB) op_sub<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::SWAP) op_swap<READS>(location<ROW, 0, READS>(b));
+        else if constexpr (op == Op::TCM) op_tcm<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::TM) op_tm<READS>(dst_src<ROW, READS>(b));
+        else if constexpr (op == Op::XOR) op_xor<READS>(dst_src<ROW, READS>(b));
         else if constexpr (op == Op::HALT) op_halt();
         else if constexpr (op == Op::STOP) op_stop();
         else static_assert(NO_FUNCTION<ROW>, "every operation has its function");
@@ -327,8 +332,9 @@ void Core::logic(std::uint8_t r) {
     set_flags(static_cast<std::uint8_t>(f));
 }
 
+template <bool READS>
 void Core::inc_dec(std::uint8_t a, int delta) {
-    const auto r = static_cast<std::uint8_t>(rd(a) + delta);
+    const auto r = static_cast<std::uint8_t>(rd<READS>(a) + delta);
     unsigned f = chip_.regs[REG_FLAGS] & ~(FLAG_Z | FLAG_S | FLAG_V);
     if (r == 0) f |= FLAG_Z;
     if (r & 0x80) f |= FLAG_S;
@@ -337,8 +343,9 @@ void Core::inc_dec(std::uint8_t a, int delta) {
     wr(a, r);
 }
 
+template <bool READS>
 void Core::incw_decw(std::uint8_t a, int delta) {
-    const auto r = static_cast<std::uint16_t>(rd_pair(a) + delta);
+    const auto r = static_cast<std::uint16_t>(rd_pair<READS>(a) + delta);
     unsigned f = chip_.regs[REG_FLAGS] & ~(FLAG_Z | FLAG_S | FLAG_V);
     if (r == 0) f |= FLAG_Z;
     if (r & 0x8000) f |= FLAG_S;
@@ -360,20 +367,23 @@ void Core::rotate(std::uint8_t a, std::uint8_t d, unsigned r, unsigned c_out) {
 }
 
 // LDC, LDCI, LDE, LDEI: r the working register, rr the pair that holds the memory address.
+template <bool READS>
 void Core::transfer(bool program, bool to_memory, bool increment, std::uint8_t r, std::uint8_t rr) {
-    const std::uint16_t address = rd_pair(rr);
+    const std::uint16_t address = rd_pair<READS>(rr);
     if (to_memory) {
-        const std::uint8_t v = increment ? rd(rd(r)) : rd(r);
+        const std::uint8_t v = increment ? rd<READS>(rd<READS>(r)) : rd<READS>(r);
         if (program)
             write_program(address, v);
         else
             write_data(address, v);
     } else {
-        wr(increment ? rd(r) : r, (program ? program_ : data_)[address]);
+        const std::uint8_t v = (program ? program_ : data_)[address];
+        if constexpr (READS) note_read(program ? Read::PROGRAM : Read::DATA, address, v);
+        wr(increment ? rd<READS>(r) : r, v);
     }
     if (increment) {
-        wr(r, static_cast<std::uint8_t>(rd(r) + 1));
-        wr_pair(rr, static_cast<std::uint16_t>(rd_pair(rr) + 1));
+        wr(r, static_cast<std::uint8_t>(rd<READS>(r) + 1));
+        wr_pair(rr, static_cast<std::uint16_t>(rd_pair<READS>(rr) + 1));
     }
 }
 
@@ -411,14 +421,17 @@ bool Core::condition(unsigned code) const {
 //
 // Flags are set before the result is stored, so that a result written to FLAGS wins.
 
+template <bool READS>
 void Core::op_adc(Operands o) {
-    wr(o.dst, add(rd(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0));
+    wr(o.dst, add(rd<READS>(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0));
 }
+template <bool READS>
 void Core::op_add(Operands o) {
-    wr(o.dst, add(rd(o.dst), o.src, 0));
+    wr(o.dst, add(rd<READS>(o.dst), o.src, 0));
 }
+template <bool READS>
 void Core::op_and(Operands o) {
-    const std::uint8_t r = rd(o.dst) & o.src;
+    const std::uint8_t r = rd<READS>(o.dst) & o.src;
     logic(r);
     wr(o.dst, r);
 }
@@ -431,19 +444,22 @@ void Core::op_ccf() {
 void Core::op_clr(std::uint8_t dst) {
     wr(dst, 0);
 }
+template <bool READS>
 void Core::op_com(std::uint8_t dst) {
-    const auto r = static_cast<std::uint8_t>(~rd(dst));
+    const auto r = static_cast<std::uint8_t>(~rd<READS>(dst));
     logic(r);
     wr(dst, r);
 }
 // CP leaves D and H as they were.
+template <bool READS>
 void Core::op_cp(Operands o) {
-    sub(rd(o.dst), o.src, 0, true);
+    sub(rd<READS>(o.dst), o.src, 0, true);
 }
 // One rule covers the manual's table and its undefined outside alike: 06 for the low digit,
 // 60 for the high one, added after an addition (D = 0) and subtracted after a subtraction.
+template <bool READS>
 void Core::op_da(std::uint8_t a) {
-    const std::uint8_t d = rd(a);
+    const std::uint8_t d = rd<READS>(a);
     const std::uint8_t f0 = chip_.regs[REG_FLAGS];
     unsigned correction = 0;
     if ((f0 & FLAG_H) || (d & 0x0F) > 9) correction |= 0x06;
@@ -460,17 +476,20 @@ void Core::op_da(std::uint8_t a) {
     wr(a, r);
 }
 
+template <bool READS>
 void Core::op_dec(std::uint8_t dst) {
-    inc_dec(dst, -1);
+    inc_dec<READS>(dst, -1);
 }
+template <bool READS>
 void Core::op_decw(std::uint8_t dst) {
-    incw_decw(dst, -1);
+    incw_decw<READS>(dst, -1);
 }
 void Core::op_di() {
     wr(REG_IMR, chip_.regs[REG_IMR] & ~IMR_ENABLE);
 }
+template <bool READS>
 bool Core::op_djnz(std::uint8_t r, std::uint16_t target) {
-    const auto count = static_cast<std::uint8_t>(rd(r) - 1);
+    const auto count = static_cast<std::uint8_t>(rd<READS>(r) - 1);
     wr(r, count);
     if (count == 0) return false;
     pc_ = target;
@@ -481,16 +500,19 @@ void Core::op_ei() {
     chip_.unfreeze_requests();
     wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);
 }
+template <bool READS>
 void Core::op_inc(std::uint8_t dst) {
-    inc_dec(dst, +1);
+    inc_dec<READS>(dst, +1);
 }
+template <bool READS>
 void Core::op_incw(std::uint8_t dst) {
-    incw_decw(dst, +1);
+    incw_decw<READS>(dst, +1);
 }
+template <bool READS>
 void Core::op_iret() {
-    set_flags(pop());
-    const std::uint8_t high = pop();
-    pc_ = static_cast<std::uint16_t>(high << 8 | pop());
+    set_flags(pop<READS>());
+    const std::uint8_t high = pop<READS>();
+    pc_ = static_cast<std::uint16_t>(high << 8 | pop<READS>());
     wr(REG_IMR, chip_.regs[REG_IMR] | IMR_ENABLE);
     check_return();
 }
@@ -505,26 +527,32 @@ bool Core::op_jr(bool taken, std::uint16_t target) {
 void Core::op_ld(Operands o) {
     wr(o.dst, o.src);
 }
+template <bool READS>
 void Core::op_ldc(bool to_memory, std::uint8_t r, std::uint8_t rr) {
-    transfer(true, to_memory, false, r, rr);
+    transfer<READS>(true, to_memory, false, r, rr);
 }
 // LDCI and LDEI move @r's register and step both r and rr.
+template <bool READS>
 void Core::op_ldci(bool to_memory, std::uint8_t r, std::uint8_t rr) {
-    transfer(true, to_memory, true, r, rr);
+    transfer<READS>(true, to_memory, true, r, rr);
 }
+template <bool READS>
 void Core::op_lde(bool to_memory, std::uint8_t r, std::uint8_t rr) {
-    transfer(false, to_memory, false, r, rr);
+    transfer<READS>(false, to_memory, false, r, rr);
 }
+template <bool READS>
 void Core::op_ldei(bool to_memory, std::uint8_t r, std::uint8_t rr) {
-    transfer(false, to_memory, true, r, rr);
+    transfer<READS>(false, to_memory, true, r, rr);
 }
+template <bool READS>
 void Core::op_or(Operands o) {
-    const std::uint8_t r = rd(o.dst) | o.src;
+    const std::uint8_t r = rd<READS>(o.dst) | o.src;
     logic(r);
     wr(o.dst, r);
 }
+template <bool READS>
 void Core::op_pop(std::uint8_t dst) {
-    wr(dst, pop());
+    wr(dst, pop<READS>());
 }
 void Core::op_push(std::uint8_t value) {
     push(value);
@@ -532,46 +560,55 @@ void Core::op_push(std::uint8_t value) {
 void Core::op_rcf() {
     set_flags(flags() & ~FLAG_C);
 }
+template <bool READS>
 void Core::op_ret() {
-    const std::uint8_t high = pop();
-    pc_ = static_cast<std::uint16_t>(high << 8 | pop());
+    const std::uint8_t high = pop<READS>();
+    pc_ = static_cast<std::uint16_t>(high << 8 | pop<READS>());
     check_return();
 }
+template <bool READS>
 void Core::op_rl(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     rotate(dst, d, d << 1 | d >> 7, d >> 7);
 }
+template <bool READS>
 void Core::op_rlc(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     rotate(dst, d, d << 1 | ((flags() & FLAG_C) ? 1 : 0), d >> 7);
 }
+template <bool READS>
 void Core::op_rr(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     rotate(dst, d, d >> 1 | (d & 1) << 7, d & 1);
 }
+template <bool READS>
 void Core::op_rrc(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     rotate(dst, d, d >> 1 | ((flags() & FLAG_C) ? 0x80 : 0), d & 1);
 }
+template <bool READS>
 void Core::op_sbc(Operands o) {
-    wr(o.dst, sub(rd(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0, false));
+    wr(o.dst, sub(rd<READS>(o.dst), o.src, (flags() & FLAG_C) ? 1 : 0, false));
 }
 void Core::op_scf() {
     set_flags(flags() | FLAG_C);
 }
+template <bool READS>
 void Core::op_sra(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     rotate(dst, d, d >> 1 | (d & 0x80), d & 1);
 }
 void Core::op_srp(std::uint8_t value) {
     wr(REG_RP, value);
 }
+template <bool READS>
 void Core::op_sub(Operands o) {
-    wr(o.dst, sub(rd(o.dst), o.src, 0, false));
+    wr(o.dst, sub(rd<READS>(o.dst), o.src, 0, false));
 }
 // SWAP leaves C and V as they were.
+template <bool READS>
 void Core::op_swap(std::uint8_t dst) {
-    const std::uint8_t d = rd(dst);
+    const std::uint8_t d = rd<READS>(dst);
     const auto swapped = static_cast<std::uint8_t>(d << 4 | d >> 4);
     unsigned f = flags() & ~(FLAG_Z | FLAG_S);
     if (swapped == 0) f |= FLAG_Z;
@@ -579,14 +616,17 @@ void Core::op_swap(std::uint8_t dst) {
     set_flags(static_cast<std::uint8_t>(f));
     wr(dst, swapped);
 }
+template <bool READS>
 void Core::op_tcm(Operands o) {
-    logic(static_cast<std::uint8_t>(~rd(o.dst) & o.src));
+    logic(static_cast<std::uint8_t>(~rd<READS>(o.dst) & o.src));
 }
+template <bool READS>
 void Core::op_tm(Operands o) {
-    logic(rd(o.dst) & o.src);
+    logic(rd<READS>(o.dst) & o.src);
 }
+template <bool READS>
 void Core::op_xor(Operands o) {
-    const std::uint8_t r = rd(o.dst) ^ o.src;
+    const std::uint8_t r = rd<READS>(o.dst) ^ o.src;
     logic(r);
     wr(o.dst, r);
 }
@@ -615,5 +655,9 @@ void Core::enter_interrupt(unsigned n) {
     halted_ = false;
     log_.note(Change::INTERRUPT, static_cast<std::uint16_t>(n), pc_);
 }
+
+// The run loop's two steps: the plain one, and the one that notes reads for a read watch.
+template unsigned Core::execute<false>();
+template unsigned Core::execute<true>();
 
 }  // namespace z8dis

@@ -143,15 +143,31 @@ std::vector<std::uint16_t> Cpu::breakpoints() const {
     return list;
 }
 
+namespace {
+
+bool any_reads(const std::vector<Watch>& watches) {
+    return std::any_of(watches.begin(), watches.end(),
+                       [](const Watch& w) { return (w.access & Watch::READ) != 0; });
+}
+
+}  // namespace
+
 void Cpu::set_watch(const Watch& watch) {
-    if (std::find(watches_.begin(), watches_.end(), watch) == watches_.end())
+    const auto found = std::find_if(watches_.begin(), watches_.end(),
+                                    [&](const Watch& w) { return w.same_byte(watch); });
+    if (found == watches_.end())
         watches_.push_back(watch);
+    else
+        found->access = watch.access;
+    reads_watched_ = any_reads(watches_);
 }
 
 bool Cpu::clear_watch(const Watch& watch) {
-    const auto found = std::find(watches_.begin(), watches_.end(), watch);
+    const auto found = std::find_if(watches_.begin(), watches_.end(),
+                                    [&](const Watch& w) { return w.same_byte(watch); });
     if (found == watches_.end()) return false;
     watches_.erase(found);
+    reads_watched_ = any_reads(watches_);
     return true;
 }
 
@@ -190,22 +206,43 @@ bool Cpu::wrote(const Change& change, const Watch& watch) const {
     return false;
 }
 
-// Before each instruction while watches are set: did the one before write a watched byte?
-// Then the values are taken again for the next one.
+// The instruction's first read of the watched byte, as wrote judges its writes; nullptr: none.
+const Read* Cpu::first_read(const Watch& watch) const {
+    const bool memory_shared = !core_.split_data_memory();
+    for (const Read& read : core_.reads()) {
+        if (read.address != watch.address) continue;
+        const bool in_registers = read.space == Read::REGISTER;
+        if (in_registers != (watch.space == Watch::REGISTER)) continue;
+        if (in_registers || memory_shared ||
+            (watch.space == Watch::PROGRAM) == (read.space == Read::PROGRAM))
+            return &read;
+    }
+    return nullptr;
+}
+
+// Before each instruction while watches are set: did the one before read or write a watched
+// byte, as its watch asks? Then the values are taken again for the next one.
 bool Cpu::watch_stops() {
     const std::vector<Change>& log = trace_changes_ ? *trace_changes_ : watch_changes_;
     bool hit = false;
     if (watch_armed_) {
         for (std::size_t w = 0; w < watches_.size() && !hit; ++w) {
-            for (std::size_t k = watch_mark_; k < log.size(); ++k) {
-                if (!wrote(log[k], watches_[w])) continue;
-                watch_hit_ =
-                    WatchHit{watches_[w], watch_pc_, watch_old_[w], watched_value(watches_[w])};
-                hit = true;
-                break;
+            const Watch& watch = watches_[w];
+            bool written = false;
+            if (watch.access & Watch::WRITE) {
+                for (std::size_t k = watch_mark_; k < log.size() && !written; ++k)
+                    written = wrote(log[k], watch);
             }
+            const Read* read = (watch.access & Watch::READ) ? first_read(watch) : nullptr;
+            if (!written && read == nullptr) continue;
+            watch_hit_ = WatchHit{watch, watch_pc_, watch_old_[w], watched_value(watch)};
+            watch_hit_.read = read != nullptr;
+            watch_hit_.written = written;
+            if (read) watch_hit_.value_read = read->value;
+            hit = true;
         }
     }
+    core_.clear_reads();
     if (trace_changes_ == nullptr) watch_changes_.clear();
     watch_mark_ = log.size();
     watch_old_.resize(watches_.size());
@@ -286,18 +323,15 @@ bool Cpu::halt_can_end() const {
     return chip.interrupt_pending() || ((imr & IMR_ENABLE) && (imr & chip.wake_sources()) != 0);
 }
 
-StopReason Cpu::run(const RunOptions& options) {
-    step_end_ = options.max_steps > UINT64_MAX - steps_ ? UINT64_MAX : steps_ + options.max_steps;
-    cycle_limit_ = options.cycle_limit;
-    idle_cycles_ = options.idle_cycles;
-    stop_flag_ = options.stop_flag;
-    core_.set_stop_at_self_jump(options.stop_at_self_jump);
-    core_.watch_return(options.return_pc, options.return_sp);
-    if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
-    clock_.attention = 0;
-    watch_armed_ = false;
-    if (!watches_.empty() && trace_changes_ == nullptr) core_.log().record_into(&watch_changes_);
-
+// The loop of run, from its first instruction to its stop. READS, chosen once per run, takes
+// the step that notes each instruction's reads for the read watches; without one the loop and
+// its step are the plain ones. What it buys, measured with bench/sim_bench.sh and cachegrind:
+// a test at each read instead costs every run 3-5% of the loop's speed (4% more instructions;
+// DJNZ's step 29%), while this way the plain step runs the same instructions as before read
+// watches, and the loop the same 295 M instructions/s. A read watch runs at 50 M/s, a write
+// watch at 58, as before.
+template <bool READS>
+StopReason Cpu::run_loop() {
     const std::uint16_t start = core_.pc();
     bool first = true;
     StopReason why = StopReason::STEPS;
@@ -319,20 +353,31 @@ StopReason Cpu::run(const RunOptions& options) {
                 break;
             }
             first = false;
-            const unsigned cycles = core_.execute();
+            const unsigned cycles = core_.execute<READS>();
             clock_.cycles += cycles;
             steps_ += cycles != 0;
         }
-        if (stopped) break;
-        if (steps_ >= step_end_) {
-            why = StopReason::STEPS;
-            break;
-        }
-        if (stop_flag_ && stop_flag_->load(std::memory_order_relaxed)) {
-            why = StopReason::EXTERNAL;
-            break;
-        }
+        if (stopped) return why;
+        if (steps_ >= step_end_) return StopReason::STEPS;
+        if (stop_flag_ && stop_flag_->load(std::memory_order_relaxed)) return StopReason::EXTERNAL;
     }
+}
+
+StopReason Cpu::run(const RunOptions& options) {
+    step_end_ = options.max_steps > UINT64_MAX - steps_ ? UINT64_MAX : steps_ + options.max_steps;
+    cycle_limit_ = options.cycle_limit;
+    idle_cycles_ = options.idle_cycles;
+    stop_flag_ = options.stop_flag;
+    core_.set_stop_at_self_jump(options.stop_at_self_jump);
+    core_.watch_return(options.return_pc, options.return_sp);
+    if (idle_cycles_ != 0) chip().serial().count_idle_from(clock_.cycles);
+    clock_.attention = 0;
+    watch_armed_ = false;
+    if (!watches_.empty() && trace_changes_ == nullptr) core_.log().record_into(&watch_changes_);
+
+    core_.clear_reads();
+
+    StopReason why = reads_watched_ ? run_loop<true>() : run_loop<false>();
     // Steps that ran out at a HALT nothing can end: that is the stop, whatever the count.
     if (why == StopReason::STEPS && core_.halted() && !halt_can_end()) why = StopReason::HALT;
     step_end_ = UINT64_MAX;

@@ -41,22 +41,29 @@ struct Breakpoint {
     std::uint64_t hits = 0;
 };
 
-// A byte whose writes stop a run: a register, or a byte of program or data memory.
+// A byte whose reads, writes or both stop a run: a register, or a byte of program or data
+// memory.
 struct Watch {
     enum Space : std::uint8_t { REGISTER, PROGRAM, DATA };
+    enum Access : std::uint8_t { READ = 1, WRITE = 2, READ_WRITE = READ | WRITE };
     Space space = REGISTER;
     std::uint16_t address = 0;
-    bool operator==(const Watch& other) const {
+    Access access = WRITE;
+    // The same byte, whatever is watched of it.
+    bool same_byte(const Watch& other) const {
         return space == other.space && address == other.address;
     }
 };
 
-// The write that stopped a run at a watch.
+// What stopped a run at a watch: the instruction read the byte, wrote it, or both.
 struct WatchHit {
     Watch watch;
     std::uint16_t instruction = 0;  // its address
     std::uint8_t old_value = 0;
     std::uint8_t new_value = 0;
+    bool read = false;
+    bool written = false;
+    std::uint8_t value_read = 0;  // the first read's, when read
 };
 
 class Cpu {
@@ -133,11 +140,16 @@ public:
     // stops the run (a plain breakpoint always does).
     bool breakpoint_stops(std::uint16_t address);
 
-    // Watches: a run stops after an instruction that wrote a watched byte, even with the value
-    // it held. None set, the run loop is as fast as without them.
+    // Watches: a run stops after an instruction that read a watched byte, or wrote it even with
+    // the value it held, as the watch's access asks. None set, the run loop is as fast as
+    // without them; with writes watched only, so is the step. Setting a byte's watch again
+    // replaces its access.
     void set_watch(const Watch& watch);
     bool clear_watch(const Watch& watch);  // false: there was none
-    void clear_watches() { watches_.clear(); }
+    void clear_watches() {
+        watches_.clear();
+        reads_watched_ = false;
+    }
     const std::vector<Watch>& watches() const { return watches_; }
     // What the last WATCH stop saw.
     const WatchHit& watch_hit() const { return watch_hit_; }
@@ -170,7 +182,10 @@ private:
     bool holds(const BreakCondition& condition);
     std::uint8_t watched_value(const Watch& watch);
     bool wrote(const Change& change, const Watch& watch) const;
+    const Read* first_read(const Watch& watch) const;
     bool watch_stops();
+    template <bool READS>
+    StopReason run_loop();
 
     Clock clock_;
     Core core_;
@@ -190,6 +205,7 @@ private:
     // While watches are set, attention is due before every instruction: the one before is
     // checked there against the values taken before it, which keeps the check out of the loop.
     std::vector<Watch> watches_;
+    bool reads_watched_ = false;  // a watch has READ: the run takes the step that notes reads
     std::vector<std::uint8_t> watch_old_;
     std::vector<Change> watch_changes_;
     std::vector<Change>* trace_changes_ = nullptr;

@@ -103,6 +103,15 @@ struct Change {
     std::uint16_t value;    // the new value; SP: SPH:SPL; INTERRUPT: the vector's target
 };
 
+// A byte an instruction read, noted only while a read watch is set: a register, or a byte of
+// program or data memory, with the value read.
+struct Read {
+    enum Space : std::uint8_t { REGISTER, PROGRAM, DATA };
+    Space space;
+    std::uint16_t address;
+    std::uint8_t value;
+};
+
 // Where the changes go while a trace records them; off, a note costs one test.
 class ChangeLog {
 public:
