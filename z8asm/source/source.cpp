@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "fatal.hpp"
@@ -116,10 +117,13 @@ void SourceReader::push_level(std::unique_ptr<Level> level) {
 }
 
 void SourceReader::pop_level() {
-    keep_current_text();
+    // An expansion's text stays where it is until expand() reuses the level, which keeps the
+    // line then: a copy at every macro's end was a tenth of a call's cost.
     if (levels_.back()->is_expansion) {
         --expansions_;
         spare_.push_back(std::move(levels_.back()));
+    } else {
+        keep_current_text();
     }
     levels_.pop_back();
     top_ = levels_.empty() ? nullptr : levels_.back().get();
@@ -182,6 +186,12 @@ Expansion& SourceReader::expand(std::string_view name) {
     } else {
         level = std::move(spare_.back());
         spare_.pop_back();
+        const std::string& text = level->expansion.text;
+        const std::less<const char*> before;
+        if (!before(current_.text.data(), text.data()) &&
+            !before(text.data() + text.size(), current_.text.data())) {
+            keep_current_text();
+        }
     }
     level->site_file = current_.file;
     level->site_line = current_.number;

@@ -49,6 +49,15 @@ struct Expansion {
     void end_line(std::string_view file, long number) {
         lines.push_back({line_begin_, text.size() - line_begin_, file, number});
     }
+    // Room for length more bytes of text, which the caller fills and files with file_line.
+    char* grow(std::size_t length) {
+        const std::size_t at = text.size();
+        text.resize(at + length);
+        return text.data() + at;
+    }
+    void file_line(std::size_t begin, std::size_t length, std::string_view file, long number) {
+        lines.push_back({begin, length, file, number});
+    }
     void add_line(std::string_view line, std::string_view file, long number) {
         begin_line();
         text.append(line);
