@@ -43,8 +43,8 @@ std::string_view trimmed(std::string_view text) {
 // The items of a list at its commas (not those inside quotes or parentheses), up to a ";";
 // each without its blanks. An empty text is an empty list.
 void split_list(std::string_view text, std::vector<std::string_view>& items) {
-    // The characters that mean something here, found by one test per character: the tests one
-    // after another were a quarter of a macro call's cost.
+    // The characters that mean something here, found by one test per character, not six: 7% of
+    // a macro call's instructions.
     static constexpr CharSet MEANINGFUL{";'\"(),"};
     items.clear();
     std::size_t start = 0, i = 0;
@@ -118,7 +118,7 @@ bool macro_definition(const Statement& statement, std::string_view& name,
     }
     if (statement.opcode.empty()) return false;
     // Every macro call asks: the operands of nearly every one show by their first character
-    // that MACRO is not their first field, without reading it.
+    // that MACRO is not their first field, without reading it (5% of a call's instructions).
     const std::string_view operands = statement.operands;
     std::size_t first = 0;
     while (first < operands.size() && (operands[first] == ' ' || operands[first] == '\t' ||
@@ -583,7 +583,7 @@ void Structure::call_macro(SourceReader& source, std::string_view name, const Ma
     };
     Expansion& expansion = source.expand(name);
     // The lines' lengths first, so that the buffer grows once and each piece is one copy:
-    // appending piece by piece was a third of the call's cost.
+    // appending piece by piece cost 6% more instructions a call.
     std::size_t total = 0;
     for (const MacroLine& body_line : macro.body) {
         std::size_t length = body_line.text.size();

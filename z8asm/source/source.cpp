@@ -118,7 +118,7 @@ void SourceReader::push_level(std::unique_ptr<Level> level) {
 
 void SourceReader::pop_level() {
     // An expansion's text stays where it is until expand() reuses the level, which keeps the
-    // line then: a copy at every macro's end was a tenth of a call's cost.
+    // line then: a copy at every macro's end was 7% of a call's instructions.
     if (levels_.back()->is_expansion) {
         --expansions_;
         spare_.push_back(std::move(levels_.back()));
