@@ -12,8 +12,12 @@ namespace {
 
 using z8bench::Generator;
 using z8bench::Options;
+using z8bench::X86_FIRMWARE_HEADER;
 using z8bench::X86_MACRO_HEADER;
+using z8bench::X86_TICK;
+using z8bench::Z8_FIRMWARE_HEADER;
 using z8bench::Z8_MACRO_HEADER;
+using z8bench::Z8_TICK;
 
 bool parse(int argc, char** argv, Options& opt) {
     for (int i = 1; i < argc; ++i) {
@@ -36,11 +40,15 @@ bool parse(int argc, char** argv, Options& opt) {
             opt.zilog_path = value;
         else if (arg == "--macros")
             opt.macros = value == "yes";
+        else if (arg == "--firmware")
+            opt.firmware = value == "yes";
         else
             return false;
     }
     // The Zilog-syntax twin has no macros; an image has no header.
-    if (opt.macros && (!opt.zilog_path.empty() || opt.image_bytes > 0)) return false;
+    if ((opt.macros || opt.firmware) && (!opt.zilog_path.empty() || opt.image_bytes > 0))
+        return false;
+    if (opt.macros && opt.firmware) return false;
     return !opt.z8_path.empty() || !opt.x86_path.empty() || !opt.zilog_path.empty();
 }
 
@@ -51,7 +59,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, opt)) {
         std::cout << "usage: z8bench_gen [--lines N] [--label-every K] [--seed S]\n"
                      "                   [--image-bytes B] [--z8 FILE.asm] [--x86 FILE.s]\n"
-                     "                   [--zilog FILE.asm] [--macros yes]\n";
+                     "                   [--zilog FILE.asm] [--macros yes | --firmware yes]\n";
         return 2;
     }
     std::ofstream z8;
@@ -66,6 +74,16 @@ int main(int argc, char** argv) {
     if (opt.macros) {
         if (!opt.z8_path.empty()) std::ofstream(opt.z8_path + ".inc") << Z8_MACRO_HEADER;
         if (!opt.x86_path.empty()) std::ofstream(opt.x86_path + ".inc") << X86_MACRO_HEADER;
+    }
+    if (opt.firmware) {
+        if (!opt.z8_path.empty()) {
+            std::ofstream(opt.z8_path + ".inc") << Z8_FIRMWARE_HEADER;
+            std::ofstream(opt.z8_path + ".tick") << Z8_TICK;
+        }
+        if (!opt.x86_path.empty()) {
+            std::ofstream(opt.x86_path + ".inc") << X86_FIRMWARE_HEADER;
+            std::ofstream(opt.x86_path + ".tick") << X86_TICK;
+        }
     }
     z8.close();
     x86.close();

@@ -39,6 +39,10 @@ struct Options {
     // Both programs include a header (the program's path with ".inc" added) of macros, and a
     // fifth of the instruction lines call them.
     bool macros = false;
+    // Shaped like macro-heavy firmware: nearly every line a call of a macro that calls another
+    // (a header of both, the program's path with ".inc" added), and a small file (".tick")
+    // included on one line in two hundred.
+    bool firmware = false;
 };
 
 // The macros of the --macros programs and their GNU as twins; z8_bytes is the expansion's size.
@@ -53,6 +57,31 @@ const char* const X86_MACRO_HEADER =
     ".macro SAVE2 a, b\n\tpushq\t\\a\n\tpushq\t\\b\n.endm\n"
     ".macro LOADI reg, val\n\tmovl\t$\\val, \\reg\n.endm\n"
     ".macro WAIT n\n\tmovl\t$\\n, %ecx\nagain\\@:\tdecl\t%ecx\n\tjnz\tagain\\@\n.endm\n";
+// The firmware-shaped programs' macros: each outer one calls an inner one, CALLS2 two of them;
+// and the small file they include again and again, TICK_BYTES of code.
+const char* const Z8_FIRMWARE_HEADER =
+    "; generated header: the macros of the firmware-shaped program\n"
+    "SAVE2\tMACRO\tA,B\n\tPUSH\tA\n\tPUSH\tB\n\tENDM\n"
+    "REST2\tMACRO\tA,B\n\tPOP\tB\n\tPOP\tA\n\tENDM\n"
+    "LOADI\tMACRO\tREG,VAL\n\tLD\tREG,#VAL\n\tENDM\n"
+    "WAIT\tMACRO\tN\n\tLOCAL\tAGAIN\n\tLD\tR15,#N\nAGAIN:\tDJNZ\tR15,AGAIN\n\tENDM\n"
+    "CALLS2\tMACRO\tTO,A,B\n\tSAVE2\tA,B\n\tCALL\tTO\n\tREST2\tA,B\n\tENDM\n"
+    "SETREG\tMACRO\tREG,VAL\n\tLOADI\tREG,VAL\n\tOR\tREG,#1\n\tENDM\n"
+    "DELAY\tMACRO\tN\n\tWAIT\tN\n\tNOP\n\tENDM\n"
+    "OUTP\tMACRO\tPORT,VAL\n\tLOADI\tR14,VAL\n\tLD\tPORT,R14\n\tENDM\n";
+const char* const X86_FIRMWARE_HEADER =
+    "# generated header: the macros of the firmware-shaped program\n"
+    ".macro SAVE2 a, b\n\tpushq\t\\a\n\tpushq\t\\b\n.endm\n"
+    ".macro REST2 a, b\n\tpopq\t\\b\n\tpopq\t\\a\n.endm\n"
+    ".macro LOADI reg, val\n\tmovl\t$\\val, \\reg\n.endm\n"
+    ".macro WAIT n\n\tmovl\t$\\n, %ecx\nagain\\@:\tdecl\t%ecx\n\tjnz\tagain\\@\n.endm\n"
+    ".macro CALLS2 to, a, b\n\tSAVE2\t\\a, \\b\n\tcall\t\\to\n\tREST2\t\\a, \\b\n.endm\n"
+    ".macro SETREG reg, val\n\tLOADI\t\\reg, \\val\n\torl\t$1, \\reg\n.endm\n"
+    ".macro DELAY n\n\tWAIT\t\\n\n\tnop\n.endm\n"
+    ".macro OUTP port, val\n\tLOADI\t%r14d, \\val\n\tmovl\t%r14d, \\port\n.endm\n";
+const char* const Z8_TICK = "; generated: the tick, included again and again\n\tSETREG\tR12,1\n\tNOP\n";
+const char* const X86_TICK = "# generated: the tick, included again and again\n\tSETREG\t%r12d, 1\n\tnop\n";
+constexpr int TICK_BYTES = 6;
 // clang-format on
 
 // One generated source line in both languages; z8_bytes is what z8asm emits for it.
@@ -222,13 +251,15 @@ private:
 
     Line instruction();
     Line macro_call();
+    Line firmware_call();
+    void firmware_line(const std::string& label);
     Line data();
     Line branch();
     void emit(std::string label, Line line);
     void emit_text(const std::string& z8, const std::string& x86);
     // The next label comes within label_every lines of at most 6 bytes, and before any ORG.
     bool forward_jump_allowed() const {
-        return opt_.label_every <= 20 && lc_ < segment_limit_ - 0x100;
+        return !opt_.firmware && opt_.label_every <= 20 && lc_ < segment_limit_ - 0x100;
     }
     const RecentLabel* backward_target();
 
@@ -419,6 +450,48 @@ inline Line Generator::macro_call() {
     }
 }
 
+inline Line Generator::firmware_call() {
+    switch (rng_.below(4)) {
+        case 0: {
+            if (labels_total_ == 0) break;
+            const std::string to = label_name(nearby_label(labels_total_));
+            const int a = rng_.below(10);
+            const int b = rng_.below(10);
+            return {"CALLS2\t" + to + "," + full_plain() + "," + full_plain(),
+                    "CALLS2\t" + to + ", " + X86_QREGISTERS[a] + ", " + X86_QREGISTERS[b], 11};
+        }
+        case 1: {
+            const int value = rng_.below(256);
+            return {"SETREG\t" + work() + "," + std::to_string(value),
+                    "SETREG\t" + x86_reg() + ", " + std::to_string(value), 5};
+        }
+        case 2: {
+            const int value = rng_.below(256);
+            return {"OUTP\t" + full_plain() + "," + std::to_string(value),
+                    "OUTP\t" + x86_mem() + ", " + std::to_string(value), 4};
+        }
+        default:
+            break;
+    }
+    const int count = 1 + rng_.below(255);
+    return {"DELAY\t" + std::to_string(count), "DELAY\t" + std::to_string(count), 5};
+}
+
+inline void Generator::firmware_line(const std::string& label) {
+    const int kind = rng_.below(200);
+    if (kind == 0 && label.empty()) {
+        emit_text("\tINCLUDE\t\"" + file_name(opt_.z8_path) + ".tick\"",
+                  "\t.include\t\"" + file_name(opt_.x86_path) + ".tick\"");
+        lc_ += TICK_BYTES;
+    } else if (kind < 8) {
+        emit(label, branch());
+    } else if (kind < 12) {
+        emit(label, data());
+    } else {
+        emit(label, firmware_call());
+    }
+}
+
 inline Line Generator::data() {
     Line l;
     switch (rng_.below(4)) {
@@ -530,7 +603,8 @@ inline void Generator::emit(std::string label, Line line) {
 
 inline void Generator::run() {
     const bool image = opt_.image_bytes > 0;
-    const long header = 1 + 16 + 8 + 1 + (opt_.macros ? 1 : 0);  // title, ..., ORG
+    const bool header_file = opt_.macros || opt_.firmware;
+    const long header = 1 + 16 + 8 + 1 + (header_file ? 1 : 0);  // title, ..., ORG
     const long end_line = std::max(opt_.lines, header);
     const long body = end_line - header;
     labels_total_ =
@@ -538,7 +612,7 @@ inline void Generator::run() {
     if (image) segment_limit_ = opt_.image_bytes;
 
     emit_text("; generated benchmark program", "\t.text\t# generated benchmark program");
-    if (opt_.macros) {
+    if (header_file) {
         emit_text("\tINCLUDE\t\"" + file_name(opt_.z8_path) + ".inc\"",
                   "\t.include\t\"" + file_name(opt_.x86_path) + ".inc\"");
     }
@@ -571,6 +645,10 @@ inline void Generator::run() {
         }
         if (image && opt_.image_bytes - lc_ <= 8) {
             emit(label, {"NOP", "nop", 1});
+            continue;
+        }
+        if (opt_.firmware) {
+            firmware_line(label);
             continue;
         }
         const int kind = rng_.below(100);

@@ -11,6 +11,9 @@ build=${Z8_BENCH_BUILD:-$root/build-bench}
 data=${Z8_BENCH_DATA:-$build/bench-data}
 sizes=${Z8_BENCH_SIZES:-"10000 100000 1000000"}
 dense_sizes=${Z8_BENCH_DENSE_SIZES:-"10000 1000000"}
+# The firmware-shaped program expands some five lines per line: at this size its expansions stay
+# below what z8asm expands in one pass (16 MiB of text).
+firmware_lines=${Z8_BENCH_FIRMWARE_LINES:-200000}
 
 for tool in cmake as /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run_bench.sh: $tool is missing" >&2; exit 1; }
@@ -211,7 +214,19 @@ fresh "$data/macros$big.asm" ||
 read -r alt_as_m alt_macros < <(best_alternating 20 -- as --64 -I "$data" -o "$data/macros$big.o" \
     "$data/macros$big.s" -- assemble "$data/macros$big" -m)
 row "GNU as, x86-64, macros and an include ($big)" "$big" "$alt_as_m" - ""
-row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" - ""
+m=$(peak_mb "$z8asm" "$data/macros$big" -m)
+row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" "$m" ""
+# Shaped like macro-heavy firmware: nearly every line a call of a macro that calls another, and
+# a small file included on one line in two hundred; beside its GNU as twin, taking turns.
+fw=$data/firmware$firmware_lines
+fresh "$fw.asm" ||
+    "$gen" --lines "$firmware_lines" --firmware yes --z8 "$fw.asm" --x86 "$fw.s"
+read -r alt_as_f alt_firmware < <(best_alternating 20 -- as --64 -I "$data" -o "$fw.o" "$fw.s" \
+    -- assemble "$fw" -m)
+row "GNU as, x86-64, firmware-shaped ($firmware_lines)" "$firmware_lines" "$alt_as_f" - ""
+m=$(peak_mb "$z8asm" "$fw" -m)
+row "z8asm -m, firmware-shaped, turns ($firmware_lines)" "$firmware_lines" "$alt_firmware" "$m" \
+    "$fw.hex"
 # And the listing's cost, with and without it taking turns.
 read -r alt_plain alt_listed < <(best_alternating 20 -- assemble "$data/prog$big" -m \
     -- assemble "$data/prog$big" -m -l)
@@ -226,6 +241,7 @@ ratio "GNU as time / z8asm -m time, $big lines" "${secs[as $big]}" "${secs[z8asm
 ratio "the same, taking turns twenty times" "$alt_as" "$alt_z8"
 ratio "GNU as time / z8asm --syntax=zilog -m time, taking turns" "$alt_as_z" "$alt_zilog"
 ratio "GNU as time / z8asm -m time, macros and an include, turns" "$alt_as_m" "$alt_macros"
+ratio "GNU as time / z8asm -m time, firmware-shaped, turns" "$alt_as_f" "$alt_firmware"
 ratio "z8asm -m time / cat source twice, $big lines" "${secs[z8asm -m $big]}" "${secs[cat $big]}"
 ratio "z8asm -m time per line, $big / $small lines" \
     "$(awk -v t="${secs[z8asm -m $big]}" -v n="$big" 'BEGIN { print t / n }')" \

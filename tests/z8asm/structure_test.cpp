@@ -63,6 +63,15 @@ const BytesCase BYTES_CASES[] = {
     {"an argument with blanks and parentheses",
      "M\tMACRO X,Y\n\tLD X,Y\n\tENDM\n\tM R3,R:$10(R2)\n",
      {0xC7, 0x32, 0x10}},
+    {"a call whose first argument begins with M",
+     "PUT\tMACRO X\n\tDB X\n\tENDM\nMASK:\tEQU 3\nm:\tEQU 3\n\tPUT MASK\n\tPUT m\n",
+     {0x03, 0x03}},
+    {"a quoted comma and semicolon, then a comment",
+     "M\tMACRO A,B\n\tDB A,B\n\tENDM\n\tM ',',';'\t; two, (three\n",
+     {0x2C, 0x3B}},
+    {"LOCAL labels between calls of a macro without one",
+     "N\tMACRO\n\tNOP\n\tENDM\nD\tMACRO\n\tLOCAL L\nL:\tDJNZ R1,L\n\tENDM\n\tD\n\tN\n\tD\n",
+     {0x1A, 0xFE, 0xFF, 0x1A, 0xFE}},
     {"LOCAL labels per expansion",
      "D\tMACRO\n\tLOCAL L\nL:\tDJNZ R1,L\n\tENDM\n\tD\n\tD\n",
      {0x1A, 0xFE, 0x1A, 0xFE}},
@@ -305,6 +314,79 @@ TEST(Include, CyclesAndDepthNameTheChain) {
     EXPECT_EQ(deep.status, 1);
     EXPECT_NE(deep.console.find("Include nesting deeper than 32: prog.asm -> i1.inc -> "),
               std::string::npos);
+}
+
+// An included file is read to its end whatever its size and last line, each time it is
+// included: a small one is read in one piece the size of the file, a large one in blocks.
+TEST(Include, EachFileReadWholeEveryTime) {
+    const std::string big =
+        std::string(70000, ';') + "\n\tDB 3\n" + std::string(70000, ';') + "\n\tDB 4\n";
+    const struct {
+        const char* name;
+        std::string text;
+        Bytes bytes;
+    } cases[] = {
+        {"a line", "\tDB 1\n", {1}},
+        {"no line end", "\tDB 1", {1}},
+        {"a CR last", "\tDB 1\r", {1}},
+        {"a lone CR between", "\tDB 1\r\tDB 2", {1, 2}},
+        {"CR LF", "\tDB 1\r\n\tDB 2\r\n", {1, 2}},
+        {"empty", "", {}},
+        {"ended by Ctrl-Z", "\tDB 1\n\x1a\tDB 2\n", {1}},
+        {"larger than a block", big, {3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TreeRun run = assemble_tree({{"prog.asm",
+                                            "\tDB $AA\n\tINCLUDE a.inc\n\tDB $BB\n"
+                                            "\tINCLUDE a.inc\n\tINCLUDE a.inc\n\tDB $CC\n"},
+                                           {"a.inc", c.text}},
+                                          {"-b"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        Bytes expected{0xAA};
+        expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
+        expected.push_back(0xBB);
+        for (int i = 0; i < 2; ++i) expected.insert(expected.end(), c.bytes.begin(), c.bytes.end());
+        expected.push_back(0xCC);
+        EXPECT_EQ(bytes_of(run.files.at("prog.bin")), expected);
+    }
+}
+
+// A cycle is found however the file is reached again: through a link to it or to its folder,
+// through another path text; and after the same paths were included and left before.
+TEST(Include, CyclesThroughLinksAndOtherPaths) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        const char* again;
+    } cases[] = {
+        {"a link to the file", "link.inc"},
+        {"a link to its folder", "dir/a.inc"},
+        {"dot-dot", "sub/../a.inc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        z8asm_test::TempDir dir;
+        // The first time round ONCE is not defined yet, and a.inc includes nothing.
+        z8asm_test::write_file(dir.path() / "prog.asm", std::string("\tINCLUDE a.inc\n\tINCLUDE ") +
+                                                            c.again +
+                                                            "\nONCE:\tEQU 1\n\tINCLUDE a.inc\n");
+        z8asm_test::write_file(
+            dir.path() / "a.inc",
+            std::string("\tNOP\n\tIFDEF ONCE\n\tINCLUDE ") + c.again + "\n\tENDIF\n");
+        fs::create_directory(dir.path() / "sub");
+        fs::create_symlink("a.inc", dir.path() / "link.inc");
+        fs::create_directory_symlink(".", dir.path() / "dir");
+        std::ostringstream console, errors;
+        EXPECT_EQ(z8asm::run_assembler({dir.base()}, console, errors), 1);
+        const std::string message = z8asm_test::without_dir(errors.str(), dir.path().string());
+        EXPECT_EQ(
+            message.rfind(std::string("a.inc:3:2: error: Include cycle: prog.asm -> a.inc -> ") +
+                              c.again + "\n",
+                          0),
+            0u)
+            << message;
+    }
 }
 
 // An error at each depth: in the source, in an included file, in an expansion inside one.

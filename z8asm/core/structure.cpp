@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 
 #include "fatal.hpp"
@@ -43,11 +44,16 @@ std::string_view trimmed(std::string_view text) {
 // The items of a list at its commas (not those inside quotes or parentheses), up to a ";";
 // each without its blanks. An empty text is an empty list.
 void split_list(std::string_view text, std::vector<std::string_view>& items) {
+    // The characters that mean something here, found by one test per character, not six: 7% of
+    // a macro call's instructions.
+    static constexpr CharSet MEANINGFUL{";'\"(),"};
     items.clear();
     std::size_t start = 0, i = 0;
     int parens = 0;
-    for (; i < text.size() && text[i] != ';'; ++i) {
+    for (; i < text.size(); ++i) {
         const char c = text[i];
+        if (!MEANINGFUL.contains(c)) continue;
+        if (c == ';') break;
         if (c == '\'' || c == '"') {
             const std::size_t close = text.find(c, i + 1);
             i = close == std::string_view::npos ? std::min(i + 1, text.size() - 1) : close;
@@ -111,8 +117,20 @@ bool macro_definition(const Statement& statement, std::string_view& name,
         parameters = statement.operands;
         return true;
     }
-    FieldReader fields(statement.operands);
-    if (statement.opcode.empty() || !is_macro_keyword(fields.next())) return false;
+    if (statement.opcode.empty()) return false;
+    // Every macro call asks: the operands of nearly every one show by their first character
+    // that MACRO is not their first field, without reading it (5% of a call's instructions).
+    const std::string_view operands = statement.operands;
+    std::size_t first = 0;
+    while (first < operands.size() && (operands[first] == ' ' || operands[first] == '\t' ||
+                                       operands[first] == ',' || operands[first] == '\n')) {
+        ++first;
+    }
+    if (first == operands.size() || (to_upper(operands[first]) != 'M' && operands[first] != '.')) {
+        return false;
+    }
+    FieldReader fields(operands);
+    if (!is_macro_keyword(fields.next())) return false;
     name = statement.opcode;
     parameters = fields.rest();
     return true;
@@ -218,6 +236,7 @@ Structure::Macro Structure::compile_macro(const AssemblerContext& ctx,
             line.text.append(word);
             if (std::find(locals.begin(), locals.end(), word) != locals.end()) {
                 line.insertions.push_back({line.text.size(), -1});
+                macro.locals = true;
             }
         }
         macro.body.push_back(std::move(line));
@@ -596,35 +615,58 @@ void Structure::call_macro(SourceReader& source, std::string_view name, const Ma
                         ", which takes " + std::to_string(macro.parameters),
                     values[macro.parameters]);
     }
-    // Numbered alike in both passes, so a LOCAL label is the same name in each.
+    // Numbered alike in both passes, so a LOCAL label is the same name in each. The number is
+    // written only for a body that has one: for every call it was an eighth of the call's cost.
+    ++expansions_;
     char digits[24] = {'?', '?'};
-    const char* digits_end = std::to_chars(digits + 2, digits + sizeof digits, ++expansions_).ptr;
-    const std::string_view suffix(digits, static_cast<std::size_t>(digits_end - digits));
+    std::string_view suffix;
+    if (macro.locals) {
+        const char* end = std::to_chars(digits + 2, digits + sizeof digits, expansions_).ptr;
+        suffix = std::string_view(digits, static_cast<std::size_t>(end - digits));
+    }
+    const auto inserted = [&](const Insertion& insertion) {
+        if (insertion.parameter < 0) return suffix;
+        const auto parameter = static_cast<std::size_t>(insertion.parameter);
+        return parameter < values.size() ? values[parameter] : std::string_view();
+    };
     Expansion& expansion = source.expand(name);
+    // The lines' lengths first, so that the buffer grows once and each piece is one copy:
+    // appending piece by piece cost 6% more instructions a call.
+    std::size_t total = 0;
     for (const MacroLine& body_line : macro.body) {
-        expansion.begin_line();
-        const std::size_t line_begin = expansion.text.size();
+        std::size_t length = body_line.text.size();
+        for (const Insertion& insertion : body_line.insertions) {
+            const std::string_view value = inserted(insertion);
+            // The arguments of a line of the source may not make a line longer than it.
+            if (insertion.parameter >= 0 &&
+                insertion.at + (length - body_line.text.size()) + value.size() > MAX_LINE_LENGTH) {
+                fatal_error("Line too long", "the expansion of macro " + in_quotes(name) +
+                                                 " makes a line longer than " +
+                                                 std::to_string(MAX_LINE_LENGTH) + " bytes");
+            }
+            length += value.size();
+        }
+        source.count_expanded_line(length);
+        total += length;
+    }
+    const std::size_t begin = expansion.text.size();
+    char* const start = expansion.grow(total);
+    char* out = start;
+    for (const MacroLine& body_line : macro.body) {
+        char* const line = out;
         std::size_t from = 0;
         for (const Insertion& insertion : body_line.insertions) {
-            expansion.text.append(body_line.text, from, insertion.at - from);
+            std::memcpy(out, body_line.text.data() + from, insertion.at - from);
+            out += insertion.at - from;
             from = insertion.at;
-            if (insertion.parameter < 0) {
-                expansion.text.append(suffix);
-            } else if (static_cast<std::size_t>(insertion.parameter) < values.size()) {
-                const std::string_view value =
-                    values[static_cast<std::size_t>(insertion.parameter)];
-                // The arguments of a line of the source may not make a line longer than it.
-                if (expansion.text.size() - line_begin + value.size() > MAX_LINE_LENGTH) {
-                    fatal_error("Line too long", "the expansion of macro " + in_quotes(name) +
-                                                     " makes a line longer than " +
-                                                     std::to_string(MAX_LINE_LENGTH) + " bytes");
-                }
-                expansion.text.append(value);
-            }
+            const std::string_view value = inserted(insertion);
+            if (!value.empty()) std::memcpy(out, value.data(), value.size());
+            out += value.size();
         }
-        expansion.text.append(body_line.text, from, std::string::npos);
-        expansion.end_line(body_line.file, body_line.number);
-        source.count_expanded_line(expansion.lines.back().length);
+        std::memcpy(out, body_line.text.data() + from, body_line.text.size() - from);
+        out += body_line.text.size() - from;
+        expansion.file_line(begin + static_cast<std::size_t>(line - start),
+                            static_cast<std::size_t>(out - line), body_line.file, body_line.number);
     }
 }
 

@@ -91,6 +91,7 @@ private:
     struct Macro {
         std::vector<MacroLine> body;
         std::size_t parameters = 0;
+        bool locals = false;  // a LOCAL name stands in the body
     };
     struct Recording {
         bool rept;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 
 #include "fatal.hpp"
@@ -35,14 +36,36 @@ void end_lines_at_lone_crs(char* data, std::size_t from, std::size_t end, bool e
     }
 }
 
-// The name a file is known by for cycles: the same file reached by two paths is one file.
-std::string identity_of(const std::string& path) {
+}  // namespace
+
+// The same file reached by two paths is one file. A file included again and again asks for its
+// canonical path once, not with a readlink per part of the path at every INCLUDE (5,280 of them
+// and a getcwd each time on the benchmark's firmware-shaped program of 200,000 lines).
+const std::string& SourceReader::identity_of(const std::string& path) {
+    if (const auto known = identities_.find(path); known != identities_.end()) {
+        return known->second;
+    }
     std::error_code ignored;
     const fs::path canonical = fs::weakly_canonical(path, ignored);
-    return canonical.empty() ? path : canonical.string();
+    return identities_.emplace(path, canonical.empty() ? path : canonical.string()).first->second;
 }
 
-}  // namespace
+// A small file gets a buffer of its size, not a block of 64 KiB zeroed at every INCLUDE: with the
+// identity kept, 4% fewer instructions on the benchmark's firmware-shaped program. A file that
+// grows meanwhile is still read to its end, a block at a time.
+std::unique_ptr<SourceReader::Level> SourceReader::open_file(const std::string& path,
+                                                             std::string identity) {
+    auto level = std::make_unique<Level>();
+    level->path = keep_path(path);
+    level->identity = std::move(identity);
+    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
+    if (!level->file->is_open()) return nullptr;
+    std::error_code unknown;
+    const std::uintmax_t size = fs::file_size(path, unknown);
+    level->block = unknown || size >= READ_BLOCK ? READ_BLOCK : static_cast<std::size_t>(size) + 1;
+    level->buffer.resize(level->block);
+    return level;
+}
 
 SourceReader::SourceReader() = default;
 SourceReader::~SourceReader() = default;
@@ -60,12 +83,8 @@ bool SourceReader::open(const std::string& path) {
     current_.file = {};
     std::error_code ignored;
     if (fs::is_directory(path, ignored)) return false;
-    auto level = std::make_unique<Level>();
-    level->path = keep_path(path);
-    level->identity = identity_of(path);
-    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
-    if (!level->file->is_open()) return false;
-    level->buffer.resize(READ_BLOCK);
+    auto level = open_file(path, identity_of(path));
+    if (level == nullptr) return false;
     push_level(std::move(level));
     return true;
 }
@@ -98,10 +117,13 @@ void SourceReader::push_level(std::unique_ptr<Level> level) {
 }
 
 void SourceReader::pop_level() {
-    keep_current_text();
+    // An expansion's text stays where it is until expand() reuses the level, which keeps the
+    // line then: a copy at every macro's end was 7% of a call's instructions.
     if (levels_.back()->is_expansion) {
         --expansions_;
         spare_.push_back(std::move(levels_.back()));
+    } else {
+        keep_current_text();
     }
     levels_.pop_back();
     top_ = levels_.empty() ? nullptr : levels_.back().get();
@@ -126,7 +148,7 @@ void SourceReader::leave_expansion() {
 }
 
 void SourceReader::include(const std::string& path) {
-    const std::string identity = identity_of(path);
+    const std::string& identity = identity_of(path);
     std::string chain;
     int files = 0;
     bool cycle = false;
@@ -142,16 +164,12 @@ void SourceReader::include(const std::string& path) {
         fatal_stop("Include nesting deeper than " + std::to_string(MAX_INCLUDE_DEPTH) + ": " +
                     chain);
     }
-    auto level = std::make_unique<Level>();
-    level->site_file = current_.file;
-    level->site_line = current_.number;
-    level->path = keep_path(path);
-    level->identity = identity;
-    level->file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
-    if (!level->file->is_open()) {
+    auto level = open_file(path, identity);
+    if (level == nullptr) {
         fatal_stop("Can't open include file", "cannot open include file " + in_quotes(path));
     }
-    level->buffer.resize(READ_BLOCK);
+    level->site_file = current_.file;
+    level->site_line = current_.number;
     push_level(std::move(level));
 }
 
@@ -168,6 +186,12 @@ Expansion& SourceReader::expand(std::string_view name) {
     } else {
         level = std::move(spare_.back());
         spare_.pop_back();
+        const std::string& text = level->expansion.text;
+        const std::less<const char*> before;
+        if (!before(current_.text.data(), text.data()) &&
+            !before(text.data() + text.size(), current_.text.data())) {
+            keep_current_text();
+        }
     }
     level->site_file = current_.file;
     level->site_line = current_.number;
@@ -220,8 +244,8 @@ bool SourceReader::fill(Level& level) {
     keep_current_text();
     const std::size_t unread = level.end - level.pos;
     if (unread > 0) std::memmove(level.buffer.data(), level.buffer.data() + level.pos, unread);
-    if (level.buffer.size() < unread + READ_BLOCK) level.buffer.resize(unread + READ_BLOCK);
-    level.file->read(level.buffer.data() + unread, static_cast<std::streamsize>(READ_BLOCK));
+    if (level.buffer.size() < unread + level.block) level.buffer.resize(unread + level.block);
+    level.file->read(level.buffer.data() + unread, static_cast<std::streamsize>(level.block));
     if (level.file->bad()) {
         current_.number = level.lines_read + 1;  // the line that could not be read
         fatal_stop("Error reading input file");
@@ -233,7 +257,8 @@ bool SourceReader::fill(Level& level) {
         ctrl_z != nullptr
             ? static_cast<std::size_t>(static_cast<const char*>(ctrl_z) - level.buffer.data())
             : unread + count;
-    level.ended = ctrl_z != nullptr || count < READ_BLOCK;
+    level.ended = ctrl_z != nullptr || count < level.block;
+    level.block = READ_BLOCK;  // a file that was larger than its size said goes on in blocks
     // A UTF-8 byte-order mark, which some editors write at the start of a file, is no text of
     // it. Nothing read yet and no line taken: this is the file's first block.
     if (unread == 0 && level.lines_read == 0 && level.end >= 3 &&

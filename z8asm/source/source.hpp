@@ -7,6 +7,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,15 @@ struct Expansion {
     void begin_line() { line_begin_ = text.size(); }
     void end_line(std::string_view file, long number) {
         lines.push_back({line_begin_, text.size() - line_begin_, file, number});
+    }
+    // Room for length more bytes of text, which the caller fills and files with file_line.
+    char* grow(std::size_t length) {
+        const std::size_t at = text.size();
+        text.resize(at + length);
+        return text.data() + at;
+    }
+    void file_line(std::size_t begin, std::size_t length, std::string_view file, long number) {
+        lines.push_back({begin, length, file, number});
     }
     void add_line(std::string_view line, std::string_view file, long number) {
         begin_line();
@@ -155,6 +165,7 @@ private:
         std::string identity;
         std::unique_ptr<std::ifstream> file;  // none for an expansion
         std::vector<char> buffer;
+        std::size_t block = 0;         // bytes asked of the file at a time
         std::size_t pos = 0, end = 0;  // the unread bytes in buffer
         bool ended = false;            // the file or a Ctrl-Z was reached: nothing more to read
         long lines_read = 0;
@@ -174,6 +185,10 @@ private:
         current_.has_end = true;
     }
 
+    // A file level for path, its buffer sized to the file; nothing when it cannot be opened.
+    std::unique_ptr<Level> open_file(const std::string& path, std::string identity);
+    // The name the file at path is known by for cycles, worked out once per path.
+    const std::string& identity_of(const std::string& path);
     const Line* next_line_slowly();
     const Line* next_file_line(Level& level);
     [[noreturn]] void fail_line_too_long(const Level& level);
@@ -195,6 +210,7 @@ private:
     std::size_t expanded_lines_ = 0;  // this pass's
     std::size_t expanded_bytes_ = 0;
     std::deque<std::string> paths_;
+    std::map<std::string, std::string, std::less<>> identities_;  // by path
     Line current_;
     std::string kept_;  // current_'s text when the buffer it lay in is reused
 };
