@@ -41,7 +41,7 @@ struct Options {
     bool macros = false;
     // Shaped like macro-heavy firmware: nearly every line a call of a macro that calls another
     // (a header of both, the program's path with ".inc" added), and a small file (".tick")
-    // included on one line in two hundred.
+    // included on one line in twenty.
     bool firmware = false;
 };
 
@@ -477,15 +477,19 @@ inline Line Generator::firmware_call() {
     return {"DELAY\t" + std::to_string(count), "DELAY\t" + std::to_string(count), 5};
 }
 
+// The tick on one unlabelled line in twenty, as firmware includes a small file thousands of
+// times; the other lines are branches, data and calls as 7 : 4 : 188.
 inline void Generator::firmware_line(const std::string& label) {
-    const int kind = rng_.below(200);
-    if (kind == 0 && label.empty()) {
+    if (label.empty() && rng_.below(20) == 0) {
         emit_text("\tINCLUDE\t\"" + file_name(opt_.z8_path) + ".tick\"",
                   "\t.include\t\"" + file_name(opt_.x86_path) + ".tick\"");
         lc_ += TICK_BYTES;
-    } else if (kind < 8) {
+        return;
+    }
+    const int kind = rng_.below(199);
+    if (kind < 7) {
         emit(label, branch());
-    } else if (kind < 12) {
+    } else if (kind < 11) {
         emit(label, data());
     } else {
         emit(label, firmware_call());

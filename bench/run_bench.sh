@@ -217,7 +217,7 @@ row "GNU as, x86-64, macros and an include ($big)" "$big" "$alt_as_m" - ""
 m=$(peak_mb "$z8asm" "$data/macros$big" -m)
 row "z8asm -m, macros and an include, turns ($big)" "$big" "$alt_macros" "$m" ""
 # Shaped like macro-heavy firmware: nearly every line a call of a macro that calls another, and
-# a small file included on one line in two hundred; beside its GNU as twin, taking turns.
+# a small file included on one line in twenty; beside its GNU as twin, taking turns.
 fw=$data/firmware$firmware_lines
 fresh "$fw.asm" ||
     "$gen" --lines "$firmware_lines" --firmware yes --z8 "$fw.asm" --x86 "$fw.s"
