@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "asm_test_support.hpp"
+#include "fatal.hpp"
+#include "source.hpp"
 
 namespace {
 
@@ -333,6 +337,7 @@ TEST(Include, EachFileReadWholeEveryTime) {
         {"CR LF", "\tDB 1\r\n\tDB 2\r\n", {1, 2}},
         {"empty", "", {}},
         {"ended by Ctrl-Z", "\tDB 1\n\x1a\tDB 2\n", {1}},
+        {"a byte-order mark first", "\xEF\xBB\xBF\tDB 1\n", {1}},
         {"larger than a block", big, {3, 4}},
     };
     for (const auto& c : cases) {
@@ -350,6 +355,64 @@ TEST(Include, EachFileReadWholeEveryTime) {
         expected.push_back(0xCC);
         EXPECT_EQ(bytes_of(run.files.at("prog.bin")), expected);
     }
+}
+
+// A small included file is read from the file system once in a run: every later INCLUDE of it,
+// pass 2's among them, reads the text the first one read, even when the file has changed or gone
+// meanwhile (before, the file was found, opened and read again each time). A file of a block or
+// more, and the source itself, are read again each time.
+TEST(Include, SmallFileReadOnceInARun) {
+    const struct {
+        const char* name;
+        std::string text;
+        bool kept;
+    } cases[] = {
+        {"a small file", "\tDB 1\n\tDB 2\n", true},
+        {"a small file without a line end", "\tDB 1", true},
+        {"a file of a block", std::string(64 * 1024 - 7, ';') + "\n\tDB 1\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        z8asm_test::TempDir dir;
+        const std::string source = (dir.path() / "prog.asm").string();
+        const std::string included = (dir.path() / "a.inc").string();
+        z8asm_test::write_file(source, "\tNOP\n");
+        z8asm_test::write_file(included, c.text);
+        z8asm::SourceReader reader;
+        ASSERT_TRUE(reader.open(source));
+        auto read_included = [&reader]() {
+            std::string text;
+            for (const z8asm::Line* line; (line = reader.next_line()) != nullptr;) {
+                text.append(line->text).append("|");
+            }
+            EXPECT_TRUE(reader.leave());
+            return text;
+        };
+        const std::vector<std::string> none;
+        ASSERT_EQ(reader.find_included("a.inc", source, none), included);
+        reader.include(included);
+        const std::string first = read_included();
+        std::filesystem::remove(included);
+        EXPECT_EQ(reader.find_included("a.inc", source, none), included);
+        if (!c.kept) {
+            EXPECT_THROW(reader.include(included), z8asm::FatalError);
+            continue;
+        }
+        reader.include(included);
+        EXPECT_EQ(read_included(), first);
+        // A file that comes back with other text is still read as it was.
+        z8asm_test::write_file(included, "\tDB 3\n");
+        reader.include(included);
+        EXPECT_EQ(read_included(), first);
+    }
+    // The source is opened again for pass 2, and read as it is then.
+    z8asm_test::TempDir dir;
+    const std::string source = (dir.path() / "prog.asm").string();
+    z8asm_test::write_file(source, "\tNOP\n");
+    z8asm::SourceReader reader;
+    ASSERT_TRUE(reader.open(source));
+    std::filesystem::remove(source);
+    EXPECT_FALSE(reader.open(source));
 }
 
 // A cycle is found however the file is reached again: through a link to it or to its folder,

@@ -320,14 +320,14 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
             return true;
         }
         case STRUCTURE_INCLUDE: {
-            const std::string path = find_file(ctx, line, statement.operands, statement.opcode);
+            const std::string path = find_file(ctx, source, line, statement.operands, statement.opcode);
             add_dependency(ctx, path);
             list_plain_line(ctx, line);
             source.include(path);
             return true;
         }
         case STRUCTURE_INCBIN: {
-            const std::string path = find_file(ctx, line, statement.operands, statement.opcode);
+            const std::string path = find_file(ctx, source, line, statement.operands, statement.opcode);
             add_dependency(ctx, path);
             std::error_code unknown;
             const auto size = std::filesystem::file_size(path, unknown);
@@ -701,15 +701,16 @@ namespace {
 
 }  // namespace
 
-std::string Structure::find_file(const AssemblerContext& ctx, const Line& line,
-                                 std::string_view operands, std::string_view opcode) {
+std::string Structure::find_file(const AssemblerContext& ctx, SourceReader& source,
+                                 const Line& line, std::string_view operands,
+                                 std::string_view opcode) {
     std::string_view name = FieldReader(operands).rest_before_comment();
     if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'') &&
         name.back() == name.front()) {
         name = name.substr(1, name.size() - 2);
     }
     if (name.empty()) fatal_error(upper(opcode) + " needs a file name", {}, opcode);
-    const auto path = find_source_file(name, line.file, ctx.options.include_dirs);
+    const auto path = source.find_included(name, line.file, ctx.options.include_dirs);
     if (!path) fail_unusable_file(ctx, line, name, opcode);
     return *path;
 }

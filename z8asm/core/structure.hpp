@@ -123,8 +123,8 @@ private:
     static Macro compile_macro(const AssemblerContext& ctx,
                                const std::vector<std::string>& parameters,
                                const std::vector<BodyLine>& body);
-    std::string find_file(const AssemblerContext& ctx, const Line& line, std::string_view operands,
-                          std::string_view opcode);
+    std::string find_file(const AssemblerContext& ctx, SourceReader& source, const Line& line,
+                          std::string_view operands, std::string_view opcode);
     void add_dependency(const AssemblerContext& ctx, const std::string& path);
 
     std::vector<Condition> conditions_;

@@ -148,6 +148,9 @@ public:
     std::vector<SourceLevel> levels() const;
     // A copy of the path that lives as long as the reader, for lines kept past their file.
     std::string_view keep_path(std::string_view path);
+    // find_source_file's answer, asked of the file system once per name and including file.
+    std::optional<std::string> find_included(std::string_view name, std::string_view beside,
+                                             const std::vector<std::string>& directories);
 
     // Where an error is reported: the line last read, numbered 1 from the start of its file and
     // carrying its text over into the next pass, so that an error between two passes still
@@ -163,7 +166,9 @@ private:
 
         std::string_view path;
         std::string identity;
-        std::unique_ptr<std::ifstream> file;  // none for an expansion
+        std::unique_ptr<std::ifstream> file;  // none for an expansion or a kept text
+        const std::string* kept_text = nullptr;  // an included file's bytes, read before
+        bool keep = false;  // its bytes are kept, under its identity, when read whole
         std::vector<char> buffer;
         std::size_t block = 0;         // bytes asked of the file at a time
         std::size_t pos = 0, end = 0;  // the unread bytes in buffer
@@ -185,8 +190,12 @@ private:
         current_.has_end = true;
     }
 
-    // A file level for path, its buffer sized to the file; nothing when it cannot be opened.
-    std::unique_ptr<Level> open_file(const std::string& path, std::string identity);
+    // A file level for path, its buffer sized to the file; nothing when it cannot be opened. An
+    // included file read whole before is read again from the bytes kept.
+    std::unique_ptr<Level> open_file(const std::string& path, std::string identity,
+                                     bool included);
+    // Reads the level's next block into its buffer at `at`; the count read.
+    std::size_t read_block(Level& level, std::size_t at);
     // The name the file at path is known by for cycles, worked out once per path.
     const std::string& identity_of(const std::string& path);
     const Line* next_line_slowly();
@@ -211,6 +220,10 @@ private:
     std::size_t expanded_bytes_ = 0;
     std::deque<std::string> paths_;
     std::map<std::string, std::string, std::less<>> identities_;  // by path
+    // Small included files' bytes by identity, and the paths INCLUDE found by what it named.
+    std::map<std::string, std::string, std::less<>> kept_texts_;
+    std::size_t kept_bytes_ = 0;
+    std::map<std::string, std::string, std::less<>> found_;
     Line current_;
     std::string kept_;  // current_'s text when the buffer it lay in is reused
 };
