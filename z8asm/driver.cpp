@@ -296,9 +296,10 @@ void print_fatal_block(std::ostream& out, const Line& where, const char* message
 
 void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
     std::string message = error.detail().empty() ? error.what() : error.detail();
-    std::string_view at = error.at();
     const Line& where = source.current();
-    if (const std::string_view stray = stray_byte(at); !stray.empty()) {
+    std::string_view at = error.at();
+    const std::string_view stray = is_piece_of(where, at) ? stray_byte(at) : std::string_view();
+    if (!stray.empty()) {
         message = stray_byte_message(stray);
         at = stray;
     }
@@ -328,7 +329,9 @@ public:
     std::size_t count() const { return told_ + untold_; }
 
     void tell(const AssemblerContext& ctx, const SourceReader& source, const FatalError& error) {
-        const std::string_view at = error.at();
+        // A name is read only where it is a piece of the line (see is_piece_of).
+        const std::string_view at =
+            is_piece_of(source.current(), error.at()) ? error.at() : std::string_view();
         if (!at.empty() && names_at_fault_.count(std::string(at)) != 0) return;
         if (count() == 0) {
             print_fatal_block(out_, source.current(), error.what());
@@ -343,7 +346,7 @@ public:
         } else {
             ++untold_;
         }
-        if (error.kind() == FatalError::ERROR_UNDEFINED) names_at_fault_.emplace(at);
+        if (error.kind() == FatalError::ERROR_UNDEFINED && !at.empty()) names_at_fault_.emplace(at);
         left_undefined(ctx, source.current());
     }
 

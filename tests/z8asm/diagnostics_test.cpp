@@ -678,8 +678,28 @@ const UserCheckCase USER_CHECK_CASES[] = {
      "1:12: error: Missing closing quote"},
     {"native", "\tASSERT\n", {}, "ASSERT needs an expression: ASSERT expr [, \"text\"]",
      "1:2: error: ASSERT needs an expression: ASSERT expr [, \"text\"]"},
-    // Their names are directives: no macro takes them.
-    {"native", "ASSERT\tMACRO\n\tENDM\n", {}, "Macro name is a mnemonic or directive", nullptr},
+    // In Zilog column 1, undotted, they are the checks only before what a check takes: before a
+    // word or nothing a label (the golden zilog_check_names_as_labels), which a word that is no
+    // mnemonic, directive or macro makes the check again.
+    {"zilog", "ASSERT 0\n", {}, "Assertion failed", "1:8: error: assertion failed: '0' is 0"},
+    {"zilog", "ASSERT X > 1, 'X too small'\nX equ 1\n", {}, "X too small",
+     "1:8: error: X too small"},
+    {"zilog", "ASSERT (X)\nX equ 1\n", {}, nullptr, ""},
+    {"zilog", "Warning 'in column 1'\n", {}, nullptr, "1:1: warning: in column 1"},
+    {"zilog", "ERROR oops\n", {}, "ERROR takes a quoted text: ERROR \"...\"",
+     "1:7: error: ERROR takes a quoted text: ERROR \"...\""},
+    {"zilog", ".assert 0\n", {}, "Assertion failed", "1:9: error: assertion failed: '0' is 0"},
+    {"zilog", "here error \"with a label\"\n", {}, "with a label", "1:6: error: with a label"},
+    {"zilog", "ASSERT: nop\n\tjp ASSERT\n", {}, nullptr, ""},
+    // A macro of such a name is called: a check of it is no longer refused (it once was, in the
+    // native syntax too: "Macro name is a mnemonic or directive").
+    {"native", "ASSERT\tMACRO\n\tENDM\n", {}, nullptr, ""},
+    {"native", "error\tMACRO\ttext\n\tNOP\n\tENDM\n\terror 'not told'\n", {}, nullptr, ""},
+    {"zilog", "warning macro text\n nop\n endm\n warning 'not told'\n", {}, nullptr, ""},
+    {"zilog", "assert macro x\n db x\n endm\n assert 0\n", {}, nullptr, ""},
+    // The dot still makes the check.
+    {"zilog", "assert macro x\n db x\n endm\n .assert 0\n", {}, "Assertion failed",
+     "4:10: error: assertion failed: '0' is 0"},
 };
 
 TEST(UserChecks, ErrorWarningAndAssert) {

@@ -504,6 +504,13 @@ std::string_view user_text(std::string_view operands, std::string_view directive
 
 }  // namespace
 
+UserCheck find_user_check(std::string_view name) {
+    if (compare_ignoring_case(name, "ERROR") == 0) return CHECK_ERROR;
+    if (compare_ignoring_case(name, "WARNING") == 0) return CHECK_WARNING;
+    if (compare_ignoring_case(name, "ASSERT") == 0) return CHECK_ASSERT;
+    return CHECK_NONE;
+}
+
 void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
                 std::string_view operands, const ListingText& source) {
     const std::string_view directive =
@@ -532,11 +539,9 @@ void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
         }
     } else {
         const std::string text(user_text(operands, directive, opcode));
-        if (check == CHECK_WARNING) {
-            // Pass 1 reads it too: a line that warns is none the replay takes.
-            ctx.warnings.warn(text, opcode);
-        } else if (ctx.pass == 2) {
-            fatal_error(text, {}, opcode);
+        if (ctx.pass == 2) {
+            if (check == CHECK_WARNING) ctx.warnings.warn(text, opcode);
+            if (check == CHECK_ERROR) fatal_error(text, {}, opcode);
         }
     }
     list_line(ctx, source);

@@ -130,8 +130,12 @@ void select_processor(AssemblerContext& ctx, std::string_view name);
 // ERROR "text", WARNING "text" and ASSERT expr [, "text"]: the user's own checks, told in
 // pass 2, when every name is known (an ASSERT of a name defined further down reads it). operands
 // is the rest of the line after the directive, its comment included; opcode the directive's
-// name in the line, where ERROR and WARNING are told.
-enum UserCheck { CHECK_ERROR, CHECK_WARNING, CHECK_ASSERT };
+// name in the line, where ERROR and WARNING are told. They are no syntax's directives: the
+// structure takes them after the macros, so that a macro of such a name, which older sources
+// may define, is called.
+enum UserCheck { CHECK_NONE, CHECK_ERROR, CHECK_WARNING, CHECK_ASSERT };
+// The check the name is (ignoring case, without a dot), or CHECK_NONE.
+UserCheck find_user_check(std::string_view name);
 void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
                 std::string_view operands, const ListingText& source);
 // A label with its value (entered in pass 1). A local name (as the syntax tells) belongs to the

@@ -109,6 +109,35 @@ std::string_view directive_name(const AssemblerContext& ctx, std::string_view op
     return ctx.syntax().directive_name(opcode);
 }
 
+// The line's text after a piece of it.
+std::string_view text_after(const Line& line, std::string_view piece) {
+    return line.text.substr(
+        static_cast<std::size_t>(piece.data() + piece.size() - line.text.data()));
+}
+
+// ERROR, WARNING or ASSERT, where no macro has the name: a line's opcode, or a label the reader
+// left to the structure that stands in column 1 without a colon (the Zilog syntax reads such a
+// name there as a label, as older sources did: a mnemonic, directive or macro call after it
+// keeps it one).
+bool take_user_check(AssemblerContext& ctx, const Line& line, const Statement& statement) {
+    std::string_view name = statement.opcode;
+    UserCheck check = find_user_check(directive_name(ctx, name));
+    if (check != CHECK_NONE) {
+        if (statement.label_pending && !statement.label.empty()) {
+            define_label(ctx, statement.label, ctx.location_counter);
+        }
+    } else if (statement.label_pending && statement.label.data() == line.text.data() &&
+               text_after(line, statement.label).substr(0, 1) != ":") {
+        name = statement.label;
+        check = find_user_check(name);
+        if (check == CHECK_NONE) return false;
+    } else {
+        return false;
+    }
+    user_check(ctx, check, name, text_after(line, name), ListingText{line});
+    return true;
+}
+
 // NAME MACRO params (the second field decides), or a syntax's label before MACRO.
 bool macro_definition(const Statement& statement, std::string_view& name,
                       std::string_view& parameters) {
@@ -314,7 +343,7 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
     switch (op) {
         case STRUCTURE_NONE: {
             const Macro* macro = find_macro(statement.opcode);
-            if (macro == nullptr) return false;
+            if (macro == nullptr) return take_user_check(ctx, line, statement);
             list_plain_line(ctx, line);
             call_macro(source, statement.opcode, *macro, statement.operands);
             return true;

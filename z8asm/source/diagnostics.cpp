@@ -45,6 +45,12 @@ std::string_view stray_byte(std::string_view text) {
     return {};
 }
 
+bool is_piece_of(const Line& line, std::string_view at) {
+    const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
+    const auto point = reinterpret_cast<std::uintptr_t>(at.data());
+    return at.data() != nullptr && point >= begin && point + at.size() <= begin + line.text.size();
+}
+
 std::string stray_byte_message(std::string_view stray) {
     static constexpr char DIGITS[] = "0123456789ABCDEF";
     std::string message = stray.size() > 1 ? "stray bytes" : "stray byte";

@@ -62,6 +62,10 @@ int column_of(const Line& line, std::string_view at);
 // 7Fh), with the second byte of a UTF-8 non-breaking space; empty when there is none. An error
 // about a piece holding one names it: the byte, not the piece, is what the user must find.
 std::string_view stray_byte(std::string_view text);
+// Whether an error's piece lies in the line. One built apart from it (a local label's scoped
+// name) may be gone by the time the error is told: only its place is compared, and it is never
+// read.
+bool is_piece_of(const Line& line, std::string_view at);
 // "stray byte 0xC2 0xA0 (a non-breaking space?)" for what stray_byte found.
 std::string stray_byte_message(std::string_view stray);
 

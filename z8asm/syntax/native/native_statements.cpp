@@ -24,7 +24,6 @@ constexpr Named<PseudoOp> PSEUDO_OPS[] = {
     {"ORG", PSEUDO_ORG}, {"DB", PSEUDO_DB}, {"DW", PSEUDO_DW},
     {"DS", PSEUDO_DS},   {"EQU", PSEUDO_EQU}, {"DEF", PSEUDO_DEF},
     {"END", PSEUDO_END}, {"CPU", PSEUDO_CPU}, {"PROCESSOR", PSEUDO_CPU},
-    {"ERROR", PSEUDO_ERROR}, {"WARNING", PSEUDO_WARNING}, {"ASSERT", PSEUDO_ASSERT},
 };
 // clang-format on
 
@@ -177,8 +176,8 @@ void assemble_dw(AssemblerContext& ctx, FieldReader& fields, ListingText& source
     }
 }
 
-void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, std::string_view opcode,
-                        FieldReader& fields, ListingText& source) {
+void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, FieldReader& fields,
+                        ListingText& source) {
     switch (op) {
         case PSEUDO_ORG:
             set_origin(ctx, eval_known_in_pass1(ctx, fields.next()), source, "ORG");
@@ -213,15 +212,6 @@ void assemble_pseudo_op(AssemblerContext& ctx, PseudoOp op, std::string_view opc
         case PSEUDO_CPU:
             select_processor(ctx, fields.next());
             list_line(ctx, source);
-            break;
-        case PSEUDO_ERROR:
-            user_check(ctx, CHECK_ERROR, opcode, fields.rest(), source);
-            break;
-        case PSEUDO_WARNING:
-            user_check(ctx, CHECK_WARNING, opcode, fields.rest(), source);
-            break;
-        case PSEUDO_ASSERT:
-            user_check(ctx, CHECK_ASSERT, opcode, fields.rest(), source);
             break;
         case PSEUDO_END:
         case PSEUDO_NONE:
@@ -264,7 +254,7 @@ inline LineResult statement(AssemblerContext& ctx, const Line& line) {
             list_line(ctx, source);
             return LINE_END;
         }
-        assemble_pseudo_op(ctx, op, opcode, fields, source);
+        assemble_pseudo_op(ctx, op, fields, source);
         return LINE_DONE;
     }
     return LINE_OTHER;

@@ -20,10 +20,7 @@ enum PseudoOp : int {
     PSEUDO_EQU,
     PSEUDO_DEF,
     PSEUDO_END,
-    PSEUDO_CPU,
-    PSEUDO_ERROR,
-    PSEUDO_WARNING,
-    PSEUDO_ASSERT
+    PSEUDO_CPU
 };
 
 // The pseudo-op the name is (ignoring case), or PSEUDO_NONE.

@@ -32,9 +32,6 @@ enum Directive {
     DIRECTIVE_SETRP,
     DIRECTIVE_ASSUME,
     DIRECTIVE_LISTING,  // titles, pages and listing control: read and passed over
-    DIRECTIVE_ERROR,
-    DIRECTIVE_WARNING,
-    DIRECTIVE_ASSERT,
 };
 
 // Each name also with a leading dot. The table is searched in order, the most used first.
@@ -55,7 +52,6 @@ constexpr Named<Directive> DIRECTIVES[] = {
     {"TITLE", DIRECTIVE_LISTING}, {"SUBTTL", DIRECTIVE_LISTING}, {"SBTTL", DIRECTIVE_LISTING},
     {"PAGE",  DIRECTIVE_LISTING}, {"EJECT",  DIRECTIVE_LISTING}, {"LIST",  DIRECTIVE_LISTING},
     {"NOLIST", DIRECTIVE_LISTING},
-    {"ERROR", DIRECTIVE_ERROR}, {"WARNING", DIRECTIVE_WARNING}, {"ASSERT", DIRECTIVE_ASSERT},
 };
 // clang-format on
 
@@ -102,6 +98,20 @@ bool defines_column_1_name(std::string_view word) {
 bool is_structure_directive(std::string_view word) {
     if (word.size() > 1 && word[0] == '.') word.remove_prefix(1);
     return find_structure_op(word) != STRUCTURE_NONE;
+}
+
+// ERROR, WARNING and ASSERT in column 1: with a dot the checks; without one they were labels
+// before they were checks, and stay labels before a word or nothing (the structure takes such a
+// line as the check where the word is no mnemonic, directive or macro). Before anything else, a
+// quoted text or a parenthesis, the check. after is where the second word ended.
+bool is_check_in_column_1(std::string_view first, std::string_view second, const char* after,
+                          const char* end) {
+    const bool dotted = first.size() > 1 && first[0] == '.';
+    if (find_user_check(dotted ? first.substr(1) : first) == CHECK_NONE) return false;
+    if (dotted) return true;
+    if (!second.empty()) return false;
+    while (after != end && is_blank(*after)) ++after;
+    return after != end && *after != ';';
 }
 
 // The word at p ("=" alone is one), after blanks; p moves past it. Inlined into the reader of
@@ -443,15 +453,6 @@ LineResult assemble_directive(AssemblerContext& ctx, Directive directive, const 
             assume(ctx, operands);
             list_line(ctx, source);
             break;
-        case DIRECTIVE_ERROR:
-            user_check(ctx, CHECK_ERROR, f.opcode, f.rest, source);
-            break;
-        case DIRECTIVE_WARNING:
-            user_check(ctx, CHECK_WARNING, f.opcode, f.rest, source);
-            break;
-        case DIRECTIVE_ASSERT:
-            user_check(ctx, CHECK_ASSERT, f.opcode, f.rest, source);
-            break;
         default:
             list_line(ctx, source);
             break;
@@ -494,7 +495,8 @@ ZilogFields read_zilog_fields(std::string_view text, const isa::CpuModel& cpu) {
         const std::string_view second = next_word(after, end);
         if (defines_name(second) || (column_1 && defines_column_1_name(second)) ||
             (column_1 && find_directive(first) == DIRECTIVE_NONE &&
-             !is_structure_directive(first) && !is_any_mnemonic(first))) {
+             !is_structure_directive(first) && !is_any_mnemonic(first) &&
+             !is_check_in_column_1(first, second, after, end))) {
             fields.label = first;
             fields.opcode = second;
             fields.instruction = find_instruction(second, cpu);
