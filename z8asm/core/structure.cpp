@@ -349,14 +349,16 @@ bool Structure::take_line(AssemblerContext& ctx, SourceReader& source, const Lin
             return true;
         }
         case STRUCTURE_INCLUDE: {
-            const std::string path = find_file(ctx, source, line, statement.operands, statement.opcode);
+            const std::string path =
+                find_file(ctx, source, line, statement.operands, statement.opcode);
             add_dependency(ctx, path);
             list_plain_line(ctx, line);
             source.include(path);
             return true;
         }
         case STRUCTURE_INCBIN: {
-            const std::string path = find_file(ctx, source, line, statement.operands, statement.opcode);
+            const std::string path =
+                find_file(ctx, source, line, statement.operands, statement.opcode);
             add_dependency(ctx, path);
             std::error_code unknown;
             const auto size = std::filesystem::file_size(path, unknown);

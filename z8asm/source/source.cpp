@@ -63,8 +63,7 @@ const std::string& SourceReader::identity_of(const std::string& path) {
 // byte-order mark is dealt with by fill() as the first time. On the benchmark's firmware-shaped
 // program of 200,000 lines, its tick included 8,934 times: 539 system calls, not 107,734.
 std::unique_ptr<SourceReader::Level> SourceReader::open_file(const std::string& path,
-                                                             std::string identity,
-                                                             bool included) {
+                                                             std::string identity, bool included) {
     auto level = std::make_unique<Level>();
     level->path = keep_path(path);
     level->identity = std::move(identity);

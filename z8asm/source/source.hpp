@@ -166,7 +166,7 @@ private:
 
         std::string_view path;
         std::string identity;
-        std::unique_ptr<std::ifstream> file;  // none for an expansion or a kept text
+        std::unique_ptr<std::ifstream> file;     // none for an expansion or a kept text
         const std::string* kept_text = nullptr;  // an included file's bytes, read before
         bool keep = false;  // its bytes are kept, under its identity, when read whole
         std::vector<char> buffer;
@@ -192,8 +192,7 @@ private:
 
     // A file level for path, its buffer sized to the file; nothing when it cannot be opened. An
     // included file read whole before is read again from the bytes kept.
-    std::unique_ptr<Level> open_file(const std::string& path, std::string identity,
-                                     bool included);
+    std::unique_ptr<Level> open_file(const std::string& path, std::string identity, bool included);
     // Reads the level's next block into its buffer at `at`; the count read.
     std::size_t read_block(Level& level, std::size_t at);
     // The name the file at path is known by for cycles, worked out once per path.
