@@ -1,4 +1,4 @@
-// The assembler's run: the command line, the two passes and the fatal-error block.
+// The assembler's run: the two passes between the command line and the outputs.
 #pragma once
 
 #include <cstddef>
