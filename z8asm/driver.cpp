@@ -59,6 +59,20 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
     // Pass 1 reads warnings too, for the replay, and drops them: each is told once, in pass 2.
     ctx.warnings.set_active(ctx.pass == 1 || !ctx.options.quiet);
     const Syntax& syntax = ctx.syntax();
+    // From a condition pass 1 could not read on, standard output takes nothing more of the
+    // pass: pass 2 stops at the condition, and the lines after it print nothing before it.
+    struct Muted {
+        std::ostream& out;
+        std::streambuf* kept = nullptr;
+        bool on = false;
+        void mute() {
+            kept = out.rdbuf(nullptr);
+            on = true;
+        }
+        ~Muted() {
+            if (on) out.rdbuf(kept);
+        }
+    } muted{ctx.out};
     for (;;) {
         // The statements take the lines they know; the rest, and every line a false IF skips
         // or a body records, go to the structure.
@@ -78,6 +92,9 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
             if (!ends_level && stop.result == LINE_OTHER) {
                 structure_line = stop.line;
                 take_structure_line(ctx, source, structure, *stop.line);
+                if (ctx.pass == 1 && !muted.on && structure.read_an_unknown_condition()) {
+                    muted.mute();
+                }
             }
             if (!ends_level && ctx.warnings.pending()) {
                 if (ctx.pass == 2) {
@@ -87,10 +104,10 @@ void run_pass(AssemblerContext& ctx, SourceReader& source, Structure& structure,
                 }
             }
         } catch (const FatalError& error) {
-            // After a condition pass 1 could not read, taken as false, a later error may only
-            // follow from the branch taken: the condition's error is told in its place.
-            if (ctx.pass == 1 && structure.read_an_unknown_condition()) throw;
             if (!goes_on_after(ctx, error, structure_line, held)) throw;
+            // After a condition pass 1 could not read, taken as false, a later error may only
+            // follow from the branch taken: pass 2, which stops at the condition, tells it.
+            if (ctx.pass == 1 && structure.read_an_unknown_condition()) continue;
             errors.tell(ctx, source, error);
             ctx.warnings.take();
             if (ctx.pass == 2) ctx.bytes_lost = true;
@@ -140,24 +157,22 @@ void assemble(AssemblerContext& ctx, SourceReader& source, const std::vector<std
     source.start_pass();
     ctx.out << "Pass 1:\n";
     // The errors only pass 2 finds (a name defined nowhere, a value out of range that a later
-    // label gives) would be told again for the lines that failed: the next run tells them. So
-    // would an IF that read a name not defined above it, which a failed pass 1 tells itself.
-    const auto tell_unknown_condition = [&] {
-        try {
-            structure.fail_first();
-        } catch (const FatalError& error) {
-            errors.tell(ctx, source, error);
-        }
-    };
+    // label gives) would be told again for the lines that failed: the next run tells them, and
+    // a condition pass 1 could not read is told here, at its line. Errors after such a
+    // condition were passed over (see run_pass), and pass 2 tells those before it.
     try {
         run_pass(ctx, source, structure, errors, err);
     } catch (const FatalError&) {
         if (!structure.read_an_unknown_condition()) throw;
-        tell_unknown_condition();
-        return;
     }
     if (errors.count() != 0) {
-        if (structure.read_an_unknown_condition()) tell_unknown_condition();
+        if (structure.read_an_unknown_condition()) {
+            try {
+                structure.fail_unknown_condition(ctx);
+            } catch (const FatalError& error) {
+                errors.tell_at(ctx, structure.unknown_condition_line(), error);
+            }
+        }
         return;
     }
     check_outputs(ctx.options, structure.dependencies());

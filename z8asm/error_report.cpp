@@ -23,9 +23,9 @@ void print_fatal_block(std::ostream& out, const Line& where, const char* message
     out << "Assembly Terminated\n";
 }
 
-void tell_error(std::ostream& err, const SourceReader& source, const FatalError& error) {
+void tell_error(std::ostream& err, const Line& where, const std::vector<SourceLevel>& levels,
+                const FatalError& error) {
     std::string message = error.detail().empty() ? error.what() : error.detail();
-    const Line& where = source.current();
     std::string_view at = error.at();
     const std::string_view stray = is_piece_of(where, at) ? stray_byte(at) : std::string_view();
     if (!stray.empty()) {
@@ -37,7 +37,7 @@ void tell_error(std::ostream& err, const SourceReader& source, const FatalError&
     } else if (where.number == 0 || where.file.empty()) {
         print_program_error(err, message);
     } else {
-        print_diagnostic(err, where, at, "error", message, source.levels());
+        print_diagnostic(err, where, at, "error", message, levels);
     }
     if (!error.note().empty()) print_site_diagnostic(err, error.note_site(), "note", error.note());
 }
@@ -46,25 +46,34 @@ void tell_error(std::ostream& err, const SourceReader& source, const FatalError&
 
 void ErrorReport::tell(const AssemblerContext& ctx, const SourceReader& source,
                        const FatalError& error) {
+    tell(ctx, source.current(), source.levels(), error);
+}
+
+void ErrorReport::tell_at(const AssemblerContext& ctx, const Line& where,
+                          const FatalError& error) {
+    tell(ctx, where, {}, error);
+}
+
+void ErrorReport::tell(const AssemblerContext& ctx, const Line& where,
+                       const std::vector<SourceLevel>& levels, const FatalError& error) {
     // A name is read only where it is a piece of the line (see is_piece_of).
-    const std::string_view at =
-        is_piece_of(source.current(), error.at()) ? error.at() : std::string_view();
+    const std::string_view at = is_piece_of(where, error.at()) ? error.at() : std::string_view();
     if (!at.empty() && names_at_fault_.count(std::string(at)) != 0) return;
     if (count() == 0) {
-        print_fatal_block(out_, source.current(), error.what());
+        print_fatal_block(out_, where, error.what());
         // The block first where both streams meet, as on a terminal.
         out_.flush();
         muted_ = out_.rdbuf(nullptr);
     }
     const long most = ctx.options.max_errors;
     if (most == 0 || told_ < static_cast<std::size_t>(most)) {
-        tell_error(err_, source, error);
+        tell_error(err_, where, levels, error);
         ++told_;
     } else {
         ++untold_;
     }
     if (error.kind() == FatalError::ERROR_UNDEFINED && !at.empty()) names_at_fault_.emplace(at);
-    left_undefined(ctx, source.current());
+    left_undefined(ctx, where);
 }
 
 // After the run: how many errors --max-errors kept from standard error.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "context.hpp"
 #include "fatal.hpp"
@@ -29,11 +30,15 @@ public:
     std::size_t count() const { return told_ + untold_; }
 
     void tell(const AssemblerContext& ctx, const SourceReader& source, const FatalError& error);
+    // An error about another line than the reader's (a copy of it), told without its levels.
+    void tell_at(const AssemblerContext& ctx, const Line& where, const FatalError& error);
 
     // After the run: how many errors --max-errors kept from standard error.
     void finish(const AssemblerContext& ctx);
 
 private:
+    void tell(const AssemblerContext& ctx, const Line& where,
+              const std::vector<SourceLevel>& levels, const FatalError& error);
     // The label of a failed line that it did not define.
     void left_undefined(const AssemblerContext& ctx, const Line& line);
 

@@ -604,11 +604,9 @@ const MessageCase MESSAGE_CASES[] = {
      "2:17: error: forward reference to 'LATER' in IF: a condition must be known where it "
      "stands"},
     // An error later in pass 1 (here one that follows from the condition taken as false) is
-    // told as the condition's, which stands first.
+    // passed over: pass 2 stops at the condition, which stands first.
     {"zilog", "\tif USE_UART\nUART equ 10h\n\tendif\n\torg UART\n",
-     "forward reference to 'USE_UART' in IF: ...",
-     "1:5: error: 'USE_UART' is not defined above this IF: a condition must be known where it "
-     "stands"},
+     "forward reference to 'USE_UART' in IF: ...", "1:5: error: 'USE_UART' is not defined"},
     {"zilog", "\torg (LATER+1)\nLATER:\tnop\n", "forward reference to '(LATER+1)': ...",
      "1:7: error: forward reference to 'LATER': the value must be known where it stands"},
 };
@@ -621,9 +619,11 @@ TEST(Diagnostics, MessagesNameTheFaultAndTheLikelyFix) {
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.errors, std::string("prog.asm:") + c.error + "\n") << "was: " << c.was;
     }
+    // The block is the condition's, at its line, and the passed-over line prints nothing.
     const TreeRun later = assemble_tree({{"prog.asm", "\tIF USE\n\tENDIF\n\tFOO\n"}});
-    EXPECT_EQ(z8asm_test::fatal_message(later.console),
-              "IF at line # 1 reads a name not defined above it");
+    EXPECT_EQ(later.console,
+              "\n\tz8 Cross Assembler Ver. 1.2\nPass 1:\nPass 2:\n\n ** Fatal Error ** at line # 1\n"
+              "\tIF USE\nUndefined Label\nAssembly Terminated\n");
     // The forms they stand beside assemble as before.
     const TreeRun right = assemble_tree(
         {{"prog.asm", "\tldc r0,@rr2\n\tlde @rr2,r0\n\tldci @r2,@rr4\n\tcall @rr2\n"
@@ -660,6 +660,12 @@ const UserCheckCase USER_CHECK_CASES[] = {
     {"native", "\tASSERT BAUD-1,'no baud rate'\nBAUD:\tEQU 1\n", {}, "no baud rate",
      "1:9: error: no baud rate"},
     {"native", "\tASSERT BAUD\nBAUD:\tEQU 1\n", {}, nullptr, ""},
+    // A blank ends a native field: the words after it would have gone unread, and the check
+    // passed whatever they said.
+    {"native", "BAUD:\tEQU 9600\n\tASSERT BAUD < 5000, 'baud divisor out of range'\n", {},
+     "ASSERT reads one expression",
+     "2:14: error: ASSERT reads one expression: '< 5000' after 'BAUD' is left unread"},
+    {"native", "BAUD:\tEQU 9600\n\tASSERT BAUD , 'spaced'\n", {}, nullptr, ""},
     {"native", "\tASSERT BAUD\nBAUD:\tEQU 0\n", {}, "Assertion failed",
      "1:9: error: assertion failed: 'BAUD' is 0"},
     {"zilog", "\tassert DIV < 256, \"divisor, too big\"\nDIV equ 300\n", {}, "divisor, too big",

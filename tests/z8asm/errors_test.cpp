@@ -79,17 +79,20 @@ const ErrorsCase ERRORS_CASES[] = {
      "3:5: error: undefined label 'NOWHERE'\n"
      "z8asm: note: 1 more error not shown (--max-errors 3)\n"},
     // An IF pass 1 cannot read takes one branch or the other: an error after it may only follow
-    // from the branch taken, and the IF's own error, told in its place, ends the run.
+    // from the branch taken, and is passed over. After an earlier error the IF's own error is
+    // told at the end of pass 1, at its line.
     {"an IF that cannot be read ends the run", "\tFOO\n\tIF LATER\n\tNOP\n\tENDIF\n\tBAR\nLATER:\n",
      {}, 1,
      "1:2: error: 'FOO' is not a mnemonic, directive or macro\n"
-     "2:5: error: 'LATER' is not defined above this IF: a condition must be known where it "
+     "2:5: error: forward reference to 'LATER' in IF: a condition must be known where it "
      "stands\n"},
     {"an IF that cannot be read after an error", "\tFOO\n\tIF LATER\n\tNOP\n\tENDIF\nLATER:\n",
      {}, 1,
      "1:2: error: 'FOO' is not a mnemonic, directive or macro\n"
-     "2:5: error: 'LATER' is not defined above this IF: a condition must be known where it "
+     "2:5: error: forward reference to 'LATER' in IF: a condition must be known where it "
      "stands\n"},
+    {"an IF of a name a failed line left undefined", "V equ 1/0\n\tif V\n\tendif\n",
+     {"--syntax=zilog"}, 1, "1:7: error: Division by zero\n"},
     {"an INCLUDE that cannot be opened ends the run", "\tFOO\n\tINCLUDE none.inc\n\tBAR\n", {}, 1,
      "1:2: error: 'FOO' is not a mnemonic, directive or macro\n"
      "2:10: error: cannot find 'none.inc' beside 'prog.asm'\n"},

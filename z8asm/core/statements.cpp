@@ -526,6 +526,18 @@ void user_check(AssemblerContext& ctx, UserCheck check, std::string_view opcode,
             has_text ? user_text(operands.substr(end + 1), directive, opcode) : std::string_view();
         if (ctx.pass == 2) {
             const StructureValue value = ctx.syntax().structure_value(ctx, expression);
+            // The native syntax reads a field, which a blank ends: a check whose words it left
+            // unread (BAUD < 5000) would pass whatever they say.
+            const char* const read_end = value.text.data() + value.text.size();
+            if (!value.text.empty() && read_end > expression.data() &&
+                read_end < expression.data() + expression.size()) {
+                const std::string_view rest = without_blanks(
+                    expression.substr(static_cast<std::size_t>(read_end - expression.data())));
+                fatal_error("ASSERT reads one expression",
+                            "ASSERT reads one expression: " + in_quotes(rest) + " after " +
+                                in_quotes(value.text) + " is left unread",
+                            rest);
+            }
             if (value.undefined_label) {
                 const std::string_view name = first_undefined_name(ctx.symbols, expression);
                 fatal_error("Undefined Label", in_quotes(name) + " is not defined", name);

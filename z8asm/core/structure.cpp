@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -545,13 +546,18 @@ bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp o
         if (value.undefined_label && unknown_decision_ == static_cast<std::size_t>(-1)) {
             unknown_decision_ = decisions_.size();
             unknown_name_.assign(first_undefined_name(ctx.symbols, text));
-            unknown_site_ = site_of(line);
-            const std::string_view name = whole_name_in(operands, unknown_name_);
-            if (name.data() >= line.text.data() &&
-                name.data() < line.text.data() + line.text.size()) {
-                unknown_site_.column = static_cast<int>(name.data() - line.text.data()) + 1;
-            }
             unknown_opcode_ = upper(opcode);
+            unknown_text_.assign(line.text);
+            unknown_line_ = line;
+            unknown_line_.text = unknown_text_;
+            const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
+            const auto point = reinterpret_cast<std::uintptr_t>(operands.data());
+            if (point >= begin && point + operands.size() <= begin + line.text.size()) {
+                unknown_operands_at_ = point - begin;
+                unknown_operands_size_ = operands.size();
+            } else {
+                unknown_operands_size_ = line.text.size();
+            }
         }
         taken = !value.undefined_label && value.value != 0;
     } else {
@@ -564,13 +570,10 @@ bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp o
     return taken;
 }
 
-void Structure::fail_first() const {
-    if (unknown_decision_ == static_cast<std::size_t>(-1)) throw;
-    throw FatalError(unknown_opcode_ + " at line # " + std::to_string(unknown_site_.line) +
-                         " reads a name not defined above it",
-                     in_quotes(unknown_name_) + " is not defined above this " + unknown_opcode_ +
-                         ": a condition must be known where it stands",
-                     {}, unknown_site_);
+void Structure::fail_unknown_condition(const AssemblerContext& ctx) const {
+    fail_unknown_condition(
+        ctx, std::string_view(unknown_text_).substr(unknown_operands_at_, unknown_operands_size_),
+        unknown_opcode_);
 }
 
 void Structure::fail_unknown_condition(const AssemblerContext& ctx, std::string_view operands,

@@ -52,12 +52,13 @@ public:
     // error.
     void level_ends(const SourceReader& source) const;
     // A condition pass 1 could not read (taken as false, to be told in pass 2), which a pass 1
-    // that failed must tell itself: fail_first throws its error, or, called in a handler with no
-    // such condition, rethrows the error handled.
+    // that failed before it must tell itself: fail_unknown_condition throws its error, as pass 2
+    // would, about a piece of unknown_condition_line, a copy of the condition's line.
     bool read_an_unknown_condition() const {
         return unknown_decision_ != static_cast<std::size_t>(-1);
     }
-    [[noreturn]] void fail_first() const;
+    [[noreturn]] void fail_unknown_condition(const AssemblerContext& ctx) const;
+    const Line& unknown_condition_line() const { return unknown_line_; }
     // Every file INCLUDE and INCBIN read, in order, once each (pass 1).
     const std::vector<std::string>& dependencies() const { return dependencies_; }
 
@@ -138,8 +139,10 @@ private:
     // forward reference) or nowhere.
     std::size_t unknown_decision_ = static_cast<std::size_t>(-1);
     std::string unknown_name_;
-    SourceSite unknown_site_;
     std::string unknown_opcode_;
+    std::string unknown_text_;  // the condition's line, which unknown_line_ views
+    Line unknown_line_;
+    std::size_t unknown_operands_at_ = 0, unknown_operands_size_ = 0;
     NameIndex macro_names_;
     std::vector<Macro> macros_;  // by the index of their names
     std::optional<Recording> recording_;
