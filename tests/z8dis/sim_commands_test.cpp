@@ -406,6 +406,34 @@ std::string reading_session(const std::string& commands) {
         commands + "\nx\n");
 }
 
+// Mended: an instruction that hit two watches told one, and the other hit was lost; a watch
+// stop at a breakpoint did not count its arrival, which the next run passes over; a handler's
+// first instruction was named by the instruction the interrupt came after.
+TEST(SimulatorWatches, EveryHitIsToldAtTheInstructionThatMadeIt) {
+    const std::string both = reading_session("watch r:20 r\nwatch r:21 r\ng 102 1");
+    EXPECT_NE(both.find("\nWatch r:20 read by the instruction at 0102: 05\n"
+                        "Watch r:21 read by the instruction at 0102: 03\nPC=0104 "),
+              std::string::npos)
+        << both;
+    const std::string arrival = reading_session("watch r:30 r\nb 102 2\ng 100 1\nbl");
+    EXPECT_NE(arrival.find("\nWatch r:30 read by the instruction at 0100: 07\nPC=0102 "),
+              std::string::npos)
+        << arrival;
+    EXPECT_NE(arrival.find("0102 [stops at hit 2, hits 1]"), std::string::npos) << arrival;
+    const std::string stops = reading_session("watch r:30 r\nb 102\ng 100 1");
+    EXPECT_NE(stops.find("\nWatch r:30 read by the instruction at 0100: 07\n"
+                         "Breakpoint at 0102\nPC=0102 "),
+              std::string::npos)
+        << stops;
+    // IRQ0's handler at 0100 reads r:30 first; the interrupt comes at the loop at 0201.
+    const std::string handler = z8dis_test::run_session(
+        "a 0\n01 00\n.\na 100\n08 30 bf\n.\na 200\n9f 8b fe\n.\nrs P01M 04\nrs SP 80\n"
+        "rs IMR 81\nrs PC 200\nt\nwatch r:30 r\nirq 0\ng\nx\n");
+    EXPECT_NE(handler.find("\nWatch r:30 read by the instruction at 0100: 00\nPC=0102 "),
+              std::string::npos)
+        << handler;
+}
+
 TEST(SimulatorWatches, ReadWatchesStopAfterTheInstructionThatReadTheByte) {
     struct Case {
         const char* commands;

@@ -62,13 +62,23 @@ std::string stop_message(StopReason why, Cpu& cpu, const RunRequest& request) {
         case StopReason::OUTPUT_LOST:
             return "Serial output could not be written";
         case StopReason::WATCH: {
-            // A read alone gives the value read; a write, read too or not, the old and the new.
-            const WatchHit& hit = cpu.watch_hit();
-            const char* what = !hit.written ? " read" : hit.read ? " read and written" : " written";
-            std::string text = "Watch " + watch_text(hit.watch, cpu.cpu()) + what +
-                               " by the instruction at " + hex_text(hit.instruction, 4) + ": ";
-            if (!hit.written) return text + hex_text(hit.value_read, 2);
-            return text + hex_text(hit.old_value, 2) + " -> " + hex_text(hit.new_value, 2);
+            // A line for each watch hit. A read alone gives the value read; a write, read too
+            // or not, the old and the new.
+            std::string text;
+            for (const WatchHit& hit : cpu.watch_hits()) {
+                const char* what =
+                    !hit.written ? " read" : hit.read ? " read and written" : " written";
+                if (!text.empty()) text += '\n';
+                text += "Watch " + watch_text(hit.watch, cpu.cpu()) + what +
+                        " by the instruction at " + hex_text(hit.instruction, 4) + ": ";
+                if (!hit.written) {
+                    text += hex_text(hit.value_read, 2);
+                } else {
+                    text += hex_text(hit.old_value, 2) + " -> " + hex_text(hit.new_value, 2);
+                }
+            }
+            if (cpu.watch_stop_at_breakpoint()) text += "\nBreakpoint at " + pc;
+            return text;
         }
     }
     return "Stopped";

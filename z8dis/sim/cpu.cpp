@@ -226,7 +226,8 @@ bool Cpu::watch_stops() {
     const std::vector<Change>& log = trace_changes_ ? *trace_changes_ : watch_changes_;
     bool hit = false;
     if (watch_armed_) {
-        for (std::size_t w = 0; w < watches_.size() && !hit; ++w) {
+        watch_hits_.clear();
+        for (std::size_t w = 0; w < watches_.size(); ++w) {
             const Watch& watch = watches_[w];
             bool written = false;
             if (watch.access & Watch::WRITE) {
@@ -235,10 +236,11 @@ bool Cpu::watch_stops() {
             }
             const Read* read = (watch.access & Watch::READ) ? first_read(watch) : nullptr;
             if (!written && read == nullptr) continue;
-            watch_hit_ = WatchHit{watch, watch_pc_, watch_old_[w], watched_value(watch)};
-            watch_hit_.read = read != nullptr;
-            watch_hit_.written = written;
-            if (read) watch_hit_.value_read = read->value;
+            WatchHit seen{watch, watch_pc_, watch_old_[w], watched_value(watch)};
+            seen.read = read != nullptr;
+            seen.written = written;
+            if (read) seen.value_read = read->value;
+            watch_hits_.push_back(seen);
             hit = true;
         }
     }
@@ -296,6 +298,9 @@ bool Cpu::attend(StopReason& why, std::uint64_t chunk_end) {
         if (steps_ >= chunk_end) return false;  // attention stays due for the next run
         if (chip.interrupt_pending()) {
             core_.enter_interrupt(chip.acknowledge_interrupt());
+            // The entry's writes are told with the handler's first instruction, which a watch
+            // stop names.
+            watch_pc_ = core_.pc();
             continue;  // its 24 cycles may have brought more events
         }
         arm_attention();
@@ -341,6 +346,13 @@ StopReason Cpu::run_loop() {
         bool stopped = false;
         for (;;) {
             if (clock_.cycles >= clock_.attention && attend(why, chunk_end)) {
+                // The next run passes over a breakpoint at its first PC: this arrival is the
+                // one that counts.
+                if (why == StopReason::WATCH) {
+                    const std::uint16_t at = core_.pc();
+                    watch_at_breakpoint_ =
+                        breakpoint_count_ != 0 && breakpoint_at_[at] && breakpoint_stops(at);
+                }
                 stopped = true;
                 break;
             }

@@ -151,8 +151,10 @@ public:
         reads_watched_ = false;
     }
     const std::vector<Watch>& watches() const { return watches_; }
-    // What the last WATCH stop saw.
-    const WatchHit& watch_hit() const { return watch_hit_; }
+    // What the last WATCH stop saw: each watch the instruction hit, in the order they were set,
+    // and whether PC then stood at a breakpoint whose arrival (counted then) stops.
+    const std::vector<WatchHit>& watch_hits() const { return watch_hits_; }
+    bool watch_stop_at_breakpoint() const { return watch_at_breakpoint_; }
 
     // Changes of every following instruction are appended to *changes (nullptr: none).
     void set_change_recorder(std::vector<Change>* changes) {
@@ -212,7 +214,8 @@ private:
     std::size_t watch_mark_ = 0;  // where the instruction's changes begin
     std::uint16_t watch_pc_ = 0;
     bool watch_armed_ = false;
-    WatchHit watch_hit_;
+    std::vector<WatchHit> watch_hits_;
+    bool watch_at_breakpoint_ = false;
 };
 
 }  // namespace z8dis
