@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "diagnostics.hpp"
 #include "fatal.hpp"
 #include "isa_tables.hpp"
 #include "scanner.hpp"
@@ -550,10 +551,8 @@ bool Structure::condition(AssemblerContext& ctx, const Line& line, StructureOp o
             unknown_text_.assign(line.text);
             unknown_line_ = line;
             unknown_line_.text = unknown_text_;
-            const auto begin = reinterpret_cast<std::uintptr_t>(line.text.data());
-            const auto point = reinterpret_cast<std::uintptr_t>(operands.data());
-            if (point >= begin && point + operands.size() <= begin + line.text.size()) {
-                unknown_operands_at_ = point - begin;
+            if (is_piece_of(line, operands)) {
+                unknown_operands_at_ = static_cast<std::size_t>(operands.data() - line.text.data());
                 unknown_operands_size_ = operands.size();
             } else {
                 unknown_operands_size_ = line.text.size();
